@@ -1,0 +1,72 @@
+#include "platform/front_door.h"
+
+#include <cstdlib>
+
+#include "platform/console_fonts.h"
+#include "shell/machine.h"
+#include "shell/program.h"
+#include "shell/random.h"
+
+#ifndef KOVIR_VERSION
+#define KOVIR_VERSION "0.0.0"
+#endif
+
+namespace kovir {
+
+Options parse_options(const std::vector<std::string>& args, bool replay) {
+  Options options;
+  options.printer = replay ? "none" : "cups";
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const auto value = [&]() -> std::string {
+      const auto equals = arg.find('=');
+      if (equals != std::string::npos) return arg.substr(equals + 1);
+      if (i + 1 >= args.size()) throw OptionsError("option " + arg + " needs a value");
+      return args[++i];
+    };
+    const std::string name = arg.substr(0, arg.find('='));
+    if (name == "--help" || name == "-h") {
+      options.help = true;
+    } else if (name == "--version") {
+      options.version = true;
+    } else if (name == "--printer") {
+      options.printer = value();
+    } else if (replay && name == "--keys") {
+      options.keys = value();
+    } else if (replay && name == "--keys-file") {
+      options.keys_file = value();
+    } else if (replay && name == "--screenshot") {
+      options.screenshot = value();
+    } else if (replay && name == "--tones") {
+      options.tones = value();
+    } else if (replay && name == "--clock") {
+      const std::string text = value();
+      char* end = nullptr;
+      const double seconds = std::strtod(text.c_str(), &end);
+      if (end == text.c_str() || *end != '\0' || !(seconds >= 0 && seconds < 86400)) {
+        throw OptionsError("--clock needs seconds since midnight, 0 to 86399");
+      }
+      options.clock_s = seconds;
+    } else {
+      throw OptionsError("unknown option " + arg);
+    }
+  }
+  return options;
+}
+
+EndReason run_to_end(Backend& backend, Printer& printer) {
+  ProgramRandom random;
+  Machine machine(backend, large_console_font(), small_console_font(), printer, random);
+  try {
+    run_program(machine);
+  } catch (const ProgramEnd& end) {
+    return end.reason;
+  }
+  return EndReason::Quit;
+}
+
+std::string version_text(const char* program) {
+  return std::string(program) + " " + KOVIR_VERSION + "\n";
+}
+
+}  // namespace kovir

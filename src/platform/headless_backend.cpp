@@ -1,0 +1,69 @@
+#include "platform/headless_backend.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "shell/program_end.h"
+
+namespace kovir {
+
+HeadlessBackend::HeadlessBackend(std::vector<ScriptStep> script, double clock_start_s)
+    : script_(script.begin(), script.end()), clock_start_s_(clock_start_s) {}
+
+std::size_t HeadlessBackend::keys_left() const {
+  return static_cast<std::size_t>(
+      std::count_if(script_.begin(), script_.end(), [](const ScriptStep& s) { return !s.is_wait(); }));
+}
+
+void HeadlessBackend::advance(double seconds) {
+  elapsed_s_ += seconds;
+  while (seconds > 0 && !script_.empty() && script_.front().is_wait()) {
+    const double used = std::min(seconds, script_.front().wait_s);
+    script_.front().wait_s -= used;
+    seconds -= used;
+    if (script_.front().wait_s <= 1e-12) script_.pop_front();
+  }
+}
+
+bool HeadlessBackend::wait_for_press(std::optional<double> limit_s) {
+  double left = limit_s.value_or(0);
+  while (true) {
+    if (script_.empty()) {
+      if (!limit_s) throw ProgramEnd{EndReason::ScriptDone};
+      elapsed_s_ += left;
+      return false;
+    }
+    ScriptStep& step = script_.front();
+    if (step.is_wait()) {
+      if (limit_s && left < step.wait_s) {
+        advance(left);
+        return false;
+      }
+      if (limit_s) left -= step.wait_s;
+      advance(step.wait_s);
+      continue;
+    }
+    keys_->press(step.key);
+    script_.pop_front();
+    return true;
+  }
+}
+
+void HeadlessBackend::poll() {
+  if (script_.empty()) throw ProgramEnd{EndReason::ScriptDone};
+  if (script_.front().is_wait()) {
+    advance(0.001);  // a poll loop still moves virtual time on
+    return;
+  }
+  keys_->press(script_.front().key);
+  script_.pop_front();
+}
+
+void HeadlessBackend::tone(float frequency_hz, float duration_ticks) {
+  tones_.push_back({frequency_hz, duration_ticks});
+  advance(std::max(0.0, static_cast<double>(duration_ticks) / 18.2));
+}
+
+double HeadlessBackend::clock_s() { return std::fmod(clock_start_s_ + elapsed_s_, 86400.0); }
+
+}  // namespace kovir

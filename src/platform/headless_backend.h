@@ -1,0 +1,55 @@
+#pragma once
+// The backend of kovir-replay and the screen tests: keys come from a script, time is virtual.
+// Whenever the program waits for, reads or polls a key and the buffer has nothing that call can
+// use, the next script key is pressed. When the script has run out, a wait with no time limit
+// or a poll ends the replay (ProgramEnd with ScriptDone); a pause simply runs out.
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "platform/key_script.h"
+#include "shell/backend.h"
+
+namespace kovir {
+
+struct ToneRecord {
+  float frequency_hz = 0;
+  float duration_ticks = 0;
+};
+
+class HeadlessBackend final : public Backend {
+ public:
+  static constexpr double kFrameSeconds = 1.0 / 60.0;
+
+  HeadlessBackend(std::vector<ScriptStep> script, double clock_start_s);
+
+  void attach(const Page& page, Keyboard& keys) override {
+    page_ = &page;
+    keys_ = &keys;
+  }
+  bool wait_for_press(std::optional<double> limit_s) override;
+  void poll() override;
+  void frame_done() override { advance(kFrameSeconds); }
+  void tone(float frequency_hz, float duration_ticks) override;
+  double clock_s() override;
+  void show_input_cursor(std::optional<InputCursor> cursor) override { cursor_ = cursor; }
+
+  const std::vector<ToneRecord>& tones() const { return tones_; }
+  std::size_t keys_left() const;
+  double elapsed_s() const { return elapsed_s_; }
+  const std::optional<InputCursor>& input_cursor() const { return cursor_; }
+
+ private:
+  void advance(double seconds);
+
+  std::deque<ScriptStep> script_;
+  double clock_start_s_ = 0;
+  double elapsed_s_ = 0;
+  const Page* page_ = nullptr;
+  Keyboard* keys_ = nullptr;
+  std::vector<ToneRecord> tones_;
+  std::optional<InputCursor> cursor_;
+};
+
+}  // namespace kovir

@@ -1,0 +1,88 @@
+#include "platform/key_script.h"
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "shell/cp437.h"
+
+namespace kovir {
+
+namespace {
+struct NamedKey {
+  std::string_view name;
+  Key key;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {"Enter", Key::character(kEnter)},
+    {"Esc", Key::character(kEsc)},
+    {"Backspace", Key::character(kBackspace)},
+    {"Space", Key::character(kSpace)},
+    {"Tab", Key::character(9)},
+    {"Up", Key::special(ExtendedKey::Up)},
+    {"Down", Key::special(ExtendedKey::Down)},
+    {"Left", Key::special(ExtendedKey::Left)},
+    {"Right", Key::special(ExtendedKey::Right)},
+    {"Home", Key::special(ExtendedKey::Home)},
+    {"End", Key::special(ExtendedKey::End)},
+    {"Delete", Key::special(ExtendedKey::Delete)},
+    {"F1", Key::special(ExtendedKey::F1)},
+    {"F2", Key::special(ExtendedKey::F2)},
+    {"F3", Key::special(ExtendedKey::F3)},
+    {"F4", Key::special(ExtendedKey::F4)},
+    {"F5", Key::special(ExtendedKey::F5)},
+    {"F6", Key::special(ExtendedKey::F6)},
+    {"F7", Key::special(ExtendedKey::F7)},
+    {"F8", Key::special(ExtendedKey::F8)},
+    {"F9", Key::special(ExtendedKey::F9)},
+    {"F10", Key::special(ExtendedKey::F10)},
+};
+
+ScriptStep named_step(std::string_view name) {
+  for (const NamedKey& k : kNamedKeys) {
+    if (k.name == name) return ScriptStep{k.key};
+  }
+  if (name.substr(0, 5) == "wait ") {
+    const std::string number(name.substr(5));
+    char* end = nullptr;
+    const double seconds = std::strtod(number.c_str(), &end);
+    if (end != number.c_str() && *end == '\0' && seconds >= 0 && seconds < 1e9) {
+      return ScriptStep{Key{}, seconds > 0 ? seconds : 0};
+    }
+  }
+  throw KeyScriptError("unknown key {" + std::string(name) + "} in the key script");
+}
+}  // namespace
+
+std::vector<ScriptStep> parse_key_script(std::string_view script) {
+  std::vector<ScriptStep> steps;
+  const std::string cp437 = to_cp437(script);
+  std::size_t i = 0;
+  while (i < cp437.size()) {
+    const char c = cp437[i];
+    if (c == '{') {
+      if (i + 1 < cp437.size() && cp437[i + 1] == '{') {
+        steps.push_back({Key::character('{')});
+        i += 2;
+        continue;
+      }
+      const auto close = cp437.find('}', i);
+      if (close == std::string::npos) throw KeyScriptError("a { without its } in the key script");
+      ScriptStep step = named_step(std::string_view(cp437).substr(i + 1, close - i - 1));
+      if (step.is_wait() || step.key.code != 0 || step.key.extended != ExtendedKey::None) {
+        steps.push_back(step);
+      }
+      i = close + 1;
+      continue;
+    }
+    if (c == '\n' || c == '\r') {  // line breaks in a key file only separate keys
+      ++i;
+      continue;
+    }
+    steps.push_back({Key::character(static_cast<unsigned char>(c))});
+    ++i;
+  }
+  return steps;
+}
+
+}  // namespace kovir

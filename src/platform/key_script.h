@@ -1,0 +1,27 @@
+#pragma once
+// The replay's key script: every character types itself; {Enter} {Esc} {Backspace} {Space}
+// {Tab} {Up} {Down} {Left} {Right} {Home} {End} {Delete} {F1}…{F10} name keys; {{ types {;
+// {wait S} lets S seconds of virtual time pass with no key.
+
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "shell/key.h"
+
+namespace kovir {
+
+struct ScriptStep {
+  Key key;
+  double wait_s = 0;  // > 0: a wait instead of a key
+  bool is_wait() const { return wait_s > 0; }
+};
+
+struct KeyScriptError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Throws KeyScriptError for an unknown {name} or an unclosed brace.
+std::vector<ScriptStep> parse_key_script(std::string_view script);
+
+}  // namespace kovir

@@ -1,0 +1,21 @@
+#include "platform/printers.h"
+
+#include "platform/cups_printer.h"
+#include "platform/file_printer.h"
+
+namespace kovir {
+
+std::unique_ptr<Printer> make_printer(const std::string& destination) {
+  if (destination == "none") return std::make_unique<NoPrinter>();
+  if (destination == "cups") return std::make_unique<CupsPrinter>("");
+  if (destination.rfind("cups:", 0) == 0 && destination.size() > 5) {
+    return std::make_unique<CupsPrinter>(destination.substr(5));
+  }
+  if (destination.rfind("file:", 0) == 0 && destination.size() > 5) {
+    return std::make_unique<FilePrinter>(destination.substr(5));
+  }
+  throw PrinterChoiceError("unknown printer '" + destination +
+                           "' (use cups, cups:QUEUE, file:PATH or none)");
+}
+
+}  // namespace kovir

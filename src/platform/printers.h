@@ -1,0 +1,20 @@
+#pragma once
+// The printer a front door names: `cups` (the system's default printer), `cups:QUEUE`,
+// `file:PATH` or `none`.
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "shell/printer.h"
+
+namespace kovir {
+
+struct PrinterChoiceError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Throws PrinterChoiceError for a destination of another form.
+std::unique_ptr<Printer> make_printer(const std::string& destination);
+
+}  // namespace kovir

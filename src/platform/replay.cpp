@@ -1,0 +1,39 @@
+#include "platform/replay.h"
+
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+
+#include "platform/console_fonts.h"
+#include "platform/headless_backend.h"
+#include "platform/png_file.h"
+#include "platform/printers.h"
+#include "shell/machine.h"
+#include "shell/program.h"
+#include "shell/random.h"
+
+namespace kovir {
+
+void replay(const std::string& script, const Options& options) {
+  const auto printer = make_printer(options.printer);
+  HeadlessBackend backend(parse_key_script(script), options.clock_s.value_or(0.0));
+  ProgramRandom random;
+  Machine machine(backend, large_console_font(), small_console_font(), *printer, random);
+  try {
+    run_program(machine);
+  } catch (const ProgramEnd&) {
+  }
+  if (options.screenshot) write_png(*options.screenshot, page_image(machine.page()));
+  if (options.tones) {
+    std::ofstream out(*options.tones);
+    for (const ToneRecord& t : backend.tones()) {
+      char line[64];
+      std::snprintf(line, sizeof line, "%g %g\n", static_cast<double>(t.frequency_hz),
+                    static_cast<double>(t.duration_ticks));
+      out << line;
+    }
+    if (!out) throw std::runtime_error("cannot write " + *options.tones);
+  }
+}
+
+}  // namespace kovir

@@ -1,0 +1,51 @@
+#pragma once
+// What the program needs of the platform: presenting the page, key presses, tones, the clock.
+// One thread: every blocking call of the program ends up in wait_for_press or frame_done, which
+// present the page when it has changed and sleep while nothing happens.
+
+#include <optional>
+
+#include "shell/keyboard.h"
+
+namespace kovir {
+
+class Page;
+
+struct InputCursor {
+  int row = 1;     // text row of the cursor, from 1
+  int column = 1;  // text column, from 1
+  int colour = 15;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Called once before anything else: the page that this backend presents and the keyboard
+  // buffer that it presses keys into.
+  virtual void attach(const Page& page, Keyboard& keys) = 0;
+
+  // Presents the page if it changed and blocks until a key is newly pressed (it goes into the
+  // keyboard buffer) or until limit_s seconds have passed; no limit waits for ever. Returns
+  // whether a key was pressed. Throws ProgramEnd when the window is closed or the key script
+  // has run out.
+  virtual bool wait_for_press(std::optional<double> limit_s) = 0;
+
+  // Takes in pending input without waiting. Called only when the keyboard buffer is empty.
+  // Throws ProgramEnd like wait_for_press.
+  virtual void poll() = 0;
+
+  // One frame of an animation is complete: present it and keep a steady pace.
+  virtual void frame_done() = 0;
+
+  // A square-wave tone; returns at once (the tone plays on). Silent where there is no sound.
+  virtual void tone(float frequency_hz, float duration_ticks) = 0;
+
+  // Seconds since midnight, with fractions.
+  virtual double clock_s() = 0;
+
+  // The blinking cursor of line input, shown over the presented page; nullopt hides it.
+  virtual void show_input_cursor(std::optional<InputCursor> cursor) = 0;
+};
+
+}  // namespace kovir

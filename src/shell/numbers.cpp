@@ -1,0 +1,111 @@
+#include "shell/numbers.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace kovir {
+
+float nearest_whole(float value) { return std::nearbyint(value); }
+
+namespace {
+int clamp_to_int(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= static_cast<double>(std::numeric_limits<int>::max()))
+    return std::numeric_limits<int>::max();
+  if (value <= static_cast<double>(std::numeric_limits<int>::min()))
+    return std::numeric_limits<int>::min();
+  return static_cast<int>(value);
+}
+}  // namespace
+
+int nearest_index(float value) { return clamp_to_int(std::nearbyint(static_cast<double>(value))); }
+
+int loop_last(float value) { return clamp_to_int(std::floor(static_cast<double>(value))); }
+
+NumberReading read_number(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  std::string number;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) number += text[i++];
+  bool any_digit = false;
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+    number += text[i++];
+    any_digit = true;
+  }
+  if (i < text.size() && text[i] == '.') {
+    number += text[i++];
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+      number += text[i++];
+      any_digit = true;
+    }
+  }
+  if (!any_digit) return {};
+  // An exponent counts only when digits follow it ("12E" reads as 12).
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+    std::size_t j = i + 1;
+    std::string exponent = "e";
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent += text[j++];
+    bool exponent_digit = false;
+    while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) {
+      exponent += text[j++];
+      exponent_digit = true;
+    }
+    if (exponent_digit) number += exponent;
+  }
+  errno = 0;
+  const double value = std::strtod(number.c_str(), nullptr);
+  if (!std::isfinite(value) || std::fabs(value) > static_cast<double>(FLT_MAX)) {
+    return {0.0F, false};
+  }
+  return {static_cast<float>(value), true};
+}
+
+std::string number_text(float value) {
+  if (value == 0.0F || std::isnan(value)) return " 0";
+  const std::string sign = value < 0 ? "-" : " ";
+  const float magnitude = std::fabs(value);
+  char buffer[48];
+  if (magnitude == std::floor(magnitude) && magnitude < 1e7F) {
+    std::snprintf(buffer, sizeof buffer, "%.0f", static_cast<double>(magnitude));
+    return sign + buffer;
+  }
+  if (magnitude >= 1e7F || magnitude < 0.01F) {
+    // Exponent form with at most seven significant digits, trailing zeros dropped.
+    std::snprintf(buffer, sizeof buffer, "%.6E", static_cast<double>(magnitude));
+    std::string text = buffer;
+    const auto e = text.find('E');
+    std::string mantissa = text.substr(0, e);
+    std::string exponent = text.substr(e);  // E+07
+    while (!mantissa.empty() && mantissa.back() == '0') mantissa.pop_back();
+    if (!mantissa.empty() && mantissa.back() == '.') mantissa.pop_back();
+    return sign + mantissa + exponent;
+  }
+  // Seven significant digits, no trailing zeros, no leading zero before the point.
+  std::snprintf(buffer, sizeof buffer, "%.7G", static_cast<double>(magnitude));
+  std::string text = buffer;
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  if (text.size() > 1 && text[0] == '0' && text[1] == '.') text.erase(0, 1);
+  return sign + text;
+}
+
+std::string number_item(float value) { return number_text(value) + " "; }
+
+std::string fixed_field(float value, int width, int decimals) {
+  const double scale = std::pow(10.0, decimals);
+  const double rounded = std::nearbyint(static_cast<double>(value) * scale) / scale;
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%*.*f", width, decimals, rounded);
+  std::string text = buffer;
+  if (static_cast<int>(text.size()) > width) text = "%" + text;
+  return text;
+}
+
+}  // namespace kovir

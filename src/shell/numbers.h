@@ -1,0 +1,39 @@
+#pragma once
+// Every rounding, reading and writing rule for the program's numbers in one place.
+// Program values are single precision; a whole-number argument is the nearest whole number with
+// halves going to the even neighbour, and a loop "from 1 up to x" stops at the floor of x.
+
+#include <string>
+#include <string_view>
+
+namespace kovir {
+
+// Nearest whole number, a half going to the even neighbour (2.5 -> 2, 3.5 -> 4).
+float nearest_whole(float value);
+
+// Nearest whole number as an int, for indices and bounds; clamped to the int range.
+int nearest_index(float value);
+
+// Largest whole number not above the value: the last pass of a loop "1 up to value".
+int loop_last(float value);
+
+// The decimal number at the start of a text: optional blanks, optional sign, digits, optional
+// point and fraction, optional exponent. The rest is ignored; no number reads as 0.
+struct NumberReading {
+  float value = 0.0F;
+  bool in_range = true;  // false when the number is beyond the single-precision range
+};
+NumberReading read_number(std::string_view text);
+
+// A number as the screen and the printer show it, without the trailing blank of an item:
+// a blank or a minus sign, then the digits; whole values have no decimal point.
+std::string number_text(float value);
+
+// A number as a screen or printer item: number_text and a trailing blank.
+std::string number_item(float value);
+
+// Fixed-point field such as "###.#": right-aligned in `width` characters with `decimals`
+// fraction digits, the value rounded half to even at that digit. A value too wide gets "%" first.
+std::string fixed_field(float value, int width, int decimals);
+
+}  // namespace kovir

@@ -1,0 +1,298 @@
+#include "shell/page.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <utility>
+
+namespace kovir {
+
+namespace {
+constexpr std::array<int, 16> kDefaultPalette = {0,  1,  2,  3,  4,  5,  20, 7,
+                                                 56, 57, 58, 59, 60, 61, 62, 63};
+
+int drawable(int colour) { return std::clamp(colour, 0, 15); }
+
+double normal_angle(double angle) {
+  constexpr double kTurn = 2.0 * std::numbers::pi;
+  angle = std::fmod(angle, kTurn);
+  return angle < 0 ? angle + kTurn : angle;
+}
+}  // namespace
+
+PageGeometry geometry_of(PageMode mode) {
+  if (mode == PageMode::Small) return {320, 200, 25, 40, 8, 8};
+  return {640, 350, 25, 80, 8, 14};
+}
+
+std::uint32_t display_colour_rgb(int display_colour) {
+  const int c = ((display_colour % 64) + 64) % 64;
+  const auto level = [c](int high_bit, int low_bit) {
+    return static_cast<std::uint32_t>(((c >> high_bit) & 1) * 0xAA + ((c >> low_bit) & 1) * 0x55);
+  };
+  return (level(2, 5) << 16) | (level(1, 4) << 8) | level(0, 3);
+}
+
+Page::Page(const Font& large_font, const Font& small_font)
+    : large_font_(large_font), small_font_(small_font), palette_(kDefaultPalette) {}
+
+bool Page::set_mode(PageMode mode) {
+  if (mode == mode_) return false;
+  mode_ = mode;
+  geometry_ = geometry_of(mode);
+  pixels_.assign(static_cast<std::size_t>(geometry_.width_px) * geometry_.height_px, 0);
+  palette_ = kDefaultPalette;
+  region_.reset();
+  ++revision_;
+  return true;
+}
+
+void Page::set_background(int display_colour) {
+  palette_[0] = ((display_colour % 64) + 64) % 64;
+  ++revision_;
+}
+
+int Page::pixel(int x_px, int y_px) const {
+  if (x_px < 0 || y_px < 0 || x_px >= geometry_.width_px || y_px >= geometry_.height_px) return 0;
+  return pixels_[static_cast<std::size_t>(y_px) * geometry_.width_px + x_px];
+}
+
+bool Page::set_region(PixelBox box) {
+  if (box.x1 > box.x2) std::swap(box.x1, box.x2);
+  if (box.y1 > box.y2) std::swap(box.y1, box.y2);
+  if (box.x1 == box.x2 || box.y1 == box.y2 || box.x1 < 0 || box.y1 < 0 ||
+      box.x2 >= geometry_.width_px || box.y2 >= geometry_.height_px) {
+    return false;
+  }
+  region_ = box;
+  return true;
+}
+
+void Page::remove_region() { region_.reset(); }
+
+PixelBox Page::clip_box() const {
+  if (region_) return *region_;
+  return {0, 0, geometry_.width_px - 1, geometry_.height_px - 1};
+}
+
+void Page::plot(int x, int y, int colour) {
+  const PixelBox clip = clip_box();
+  const int x_px = x + (region_ ? region_->x1 : 0);
+  const int y_px = y + (region_ ? region_->y1 : 0);
+  if (x_px < clip.x1 || x_px > clip.x2 || y_px < clip.y1 || y_px > clip.y2) return;
+  put(x_px, y_px, colour);
+}
+
+void Page::point(int x, int y, int colour) {
+  plot(x, y, drawable(colour));
+  ++revision_;
+}
+
+void Page::line(int x1, int y1, int x2, int y2, int colour) {
+  colour = drawable(colour);
+  const long dx = std::labs(static_cast<long>(x2) - x1);
+  const long dy = -std::labs(static_cast<long>(y2) - y1);
+  const int sx = x1 < x2 ? 1 : -1;
+  const int sy = y1 < y2 ? 1 : -1;
+  long error = dx + dy;
+  long x = x1;
+  long y = y1;
+  while (true) {
+    plot(static_cast<int>(x), static_cast<int>(y), colour);
+    if (x == x2 && y == y2) break;
+    const long twice = 2 * error;
+    if (twice >= dy) {
+      error += dy;
+      x += sx;
+    }
+    if (twice <= dx) {
+      error += dx;
+      y += sy;
+    }
+  }
+  ++revision_;
+}
+
+void Page::box(int x1, int y1, int x2, int y2, int colour) {
+  line(x1, y1, x2, y1, colour);
+  line(x1, y2, x2, y2, colour);
+  line(x1, y1, x1, y2, colour);
+  line(x2, y1, x2, y2, colour);
+}
+
+void Page::fill_box(int x1, int y1, int x2, int y2, int colour) {
+  colour = drawable(colour);
+  const int ox = region_ ? region_->x1 : 0;
+  const int oy = region_ ? region_->y1 : 0;
+  const PixelBox clip = clip_box();
+  const long left = std::max<long>(std::min(x1, x2) + static_cast<long>(ox), clip.x1);
+  const long right = std::min<long>(std::max(x1, x2) + static_cast<long>(ox), clip.x2);
+  const long top = std::max<long>(std::min(y1, y2) + static_cast<long>(oy), clip.y1);
+  const long bottom = std::min<long>(std::max(y1, y2) + static_cast<long>(oy), clip.y2);
+  for (long y = top; y <= bottom; ++y) {
+    for (long x = left; x <= right; ++x) put(static_cast<int>(x), static_cast<int>(y), colour);
+  }
+  ++revision_;
+}
+
+void Page::ellipse_points(int cx, int cy, int rx, int ry, int colour,
+                          const std::optional<std::pair<double, double>>& angles) {
+  const auto wanted = [&](int dx, int dy) {
+    if (!angles) return true;
+    const double a = normal_angle(std::atan2(ry == 0 ? -dy : -static_cast<double>(dy) / ry,
+                                             rx == 0 ? dx : static_cast<double>(dx) / rx));
+    const auto [start, end] = *angles;
+    constexpr double kSlack = 1e-9;
+    if (start <= end) return a >= start - kSlack && a <= end + kSlack;
+    return a >= start - kSlack || a <= end + kSlack;
+  };
+  const auto plot4 = [&](int x, int y) {
+    const std::pair<int, int> quadrant[4] = {{x, y}, {-x, y}, {x, -y}, {-x, -y}};
+    for (const auto& [dx, dy] : quadrant) {
+      if (wanted(dx, dy)) plot(cx + dx, cy + dy, colour);
+    }
+  };
+  if (rx == 0 || ry == 0) {
+    for (int x = -rx; x <= rx; ++x) {
+      for (int y = -ry; y <= ry; ++y) {
+        if (wanted(x, y)) plot(cx + x, cy + y, colour);
+      }
+    }
+    return;
+  }
+  const double rx2 = static_cast<double>(rx) * rx;
+  const double ry2 = static_cast<double>(ry) * ry;
+  int x = 0;
+  int y = ry;
+  double dx = 0;
+  double dy = 2 * rx2 * y;
+  double d1 = ry2 - rx2 * ry + 0.25 * rx2;
+  while (dx < dy) {
+    plot4(x, y);
+    ++x;
+    dx += 2 * ry2;
+    if (d1 < 0) {
+      d1 += dx + ry2;
+    } else {
+      --y;
+      dy -= 2 * rx2;
+      d1 += dx - dy + ry2;
+    }
+  }
+  double d2 = ry2 * (x + 0.5) * (x + 0.5) + rx2 * (y - 1.0) * (y - 1.0) - rx2 * ry2;
+  while (y >= 0) {
+    plot4(x, y);
+    --y;
+    dy -= 2 * rx2;
+    if (d2 > 0) {
+      d2 += rx2 - dy;
+    } else {
+      ++x;
+      dx += 2 * ry2;
+      d2 += dx - dy + rx2;
+    }
+  }
+}
+
+namespace {
+std::pair<int, int> radii(int r, double aspect) {
+  r = std::abs(r);
+  if (aspect <= 1.0) return {r, static_cast<int>(std::nearbyint(r * aspect))};
+  return {static_cast<int>(std::nearbyint(r / aspect)), r};
+}
+}  // namespace
+
+void Page::circle(int cx, int cy, int r, int colour, double aspect) {
+  const auto [rx, ry] = radii(r, aspect);
+  ellipse_points(cx, cy, rx, ry, drawable(colour), std::nullopt);
+  ++revision_;
+}
+
+void Page::arc(int cx, int cy, int r, int colour, double start_rad, double end_rad,
+               double aspect) {
+  const auto [rx, ry] = radii(r, aspect);
+  ellipse_points(cx, cy, rx, ry, drawable(colour),
+                 std::pair{normal_angle(start_rad), normal_angle(end_rad)});
+  ++revision_;
+}
+
+void Page::fill(int x, int y, int paint, int border) {
+  paint = drawable(paint);
+  border = drawable(border);
+  const PixelBox clip = clip_box();
+  const int start_x = x + (region_ ? region_->x1 : 0);
+  const int start_y = y + (region_ ? region_->y1 : 0);
+  if (start_x < clip.x1 || start_x > clip.x2 || start_y < clip.y1 || start_y > clip.y2) return;
+  const int width = geometry_.width_px;
+  std::vector<bool> done(pixels_.size(), false);
+  const auto open = [&](int px, int py) {
+    const auto at = static_cast<std::size_t>(py) * width + px;
+    return !done[at] && pixels_[at] != border;
+  };
+  std::vector<std::pair<int, int>> seeds{{start_x, start_y}};
+  while (!seeds.empty()) {
+    auto [sx, sy] = seeds.back();
+    seeds.pop_back();
+    if (!open(sx, sy)) continue;
+    int left = sx;
+    while (left > clip.x1 && open(left - 1, sy)) --left;
+    int right = sx;
+    while (right < clip.x2 && open(right + 1, sy)) ++right;
+    for (int px = left; px <= right; ++px) {
+      done[static_cast<std::size_t>(sy) * width + px] = true;
+      put(px, sy, paint);
+    }
+    for (const int ny : {sy - 1, sy + 1}) {
+      if (ny < clip.y1 || ny > clip.y2) continue;
+      bool in_run = false;
+      for (int px = left; px <= right; ++px) {
+        const bool is_open = open(px, ny);
+        if (is_open && !in_run) seeds.emplace_back(px, ny);
+        in_run = is_open;
+      }
+    }
+  }
+  ++revision_;
+}
+
+void Page::clear() {
+  if (region_) {
+    for (int y = region_->y1; y <= region_->y2; ++y) {
+      for (int x = region_->x1; x <= region_->x2; ++x) put(x, y, 0);
+    }
+    ++revision_;
+    return;
+  }
+  clear_whole_page();
+}
+
+void Page::clear_whole_page() {
+  std::fill(pixels_.begin(), pixels_.end(), 0);
+  ++revision_;
+}
+
+void Page::paint_cell(int row, int column, unsigned char code, int colour) {
+  if (row < 1 || row > geometry_.rows || column < 1 || column > geometry_.columns) return;
+  colour = drawable(colour);
+  const Font& glyphs = font();
+  const int x0 = (column - 1) * geometry_.cell_width_px;
+  const int y0 = (row - 1) * geometry_.cell_height_px;
+  const int glyph_rows = std::min(glyphs.height_px(), geometry_.cell_height_px);
+  for (int y = 0; y < geometry_.cell_height_px; ++y) {
+    const std::uint8_t bits = y < glyph_rows ? glyphs.row_bits(code, y) : 0;
+    for (int x = 0; x < geometry_.cell_width_px; ++x) {
+      put(x0 + x, y0 + y, (bits & (0x80 >> x)) != 0 ? colour : 0);
+    }
+  }
+  ++revision_;
+}
+
+void Page::scroll_up_one_row() {
+  const auto row_bytes = static_cast<std::size_t>(geometry_.width_px) * geometry_.cell_height_px;
+  std::move(pixels_.begin() + static_cast<long>(row_bytes), pixels_.end(), pixels_.begin());
+  std::fill(pixels_.end() - static_cast<long>(row_bytes), pixels_.end(), 0);
+  ++revision_;
+}
+
+}  // namespace kovir

@@ -1,0 +1,117 @@
+#pragma once
+// The page: an indexed framebuffer of one byte a pixel (colours 0 to 15) with its palette, a text
+// grid painted cell by cell from the font, and the drawing primitives. Drawing coordinates are
+// relative to the drawing region while one is set and clipped to it; text ignores the region.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "shell/font.h"
+
+namespace kovir {
+
+enum class PageMode {
+  Large,  // 640 x 350, 25 rows of 80 cells of 8 x 14
+  Small,  // 320 x 200, 25 rows of 40 cells of 8 x 8
+};
+
+struct PageGeometry {
+  int width_px = 640;
+  int height_px = 350;
+  int rows = 25;
+  int columns = 80;
+  int cell_width_px = 8;
+  int cell_height_px = 14;
+};
+
+PageGeometry geometry_of(PageMode mode);
+
+// The 64 display colours: r g b each 0x00, 0x55, 0xAA or 0xFF from the six bits rgbRGB.
+std::uint32_t display_colour_rgb(int display_colour);
+
+struct PixelBox {
+  int x1 = 0;
+  int y1 = 0;
+  int x2 = 0;
+  int y2 = 0;
+};
+
+class Page {
+ public:
+  Page(const Font& large_font, const Font& small_font);
+
+  // Switches the page mode: clears the page, restores the default palette and removes the
+  // drawing region. Asking for the mode already set changes nothing; returns whether it switched.
+  bool set_mode(PageMode mode);
+  PageMode mode() const { return mode_; }
+  const PageGeometry& geometry() const { return geometry_; }
+  int width_px() const { return geometry_.width_px; }
+  int height_px() const { return geometry_.height_px; }
+
+  // Gives colour 0 one of the 64 display colours (out-of-range values are taken modulo 64).
+  void set_background(int display_colour);
+  // The display colour (0 to 63) that palette colour `colour` (0 to 15) now shows.
+  int display_colour_of(int colour) const { return palette_[colour & 15]; }
+  std::uint32_t rgb_of(int colour) const { return display_colour_rgb(display_colour_of(colour)); }
+
+  // Colour index of a whole-page pixel; 0 outside the page.
+  int pixel(int x_px, int y_px) const;
+
+  // Drawing region with its own origin: later coordinates are relative to (x1, y1) and drawing
+  // is clipped to the box. A box that is empty or reaches beyond the page is refused (false).
+  bool set_region(PixelBox box);
+  void remove_region();
+  std::optional<PixelBox> region() const { return region_; }
+
+  void point(int x, int y, int colour);
+  void line(int x1, int y1, int x2, int y2, int colour);
+  void box(int x1, int y1, int x2, int y2, int colour);
+  void fill_box(int x1, int y1, int x2, int y2, int colour);
+  // Oval about (cx, cy): horizontal radius r and vertical radius aspect * r for an aspect up to
+  // 1, or vertical radius r and horizontal radius r / aspect above 1.
+  static constexpr double kDefaultAspect = 187.0 / 256.0;
+  void circle(int cx, int cy, int r, int colour, double aspect = kDefaultAspect);
+  // Part of that oval from start to end angle in radians, counter-clockwise as seen on the
+  // screen from 3 o'clock (0 to 1.57 is the upper right quarter).
+  void arc(int cx, int cy, int r, int colour, double start_rad, double end_rad,
+           double aspect = kDefaultAspect);
+  // Paints the region connected to (x, y) that is bounded by pixels of colour `border`.
+  void fill(int x, int y, int paint, int border);
+
+  // Clears the drawing region while one is set, else the whole page, to colour 0.
+  void clear();
+  void clear_whole_page();
+
+  // Paints text cell (row, column), both from 1: the glyph in `colour`, the rest in colour 0.
+  void paint_cell(int row, int column, unsigned char code, int colour);
+  // Moves the whole page up by one text row; the last row becomes colour 0.
+  void scroll_up_one_row();
+
+  const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+  // Grows whenever a pixel or the palette may have changed: tells a front end to present again.
+  std::uint64_t revision() const { return revision_; }
+  const Font& font() const { return mode_ == PageMode::Large ? large_font_ : small_font_; }
+
+ private:
+  void plot(int x, int y, int colour);  // region-relative, clipped
+  void put(int x_px, int y_px, int colour) {
+    pixels_[static_cast<std::size_t>(y_px) * geometry_.width_px + x_px] =
+        static_cast<std::uint8_t>(colour);
+  }
+  PixelBox clip_box() const;
+  void ellipse_points(int cx, int cy, int rx, int ry, int colour,
+                      const std::optional<std::pair<double, double>>& angles);
+
+  const Font& large_font_;
+  const Font& small_font_;
+  PageMode mode_ = PageMode::Large;
+  PageGeometry geometry_ = geometry_of(PageMode::Large);
+  std::vector<std::uint8_t> pixels_ = std::vector<std::uint8_t>(640 * 350, 0);
+  std::array<int, 16> palette_{};
+  std::optional<PixelBox> region_;
+  std::uint64_t revision_ = 1;
+};
+
+}  // namespace kovir

@@ -1,0 +1,60 @@
+#pragma once
+// Every program-wide value of a run in one struct. At start-up and at the restart from the
+// parameters screen the whole struct is reset: numbers 0, texts empty, no array allocated.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "shell/table.h"
+
+namespace kovir {
+
+// A department number in a layout grid square: 1 to 15, or 0 for an unused square.
+using LayoutCell = std::uint8_t;
+
+// Closeness codes in rank order 1 to 6, with their values.
+inline constexpr std::array<char, 7> kClosenessLetters = {' ', 'A', 'E', 'I', 'O', 'U', 'X'};
+inline constexpr std::array<float, 7> kClosenessValues = {0, 64, 16, 4, 1, 0, -1024};
+
+struct Records {
+  // Plant and run parameters.
+  float plant_length = 0;
+  float plant_width = 0;
+  float department_count = 0;  // N, 2 to 15 (a fraction is accepted and adds no department)
+  float unit_square_side = 0;
+  float grid_columns = 0;  // L: plant length / side, unrounded
+  float grid_rows = 0;     // W: plant width / side, unrounded
+  float minimum_degree_rank = 0;
+  float layouts_per_iteration = 0;
+  std::array<float, 4> rating_thresholds{};  // 0: the minimum entered; 1 to 3: best after each
+  std::array<float, 7> closeness_value_table{};  // indices 1 to 6 in rank order
+
+  // Departments, indices 0 to N.
+  std::vector<float> department_areas;
+  std::vector<float> unit_square_counts;
+  std::vector<float> placement_order;
+  std::vector<std::string> placed_marks;
+
+  // Relations chart, 0 to N in both dimensions.
+  Table<std::string> closeness_letter_chart;  // pair a < b at (a - 1, b - 2)
+  Table<float> closeness_value_chart;         // symmetric, diagonal 0, row and column 0 stay 0
+
+  // Layouts, rows 0 to W and columns 0 to L.
+  Table<LayoutCell> layout_grid;
+  Table<LayoutCell> best_layout;
+
+  // Scores.
+  float total_closeness_rating = 0;
+  float best_rating = 0;
+  float printed_rating = 0;
+
+  // Presentation and recovery.
+  float drawing_scale = 0;
+  float printer_failure_flag = 0;
+
+  void reset() { *this = Records{}; }
+};
+
+}  // namespace kovir

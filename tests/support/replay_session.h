@@ -1,0 +1,39 @@
+#pragma once
+// The real program in-process on the headless backend, run from a key script to its end.
+
+#include <memory>
+#include <string_view>
+
+#include "platform/console_fonts.h"
+#include "platform/file_printer.h"
+#include "platform/headless_backend.h"
+#include "shell/machine.h"
+#include "shell/program_end.h"
+#include "shell/random.h"
+#include "support/screen_reader.h"
+
+namespace kovir::testing {
+
+class ReplaySession {
+ public:
+  explicit ReplaySession(std::string_view script, double clock_s = 0, Printer* printer = nullptr);
+
+  Machine& machine() { return *machine_; }
+  const Page& page() const { return machine_->page(); }
+  ScreenReader screen() const { return ScreenReader(machine_->page()); }
+  HeadlessBackend& backend() { return backend_; }
+  EndReason end() const { return end_; }
+  // The text on the page at (row, column), `length` cells.
+  std::string text(int row, int column, int length) const {
+    return screen().text(row, column, length);
+  }
+
+ private:
+  HeadlessBackend backend_;
+  NoPrinter no_printer_;
+  ProgramRandom random_;
+  std::unique_ptr<Machine> machine_;
+  EndReason end_ = EndReason::Quit;
+};
+
+}  // namespace kovir::testing
