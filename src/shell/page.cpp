@@ -143,7 +143,8 @@ void Page::ellipse_points(int cx, int cy, int rx, int ry, int colour,
     const double a = normal_angle(std::atan2(ry == 0 ? -dy : -static_cast<double>(dy) / ry,
                                              rx == 0 ? dx : static_cast<double>(dx) / rx));
     const auto [start, end] = *angles;
-    constexpr double kSlack = 1e-9;
+    // Half a pixel of the rim: an arc to 1.57 still reaches the top of the circle.
+    const double kSlack = 0.5 / std::max({rx, ry, 1});
     if (start <= end) return a >= start - kSlack && a <= end + kSlack;
     return a >= start - kSlack || a <= end + kSlack;
   };

@@ -1,6 +1,7 @@
 #pragma once
 // The real program in-process on the headless backend, run from a key script to its end.
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -16,7 +17,10 @@ namespace kovir::testing {
 
 class ReplaySession {
  public:
-  explicit ReplaySession(std::string_view script, double clock_s = 0, Printer* printer = nullptr);
+  using Body = std::function<void(Machine&)>;
+  // Runs the whole program, or `body` in its place, until it ends or the script runs out.
+  explicit ReplaySession(std::string_view script, const Body& body = {}, double clock_s = 0,
+                         Printer* printer = nullptr);
 
   Machine& machine() { return *machine_; }
   const Page& page() const { return machine_->page(); }

@@ -1,0 +1,106 @@
+# Shared by the end-to-end tests: a private X display, the program in it, keys typed with
+# xdotool the way a user types them.
+set -euo pipefail
+
+KOVIR=$1
+KOVIR_REPLAY=$2
+WORK=$(mktemp -d)
+XVFB_PID=
+KOVIR_PID=
+cleanup() {
+  [ -n "$KOVIR_PID" ] && kill "$KOVIR_PID" 2>/dev/null || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+start_display() {
+  exec 9>"$WORK/display"
+  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 100); do
+    [ -s "$WORK/display" ] && break
+    sleep 0.05
+  done
+  [ -s "$WORK/display" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$WORK/display")"
+}
+
+# Starts kovir in $WORK with the given options; waits for its window.
+start_kovir() {
+  (cd "$WORK" && exec "$KOVIR" "$@") >"$WORK/kovir.log" 2>&1 &
+  KOVIR_PID=$!
+  WINDOW=
+  for _ in $(seq 200); do
+    WINDOW=$(xdotool search --name '^KOVIR$' 2>/dev/null | head -n1 || true)
+    [ -n "$WINDOW" ] && break
+    kill -0 "$KOVIR_PID" 2>/dev/null || fail "kovir ended before its window opened: $(cat "$WORK/kovir.log")"
+    sleep 0.05
+  done
+  [ -n "$WINDOW" ] || fail "no KOVIR window"
+  xdotool windowfocus --sync "$WINDOW" 2>/dev/null || xdotool windowfocus "$WINDOW"
+  sleep 0.3
+}
+
+# Types a key script in the replay's notation: text and {Name} keys.
+type_keys() {
+  local script=$1
+  while [ -n "$script" ]; do
+    if [ "${script:0:1}" = "{" ]; then
+      local name=${script%%\}*}
+      name=${name#\{}
+      script=${script#*\}}
+      case "$name" in
+        Enter) xdotool key Return ;;
+        Esc) xdotool key Escape ;;
+        Backspace) xdotool key BackSpace ;;
+        Space) xdotool key space ;;
+        F12) xdotool key F12 ;;
+        *) xdotool key "$name" ;;
+      esac
+    else
+      xdotool type --delay 20 "${script:0:1}"
+      script=${script:1}
+    fi
+    sleep 0.03
+  done
+}
+
+# The page as kovir-replay draws it for the same keys.
+replay_png() {
+  "$KOVIR_REPLAY" --keys "$1" --screenshot "$2"
+}
+
+wait_for_file() {
+  for _ in $(seq 100); do
+    [ -s "$1" ] && return 0
+    sleep 0.05
+  done
+  fail "no $1"
+}
+
+# Waits for kovir to end; fails unless it ended with status 0.
+expect_exit_0() {
+  local status=
+  for _ in $(seq 100); do
+    if ! kill -0 "$KOVIR_PID" 2>/dev/null; then
+      wait "$KOVIR_PID" && status=0 || status=$?
+      KOVIR_PID=
+      [ "$status" = 0 ] || fail "kovir ended with status $status: $(cat "$WORK/kovir.log")"
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "kovir did not end"
+}
+
+# The colour of a pixel of the whole X screen, as #RRGGBB.
+screen_pixel() {
+  import -window root "$WORK/screen.png"
+  /usr/bin/convert "$WORK/screen.png" -format "%[hex:p{$1,$2}]" info: | cut -c1-6
+}

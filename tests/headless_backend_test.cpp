@@ -1,0 +1,87 @@
+#include "platform/headless_backend.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/key_script.h"
+#include "shell/page.h"
+#include "shell/program_end.h"
+#include "platform/console_fonts.h"
+
+namespace kovir {
+namespace {
+
+TEST(KeyScript, NamesBracesAndWaits) {
+  const auto steps = parse_key_script("a{Enter}{{{Left}{F10}{wait 2.5}é");
+  ASSERT_EQ(steps.size(), 7U);
+  EXPECT_EQ(steps[0].key, Key::character('a'));
+  EXPECT_EQ(steps[1].key, Key::character(13));
+  EXPECT_EQ(steps[2].key, Key::character('{'));
+  EXPECT_EQ(steps[3].key, Key::special(ExtendedKey::Left));
+  EXPECT_EQ(steps[4].key, Key::special(ExtendedKey::F10));
+  EXPECT_DOUBLE_EQ(steps[5].wait_s, 2.5);
+  EXPECT_EQ(steps[6].key, Key::character(0x82));  // é in code page 437
+  EXPECT_THROW(parse_key_script("{Bogus}"), KeyScriptError);
+  EXPECT_THROW(parse_key_script("{Enter"), KeyScriptError);
+}
+
+class Headless : public ::testing::Test {
+ protected:
+  void start(std::string_view script) {
+    backend = std::make_unique<HeadlessBackend>(parse_key_script(script), 100.0);
+    backend->attach(page, keys);
+  }
+  Page page{large_console_font(), small_console_font()};
+  Keyboard keys;
+  std::unique_ptr<HeadlessBackend> backend;
+};
+
+TEST_F(Headless, APauseEndsOnTheNextKeyEvenWithAnOlderOneBuffered) {
+  start("ab");
+  keys.press(Key::character('z'));
+  EXPECT_TRUE(backend->wait_for_press(1.0));
+  EXPECT_EQ(keys.size(), 2U);
+  EXPECT_DOUBLE_EQ(backend->clock_s(), 100.0);  // a key ends the pause at once
+}
+
+TEST_F(Headless, APauseWithNoKeyLeftRunsOutAndAWaitEndsTheReplay) {
+  start("");
+  EXPECT_FALSE(backend->wait_for_press(1.0));
+  EXPECT_DOUBLE_EQ(backend->clock_s(), 101.0);
+  try {
+    backend->wait_for_press(std::nullopt);
+    FAIL();
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.reason, EndReason::ScriptDone);
+  }
+  EXPECT_THROW(backend->poll(), ProgramEnd);
+}
+
+TEST_F(Headless, WaitsLetVirtualTimePass) {
+  start("{wait 2.5}x");
+  EXPECT_FALSE(backend->wait_for_press(1.0));  // the pause runs out inside the wait
+  EXPECT_DOUBLE_EQ(backend->clock_s(), 101.0);
+  EXPECT_TRUE(backend->wait_for_press(std::nullopt));  // the rest of the wait, then x
+  EXPECT_DOUBLE_EQ(backend->clock_s(), 102.5);
+  EXPECT_EQ(keys.take(), Key::character('x'));
+}
+
+TEST_F(Headless, FramesAndTonesTakeVirtualTimeOnly) {
+  start("{wait 0.5}y");
+  for (int i = 0; i < 25; ++i) {
+    backend->poll();
+    backend->frame_done();
+  }
+  EXPECT_TRUE(keys.empty());  // 25 frames are not yet half a second
+  for (int i = 0; i < 5 && keys.empty(); ++i) {
+    backend->poll();
+    backend->frame_done();
+  }
+  EXPECT_EQ(keys.take(), Key::character('y'));
+  backend->tone(700, 18.2F);
+  EXPECT_NEAR(backend->elapsed_s(), 1.5, 0.05);
+  ASSERT_EQ(backend->tones().size(), 1U);
+  EXPECT_FLOAT_EQ(backend->tones()[0].frequency_hz, 700);
+}
+
+}  // namespace
+}  // namespace kovir

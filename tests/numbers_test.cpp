@@ -1,0 +1,80 @@
+#include "shell/numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+
+namespace kovir {
+namespace {
+
+TEST(Numbers, NearestWholeGoesToTheEvenNeighbourOnHalves) {
+  const struct {
+    float value;
+    float nearest;
+  } cases[] = {{0.5F, 0}, {1.5F, 2}, {2.5F, 2}, {3.5F, 4}, {-2.5F, -2}, {2.04F, 2},
+               {62.5F, 62}, {63.5F, 64}, {2.6F, 3}, {0.49F, 0}, {7.0F, 7}, {-0.6F, -1}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(nearest_whole(c.value), c.nearest) << c.value;
+    EXPECT_EQ(nearest_index(c.value), static_cast<int>(c.nearest)) << c.value;
+  }
+}
+
+TEST(Numbers, LoopLastIsTheFloor) {
+  EXPECT_EQ(loop_last(2.04F), 2);
+  EXPECT_EQ(loop_last(2.5F), 2);
+  EXPECT_EQ(loop_last(2.999F), 2);
+  EXPECT_EQ(loop_last(3.0F), 3);
+  EXPECT_EQ(loop_last(0.84F), 0);
+  EXPECT_EQ(loop_last(-0.5F), -1);
+  EXPECT_EQ(loop_last(1e30F), INT32_MAX);
+}
+
+TEST(Numbers, ReadsTheNumberAtTheStartOfAText) {
+  const struct {
+    const char* text;
+    float value;
+  } cases[] = {
+      {"100", 100},         {"12abc", 12},      {"5 departments", 5}, {"", 0},
+      {"abc", 0},           {".5", 0.5F},       {"2.5", 2.5F},        {"1E3", 1000},
+      {"1e-3", 0.001F},     {"12E", 12},        {"12E+", 12},         {"-7", -7},
+      {"  42", 42},         {"3.", 3},          {"0", 0},             {"1,5", 1},
+      {"1234567890", 1234567890.0F}, {"20.4", 20.4F}, {"1.5e2x", 150},
+  };
+  for (const auto& c : cases) {
+    const NumberReading r = read_number(c.text);
+    EXPECT_TRUE(r.in_range) << c.text;
+    EXPECT_FLOAT_EQ(r.value, c.value) << c.text;
+  }
+}
+
+TEST(Numbers, ANumberBeyondSinglePrecisionIsOutOfRange) {
+  for (const char* text : {"1E39", "9E99", "-1e40", "99999999999999999999999999999999999999999"}) {
+    EXPECT_FALSE(read_number(text).in_range) << text;
+  }
+  EXPECT_TRUE(read_number("3.4E38").in_range);
+  EXPECT_TRUE(read_number("1E-50").in_range);  // too small only underflows to 0
+}
+
+TEST(Numbers, WritesNumbersAsTheScreenShowsThem) {
+  const struct {
+    float value;
+    const char* text;
+  } cases[] = {{0, " 0"},          {5, " 5"},           {-1024, "-1024"},     {256, " 256"},
+               {12.5F, " 12.5"},   {0.5F, " .5"},       {-0.25F, "-.25"},     {1234567, " 1234567"},
+               {9999999, " 9999999"}, {12345678, " 1.234568E+07"},   {1e10F, " 1E+10"},
+               {2.04F, " 2.04"},   {-1888, "-1888"},    {100.25F, " 100.25"}};
+  for (const auto& c : cases) EXPECT_EQ(number_text(c.value), c.text) << c.value;
+  EXPECT_EQ(number_item(256), " 256 ");
+  EXPECT_EQ(number_item(-5), "-5 ");
+}
+
+TEST(Numbers, FixedFieldRoundsAndAligns) {
+  EXPECT_EQ(fixed_field(45.3F, 5, 1), " 45.3");
+  EXPECT_EQ(fixed_field(0, 5, 1), "  0.0");
+  EXPECT_EQ(fixed_field(6.2F, 5, 1), "  6.2");
+  EXPECT_EQ(fixed_field(99.9F, 5, 1), " 99.9");
+  EXPECT_EQ(fixed_field(1000.5F, 5, 1), "%1000.5");
+}
+
+}  // namespace
+}  // namespace kovir

@@ -1,0 +1,180 @@
+#include "shell/page.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/console_fonts.h"
+#include "shell/cp437.h"
+#include "support/screen_reader.h"
+
+namespace kovir {
+namespace {
+
+class PageTest : public ::testing::Test {
+ protected:
+  Page page{large_console_font(), small_console_font()};
+
+  int count(int colour) const {
+    int n = 0;
+    for (const auto p : page.pixels()) n += p == colour;
+    return n;
+  }
+};
+
+TEST_F(PageTest, ModesHaveTheirGeometryAndResetThePalette) {
+  EXPECT_EQ(page.width_px(), 640);
+  EXPECT_EQ(page.height_px(), 350);
+  page.set_background(9);
+  page.fill_box(0, 0, 10, 10, 4);
+  EXPECT_TRUE(page.set_mode(PageMode::Small));
+  EXPECT_EQ(page.width_px(), 320);
+  EXPECT_EQ(page.height_px(), 200);
+  EXPECT_EQ(page.geometry().columns, 40);
+  EXPECT_EQ(page.geometry().cell_height_px, 8);
+  EXPECT_EQ(page.display_colour_of(0), 0);
+  EXPECT_EQ(count(0), 320 * 200);
+  page.fill_box(0, 0, 3, 3, 4);
+  EXPECT_FALSE(page.set_mode(PageMode::Small));  // the mode already set changes nothing
+  EXPECT_EQ(page.pixel(1, 1), 4);
+}
+
+TEST_F(PageTest, DisplayColoursAreTheSixBitEgaColours) {
+  EXPECT_EQ(display_colour_rgb(0), 0x000000U);
+  EXPECT_EQ(display_colour_rgb(1), 0x0000AAU);
+  EXPECT_EQ(display_colour_rgb(8), 0x000055U);
+  EXPECT_EQ(display_colour_rgb(9), 0x0000FFU);
+  EXPECT_EQ(display_colour_rgb(20), 0xAA5500U);
+  EXPECT_EQ(display_colour_rgb(63), 0xFFFFFFU);
+  EXPECT_EQ(page.rgb_of(11), 0x55FFFFU);
+  EXPECT_EQ(page.rgb_of(14), 0xFFFF55U);
+  EXPECT_EQ(page.rgb_of(6), 0xAA5500U);
+  page.set_background(9);
+  EXPECT_EQ(page.rgb_of(0), 0x0000FFU);
+}
+
+TEST_F(PageTest, LinesAndBoxesIncludeBothCornersAndClipToThePage) {
+  page.line(10, 10, 20, 10, 5);
+  EXPECT_EQ(page.pixel(10, 10), 5);
+  EXPECT_EQ(page.pixel(20, 10), 5);
+  EXPECT_EQ(page.pixel(21, 10), 0);
+  EXPECT_EQ(count(5), 11);
+  page.fill_box(0, 0, 650, 380, 11);  // clipped to the page
+  EXPECT_EQ(count(11), 640 * 350);
+  page.box(100, 100, 103, 102, 99);  // colours above 15 draw in 15
+  EXPECT_EQ(page.pixel(100, 100), 15);
+  EXPECT_EQ(page.pixel(103, 102), 15);
+  EXPECT_EQ(page.pixel(101, 101), 11);
+  page.line(-50, 5, 700, 5, 3);
+  EXPECT_EQ(page.pixel(0, 5), 3);
+  EXPECT_EQ(page.pixel(639, 5), 3);
+}
+
+TEST_F(PageTest, CircleHasTheDefaultAspectOrAnExplicitOne) {
+  page.circle(300, 200, 100, 12);
+  // Horizontal radius 100, vertical radius 187/256 of it: 73.
+  EXPECT_EQ(page.pixel(400, 200), 12);
+  EXPECT_EQ(page.pixel(200, 200), 12);
+  EXPECT_EQ(page.pixel(300, 127), 12);
+  EXPECT_EQ(page.pixel(300, 273), 12);
+  EXPECT_EQ(page.pixel(300, 126), 0);
+  EXPECT_EQ(page.pixel(300, 200), 0);
+  page.clear();
+  page.circle(535, 63, 18, 1, 0.5);  // the badge's oval: 18 across and 9 down
+  EXPECT_EQ(page.pixel(553, 63), 1);
+  EXPECT_EQ(page.pixel(517, 63), 1);
+  EXPECT_EQ(page.pixel(535, 54), 1);
+  EXPECT_EQ(page.pixel(535, 72), 1);
+  page.clear();
+  page.circle(100, 100, 20, 2, 2.0);  // above 1: vertical radius r, horizontal r / aspect
+  EXPECT_EQ(page.pixel(100, 80), 2);
+  EXPECT_EQ(page.pixel(110, 100), 2);
+  EXPECT_EQ(page.pixel(120, 100), 0);
+}
+
+TEST_F(PageTest, ArcRunsCounterClockwiseFromThreeOClock) {
+  page.arc(200, 200, 40, 4, 0, 1.57, 1.0);  // the upper right quarter
+  EXPECT_EQ(page.pixel(240, 200), 4);
+  EXPECT_EQ(page.pixel(200, 160), 4);
+  int upper_right = 0;
+  int elsewhere = 0;
+  for (int y = 150; y <= 250; ++y) {
+    for (int x = 150; x <= 250; ++x) {
+      if (page.pixel(x, y) != 4) continue;
+      (x >= 200 && y <= 200 ? upper_right : elsewhere)++;
+    }
+  }
+  EXPECT_GT(upper_right, 40);
+  EXPECT_EQ(elsewhere, 0);
+  page.clear();
+  page.arc(200, 200, 40, 4, 1.57, 3.14, 1.0);  // upper left
+  EXPECT_EQ(page.pixel(160, 200), 4);
+  EXPECT_EQ(page.pixel(240, 200), 0);
+  EXPECT_EQ(page.pixel(200, 240), 0);
+}
+
+TEST_F(PageTest, FillStopsAtItsOwnColourOnly) {
+  page.fill_box(0, 0, 639, 349, 11);
+  page.box(50, 50, 150, 100, 4);
+  page.line(60, 60, 140, 60, 2);  // another colour inside does not bound the fill
+  page.fill(100, 75, 4, 4);
+  EXPECT_EQ(page.pixel(100, 75), 4);
+  EXPECT_EQ(page.pixel(100, 60), 4);
+  EXPECT_EQ(page.pixel(51, 99), 4);
+  EXPECT_EQ(page.pixel(49, 75), 11);  // outside the boundary stays
+  EXPECT_EQ(page.pixel(151, 75), 11);
+  EXPECT_EQ(count(4), 101 * 51);
+  page.fill(300, 300, 4, 4);  // the rest of the page is not bounded: all of it fills
+  EXPECT_EQ(count(11), 0);
+}
+
+TEST_F(PageTest, DrawingRegionHasItsOwnOriginAndClips) {
+  ASSERT_TRUE(page.set_region({100, 50, 199, 99}));
+  page.point(0, 0, 7);
+  EXPECT_EQ(page.pixel(100, 50), 7);
+  page.line(-10, 10, 200, 10, 3);
+  EXPECT_EQ(page.pixel(99, 60), 0);
+  EXPECT_EQ(page.pixel(100, 60), 3);
+  EXPECT_EQ(page.pixel(199, 60), 3);
+  EXPECT_EQ(page.pixel(200, 60), 0);
+  page.fill_box(-5, -5, 500, 500, 6);
+  EXPECT_EQ(count(6), 100 * 50);
+  page.clear();  // only the region
+  page.remove_region();
+  page.fill_box(0, 0, 639, 349, 1);
+  ASSERT_TRUE(page.set_region({10, 10, 20, 20}));
+  page.clear();
+  EXPECT_EQ(page.pixel(10, 10), 0);
+  EXPECT_EQ(page.pixel(9, 10), 1);
+  EXPECT_EQ(page.pixel(21, 21), 1);
+  page.remove_region();
+  page.clear();
+  EXPECT_EQ(count(0), 640 * 350);
+}
+
+TEST_F(PageTest, RegionsThatAreEmptyOrLeaveThePageAreRefused) {
+  EXPECT_FALSE(page.set_region({10, 10, 10, 50}));
+  EXPECT_FALSE(page.set_region({10, 10, 50, 10}));
+  EXPECT_FALSE(page.set_region({-1, 10, 50, 60}));
+  EXPECT_FALSE(page.set_region({10, 10, 640, 60}));
+  EXPECT_FALSE(page.region().has_value());
+}
+
+TEST_F(PageTest, TextPaintsWholeCellsAndEveryScreenCharacterShowsAsItself) {
+  page.fill_box(0, 0, 639, 349, 14);
+  const std::string chars = to_cp437("■►◄╔═╗║╚╝A");
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    page.paint_cell(3, 10 + static_cast<int>(i), static_cast<unsigned char>(chars[i]), 15);
+  }
+  testing::ScreenReader reader(page);
+  EXPECT_EQ(reader.text(3, 10, 10), "■►◄╔═╗║╚╝A");
+  // The cell is all glyph colour or colour 0: no yellow left inside it.
+  for (int y = 28; y < 42; ++y) {
+    for (int x = 72; x < 80; ++x) EXPECT_TRUE(page.pixel(x, y) == 15 || page.pixel(x, y) == 0);
+  }
+  EXPECT_EQ(page.pixel(71, 30), 14);
+  page.set_mode(PageMode::Small);
+  page.paint_cell(25, 40, static_cast<unsigned char>(to_cp437("■")[0]), 12);
+  EXPECT_EQ(testing::ScreenReader(page).text(25, 40, 1), "■");
+}
+
+}  // namespace
+}  // namespace kovir
