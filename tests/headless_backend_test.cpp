@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/console_fonts.h"
 #include "platform/key_script.h"
 #include "shell/page.h"
 #include "shell/program_end.h"
-#include "platform/console_fonts.h"
 
 namespace kovir {
 namespace {

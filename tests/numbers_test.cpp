@@ -11,8 +11,8 @@ TEST(Numbers, NearestWholeGoesToTheEvenNeighbourOnHalves) {
   const struct {
     float value;
     float nearest;
-  } cases[] = {{0.5F, 0}, {1.5F, 2}, {2.5F, 2}, {3.5F, 4}, {-2.5F, -2}, {2.04F, 2},
-               {62.5F, 62}, {63.5F, 64}, {2.6F, 3}, {0.49F, 0}, {7.0F, 7}, {-0.6F, -1}};
+  } cases[] = {{0.5F, 0},   {1.5F, 2},   {2.5F, 2}, {3.5F, 4},  {-2.5F, -2}, {2.04F, 2},
+               {62.5F, 62}, {63.5F, 64}, {2.6F, 3}, {0.49F, 0}, {7.0F, 7},   {-0.6F, -1}};
   for (const auto& c : cases) {
     EXPECT_EQ(nearest_whole(c.value), c.nearest) << c.value;
     EXPECT_EQ(nearest_index(c.value), static_cast<int>(c.nearest)) << c.value;
@@ -34,11 +34,25 @@ TEST(Numbers, ReadsTheNumberAtTheStartOfAText) {
     const char* text;
     float value;
   } cases[] = {
-      {"100", 100},         {"12abc", 12},      {"5 departments", 5}, {"", 0},
-      {"abc", 0},           {".5", 0.5F},       {"2.5", 2.5F},        {"1E3", 1000},
-      {"1e-3", 0.001F},     {"12E", 12},        {"12E+", 12},         {"-7", -7},
-      {"  42", 42},         {"3.", 3},          {"0", 0},             {"1,5", 1},
-      {"1234567890", 1234567890.0F}, {"20.4", 20.4F}, {"1.5e2x", 150},
+      {"100", 100},
+      {"12abc", 12},
+      {"5 departments", 5},
+      {"", 0},
+      {"abc", 0},
+      {".5", 0.5F},
+      {"2.5", 2.5F},
+      {"1E3", 1000},
+      {"1e-3", 0.001F},
+      {"12E", 12},
+      {"12E+", 12},
+      {"-7", -7},
+      {"  42", 42},
+      {"3.", 3},
+      {"0", 0},
+      {"1,5", 1},
+      {"1234567890", 1234567890.0F},
+      {"20.4", 20.4F},
+      {"1.5e2x", 150},
   };
   for (const auto& c : cases) {
     const NumberReading r = read_number(c.text);
@@ -59,10 +73,20 @@ TEST(Numbers, WritesNumbersAsTheScreenShowsThem) {
   const struct {
     float value;
     const char* text;
-  } cases[] = {{0, " 0"},          {5, " 5"},           {-1024, "-1024"},     {256, " 256"},
-               {12.5F, " 12.5"},   {0.5F, " .5"},       {-0.25F, "-.25"},     {1234567, " 1234567"},
-               {9999999, " 9999999"}, {12345678, " 1.234568E+07"},   {1e10F, " 1E+10"},
-               {2.04F, " 2.04"},   {-1888, "-1888"},    {100.25F, " 100.25"}};
+  } cases[] = {{0, " 0"},
+               {5, " 5"},
+               {-1024, "-1024"},
+               {256, " 256"},
+               {12.5F, " 12.5"},
+               {0.5F, " .5"},
+               {-0.25F, "-.25"},
+               {1234567, " 1234567"},
+               {9999999, " 9999999"},
+               {12345678, " 1.234568E+07"},
+               {1e10F, " 1E+10"},
+               {2.04F, " 2.04"},
+               {-1888, "-1888"},
+               {100.25F, " 100.25"}};
   for (const auto& c : cases) EXPECT_EQ(number_text(c.value), c.text) << c.value;
   EXPECT_EQ(number_item(256), " 256 ");
   EXPECT_EQ(number_item(-5), "-5 ");

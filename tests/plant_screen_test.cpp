@@ -57,7 +57,7 @@ TEST(PlantScreen, AllFieldsWithTheirDefaultsReachTheClosingPrompt) {
   EXPECT_EQ(page.pixel(440, 290), 12);  // the message box's red rim
   EXPECT_EQ(page.pixel(440, 317), 12);
   EXPECT_EQ(page.pixel(600, 290), 12);
-  EXPECT_EQ(page.pixel(20, 200), 14);  // the yellow panel
+  EXPECT_EQ(page.pixel(20, 200), 14);   // the yellow panel
   EXPECT_EQ(page.pixel(300, 170), 14);  // the stretch between "Dimentions :" and "Length:"
   EXPECT_EQ(page.pixel(456, 170), 14);  // and between "Length:" and "Width:"
   EXPECT_EQ(page.pixel(300, 100), 11);  // the title part of the page is untouched
@@ -111,8 +111,8 @@ TEST(PlantScreen, SidesThatDoNotDivideThePlantAreImproper) {
     bool fits;
     float columns;
     float rows;
-  } cases[] = {{"", true, 10, 6},   {"20", true, 5, 3},     {"7", false, 0, 0},
-               {"25", false, 0, 0}, {"0", false, 0, 0},     {"1E-3", false, 0, 0},
+  } cases[] = {{"", true, 10, 6},     {"20", true, 5, 3},     {"7", false, 0, 0},
+               {"25", false, 0, 0},   {"0", false, 0, 0},     {"1E-3", false, 0, 0},
                {"1E39", false, 0, 0}, {"10abc", true, 10, 6}, {"0.9", false, 0, 0}};
   for (const auto& c : cases) {
     PlantRun run(std::string("100{Enter}60{Enter}5{Enter}{Enter}{Enter}{Enter}") + c.side +
@@ -189,8 +189,8 @@ TEST(PlantScreen, DepartmentCountLimits) {
     const char* reply;
     bool accepted;
     float count;
-  } cases[] = {{"1", false, 0},  {"16", false, 0}, {"0", false, 0},      {"15", true, 15},
-               {"2", true, 2},   {"5 deps", true, 5}, {"", false, 0},    {"2.5", true, 2.5F},
+  } cases[] = {{"1", false, 0},  {"16", false, 0},    {"0", false, 0}, {"15", true, 15},
+               {"2", true, 2},   {"5 deps", true, 5}, {"", false, 0},  {"2.5", true, 2.5F},
                {"-3", false, 0}, {"1E39", false, 0}};
   for (const auto& c : cases) {
     PlantRun run(std::string("100{Enter}60{Enter}") + c.reply + "{Enter}");
@@ -210,8 +210,8 @@ TEST(PlantScreen, MinimumDegreeLetters) {
   const struct {
     const char* reply;
     float rank;
-  } cases[] = {{"", 1}, {"e", 2}, {"E", 2}, {"x", 6}, {"U", 5}, {"B", 0}, {"AB", 0}, {"1", 0},
-               {"i", 3}, {"o", 4}};
+  } cases[] = {{"", 1},  {"e", 2},  {"E", 2}, {"x", 6}, {"U", 5},
+               {"B", 0}, {"AB", 0}, {"1", 0}, {"i", 3}, {"o", 4}};
   for (const auto& c : cases) {
     PlantRun run(std::string("100{Enter}60{Enter}5{Enter}") + c.reply + "{Enter}");
     EXPECT_EQ(run.records.minimum_degree_rank, c.rank) << c.reply;

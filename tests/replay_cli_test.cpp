@@ -15,8 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct CliRun {
-  fs::path dir = fs::temp_directory_path() / ("kovir-cli-" + std::to_string(::getpid()) + "-" +
-                                              std::to_string(std::rand()));
+  fs::path dir = fs::temp_directory_path() /
+                 ("kovir-cli-" + std::to_string(::getpid()) + "-" + std::to_string(std::rand()));
   int status = 0;
   RgbImage image;
   std::string tones;

@@ -56,7 +56,9 @@ void show_message(Machine& m, const Message& message) {
   m.console().set_colour(kTextColour);
 }
 
-void refill_margin_strip(Machine& m) { m.page().fill_box(15, 155, 45, 330, kPanelColour); }
+void refill_margin_strip(Machine& m) {
+  m.page().fill_box(15, 155, 45, 330, kPanelColour);
+}
 
 std::string ask(Machine& m, const Field& field) {
   return read_reply_at(m, field.reply_row, field.reply_column);

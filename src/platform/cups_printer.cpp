@@ -21,7 +21,9 @@ bool option_is(const cups_dest_t* dest, const char* name, const char* value) {
 }
 }  // namespace
 
-CupsPrinter::~CupsPrinter() { cancel(); }
+CupsPrinter::~CupsPrinter() {
+  cancel();
+}
 
 void CupsPrinter::cancel() {
   if (job_id_ == 0) return;
@@ -31,8 +33,8 @@ void CupsPrinter::cancel() {
 
 void CupsPrinter::begin_job() {
   if (job_id_ != 0) return;
-  const Dest dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue_.empty() ? nullptr : queue_.c_str(),
-                                   nullptr));
+  const Dest dest(
+      cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue_.empty() ? nullptr : queue_.c_str(), nullptr));
   if (!dest) throw PrinterFault{PrinterFaultKind::NotReady};
   // printer-state 5 is "stopped"; a queue that rejects jobs cannot print either.
   if (option_is(dest.get(), "printer-state", "5") ||
@@ -42,8 +44,8 @@ void CupsPrinter::begin_job() {
   job_queue_ = dest->name;
   const int id = cupsCreateJob(CUPS_HTTP_DEFAULT, job_queue_.c_str(), "KOVIR layout", 0, nullptr);
   if (id == 0) throw PrinterFault{PrinterFaultKind::NotReady};
-  if (cupsStartDocument(CUPS_HTTP_DEFAULT, job_queue_.c_str(), id, "layout", CUPS_FORMAT_TEXT,
-                        1) != HTTP_STATUS_CONTINUE) {
+  if (cupsStartDocument(CUPS_HTTP_DEFAULT, job_queue_.c_str(), id, "layout", CUPS_FORMAT_TEXT, 1) !=
+      HTTP_STATUS_CONTINUE) {
     cupsCancelJob2(CUPS_HTTP_DEFAULT, job_queue_.c_str(), id, 0);
     throw PrinterFault{PrinterFaultKind::Other};
   }

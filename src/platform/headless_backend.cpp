@@ -11,8 +11,8 @@ HeadlessBackend::HeadlessBackend(std::vector<ScriptStep> script, double clock_st
     : script_(script.begin(), script.end()), clock_start_s_(clock_start_s) {}
 
 std::size_t HeadlessBackend::keys_left() const {
-  return static_cast<std::size_t>(
-      std::count_if(script_.begin(), script_.end(), [](const ScriptStep& s) { return !s.is_wait(); }));
+  return static_cast<std::size_t>(std::count_if(script_.begin(), script_.end(),
+                                                [](const ScriptStep& s) { return !s.is_wait(); }));
 }
 
 void HeadlessBackend::advance(double seconds) {
@@ -64,6 +64,8 @@ void HeadlessBackend::tone(float frequency_hz, float duration_ticks) {
   advance(std::max(0.0, static_cast<double>(duration_ticks) / 18.2));
 }
 
-double HeadlessBackend::clock_s() { return std::fmod(clock_start_s_ + elapsed_s_, 86400.0); }
+double HeadlessBackend::clock_s() {
+  return std::fmod(clock_start_s_ + elapsed_s_, 86400.0);
+}
 
 }  // namespace kovir

@@ -51,8 +51,8 @@ std::optional<Key> key_of(const SDL_Keysym& sym) {
       break;
   }
   if (sym.sym >= SDLK_F1 && sym.sym <= SDLK_F11) {
-    return Key::special(static_cast<ExtendedKey>(static_cast<int>(ExtendedKey::F1) +
-                                                 (sym.sym - SDLK_F1)));
+    return Key::special(
+        static_cast<ExtendedKey>(static_cast<int>(ExtendedKey::F1) + (sym.sym - SDLK_F1)));
   }
   return std::nullopt;
 }
@@ -73,8 +73,8 @@ WindowBackend::WindowBackend() {
       height -= 120;
     }
   }
-  window_ = SDL_CreateWindow("KOVIR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                             height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  window_ = SDL_CreateWindow("KOVIR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) {
     const std::string error = SDL_GetError();
     SDL_Quit();
@@ -118,7 +118,9 @@ void WindowBackend::attach(const Page& page, Keyboard& keys) {
   keys_ = &keys;
 }
 
-void WindowBackend::press(Key key) { keys_->press(key); }
+void WindowBackend::press(Key key) {
+  keys_->press(key);
+}
 
 bool WindowBackend::handle(const SDL_Event& event) {
   switch (event.type) {
@@ -185,8 +187,8 @@ void WindowBackend::present() {
   const int h = page_->height_px();
   if (texture_ == nullptr || texture_width_ != w || texture_height_ != h) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                 SDL_TEXTUREACCESS_STREAMING, w, h);
+    texture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
     texture_width_ = w;
     texture_height_ = h;
   }
@@ -230,10 +232,10 @@ void WindowBackend::present() {
 
 bool WindowBackend::wait_for_press(std::optional<double> limit_s) {
   const auto start = Clock::now();
-  const auto deadline =
-      limit_s ? start + std::chrono::duration_cast<Clock::duration>(
-                            std::chrono::duration<double>(std::max(0.0, *limit_s)))
-              : Clock::time_point::max();
+  const auto deadline = limit_s
+                            ? start + std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double>(std::max(0.0, *limit_s)))
+                            : Clock::time_point::max();
   while (true) {
     present_if_needed();
     const auto now = Clock::now();
@@ -295,15 +297,14 @@ double WindowBackend::clock_s() {
   const std::time_t t = std::chrono::system_clock::to_time_t(now);
   std::tm local{};
   localtime_r(&t, &local);
-  const auto fraction = std::chrono::duration<double>(
-                            now - std::chrono::system_clock::from_time_t(t))
-                            .count();
+  const auto fraction =
+      std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(t)).count();
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
 }
 
 void WindowBackend::show_input_cursor(std::optional<InputCursor> cursor) {
-  const bool moved = !cursor_ || !cursor || cursor_->row != cursor->row ||
-                     cursor_->column != cursor->column;
+  const bool moved =
+      !cursor_ || !cursor || cursor_->row != cursor->row || cursor_->column != cursor->column;
   cursor_ = cursor;
   if (moved) cursor_since_ = Clock::now();  // a moved cursor shows at once
   force_present_ = true;

@@ -9,7 +9,8 @@ namespace kovir {
 
 // `column` is the next column to be written, from 1.
 constexpr bool item_starts_new_line(int column, int width, std::size_t length) {
-  return column > 1 && static_cast<std::size_t>(column - 1) + length > static_cast<std::size_t>(width);
+  return column > 1 &&
+         static_cast<std::size_t>(column - 1) + length > static_cast<std::size_t>(width);
 }
 
 }  // namespace kovir

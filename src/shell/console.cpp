@@ -35,9 +35,13 @@ void Console::write_cp437(std::string_view cp437) {
   for (const char c : cp437) put_code(static_cast<unsigned char>(c));
 }
 
-void Console::write(std::string_view text) { write_cp437(to_cp437(text)); }
+void Console::write(std::string_view text) {
+  write_cp437(to_cp437(text));
+}
 
-void Console::write_number(float value) { write_cp437(number_item(value)); }
+void Console::write_number(float value) {
+  write_cp437(number_item(value));
+}
 
 namespace {
 bool comma_outside_quotes(std::string_view reply) {
@@ -71,7 +75,8 @@ std::string Console::read_raw_reply() {
   // The reply occupies the cells from the cursor on, row after row, up to the end of the page.
   const int start = (row_ - 1) * g.columns + (column_ - 1);
   const int cells_left = g.rows * g.columns - start;
-  const std::size_t capacity = std::min<std::size_t>(kMaxReply, static_cast<std::size_t>(cells_left - 1));
+  const std::size_t capacity =
+      std::min<std::size_t>(kMaxReply, static_cast<std::size_t>(cells_left - 1));
   const auto cell_of = [&](std::size_t index) {
     const int linear = start + static_cast<int>(index);
     return std::pair{linear / g.columns + 1, linear % g.columns + 1};

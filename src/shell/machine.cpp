@@ -2,8 +2,8 @@
 
 namespace kovir {
 
-Machine::Machine(Backend& backend, const Font& large_font, const Font& small_font,
-                 Printer& printer, Random& random)
+Machine::Machine(Backend& backend, const Font& large_font, const Font& small_font, Printer& printer,
+                 Random& random)
     : backend_(backend),
       printer_(printer),
       random_(random),

@@ -10,7 +10,9 @@
 
 namespace kovir {
 
-float nearest_whole(float value) { return std::nearbyint(value); }
+float nearest_whole(float value) {
+  return std::nearbyint(value);
+}
 
 namespace {
 int clamp_to_int(double value) {
@@ -23,9 +25,13 @@ int clamp_to_int(double value) {
 }
 }  // namespace
 
-int nearest_index(float value) { return clamp_to_int(std::nearbyint(static_cast<double>(value))); }
+int nearest_index(float value) {
+  return clamp_to_int(std::nearbyint(static_cast<double>(value)));
+}
 
-int loop_last(float value) { return clamp_to_int(std::floor(static_cast<double>(value))); }
+int loop_last(float value) {
+  return clamp_to_int(std::floor(static_cast<double>(value)));
+}
 
 NumberReading read_number(std::string_view text) {
   std::size_t i = 0;
@@ -96,7 +102,9 @@ std::string number_text(float value) {
   return sign + text;
 }
 
-std::string number_item(float value) { return number_text(value) + " "; }
+std::string number_item(float value) {
+  return number_text(value) + " ";
+}
 
 std::string fixed_field(float value, int width, int decimals) {
   const double scale = std::pow(10.0, decimals);

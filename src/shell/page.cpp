@@ -12,7 +12,9 @@ namespace {
 constexpr std::array<int, 16> kDefaultPalette = {0,  1,  2,  3,  4,  5,  20, 7,
                                                  56, 57, 58, 59, 60, 61, 62, 63};
 
-int drawable(int colour) { return std::clamp(colour, 0, 15); }
+int drawable(int colour) {
+  return std::clamp(colour, 0, 15);
+}
 
 double normal_angle(double angle) {
   constexpr double kTurn = 2.0 * std::numbers::pi;
@@ -69,7 +71,9 @@ bool Page::set_region(PixelBox box) {
   return true;
 }
 
-void Page::remove_region() { region_.reset(); }
+void Page::remove_region() {
+  region_.reset();
+}
 
 PixelBox Page::clip_box() const {
   if (region_) return *region_;
@@ -210,8 +214,7 @@ void Page::circle(int cx, int cy, int r, int colour, double aspect) {
   ++revision_;
 }
 
-void Page::arc(int cx, int cy, int r, int colour, double start_rad, double end_rad,
-               double aspect) {
+void Page::arc(int cx, int cy, int r, int colour, double start_rad, double end_rad, double aspect) {
   const auto [rx, ry] = radii(r, aspect);
   ellipse_points(cx, cy, rx, ry, drawable(colour),
                  std::pair{normal_angle(start_rad), normal_angle(end_rad)});

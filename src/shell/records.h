@@ -28,7 +28,7 @@ struct Records {
   float grid_rows = 0;     // W: plant width / side, unrounded
   float minimum_degree_rank = 0;
   float layouts_per_iteration = 0;
-  std::array<float, 4> rating_thresholds{};  // 0: the minimum entered; 1 to 3: best after each
+  std::array<float, 4> rating_thresholds{};      // 0: the minimum entered; 1 to 3: best after each
   std::array<float, 7> closeness_value_table{};  // indices 1 to 6 in rank order
 
   // Departments, indices 0 to N.

@@ -34,7 +34,8 @@ const std::map<std::string, unsigned char>& glyph_table(const Font& font, int ce
   for (const int code : order) {
     std::string bits;
     for (int y = 0; y < cell_height; ++y) {
-      const std::uint8_t row = y < font.height_px() ? font.row_bits(static_cast<unsigned char>(code), y) : 0;
+      const std::uint8_t row =
+          y < font.height_px() ? font.row_bits(static_cast<unsigned char>(code), y) : 0;
       for (int x = 0; x < 8; ++x) bits += (row & (0x80 >> x)) != 0 ? '#' : '.';
     }
     table.emplace(bits, static_cast<unsigned char>(code));
@@ -57,7 +58,8 @@ int ScreenReader::glyph_colour(int row, int column) const {
   const PageGeometry& g = page_.geometry();
   for (int y = 0; y < g.cell_height_px; ++y) {
     for (int x = 0; x < g.cell_width_px; ++x) {
-      const int c = page_.pixel((column - 1) * g.cell_width_px + x, (row - 1) * g.cell_height_px + y);
+      const int c =
+          page_.pixel((column - 1) * g.cell_width_px + x, (row - 1) * g.cell_height_px + y);
       if (c != 0) return c;
     }
   }
@@ -69,7 +71,8 @@ bool ScreenReader::is_text_cell(int row, int column) const {
   const int colour = glyph_colour(row, column);
   for (int y = 0; y < g.cell_height_px; ++y) {
     for (int x = 0; x < g.cell_width_px; ++x) {
-      const int c = page_.pixel((column - 1) * g.cell_width_px + x, (row - 1) * g.cell_height_px + y);
+      const int c =
+          page_.pixel((column - 1) * g.cell_width_px + x, (row - 1) * g.cell_height_px + y);
       if (c != 0 && c != colour) return false;
     }
   }

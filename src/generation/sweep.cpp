@@ -1,0 +1,52 @@
+#include "generation/sweep.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "shell/numbers.h"
+
+namespace kovir {
+
+std::vector<GridSpot> sweep_path(float grid_columns, float grid_rows) {
+  std::vector<GridSpot> path;
+  const int last_row = loop_last(grid_rows);
+  const int last_column = loop_last(grid_columns);
+  if (last_row < 1 || last_column < 1) return path;
+  path.reserve(static_cast<std::size_t>(last_row) * static_cast<std::size_t>(last_column));
+  const float remainder = std::fmod(nearest_whole(grid_columns - 1), 2.0F);
+  const float last_start = grid_columns - remainder;
+  bool downward = true;
+  for (int start = 1; static_cast<float>(start) <= last_start; start += 2) {
+    const int extra = 1 - static_cast<int>(std::trunc(static_cast<float>(start) / grid_columns));
+    const int end_column = std::min(start + extra, last_column);
+    for (int step = 0; step < last_row; ++step) {
+      const int row = downward ? 1 + step : last_row - step;
+      for (int column = start; column <= end_column; ++column) path.push_back({row, column});
+    }
+    downward = !downward;
+  }
+  return path;
+}
+
+void lay_out(const std::vector<float>& placement_order,
+             const std::vector<float>& unit_square_counts, float department_count,
+             const std::vector<GridSpot>& path, Table<LayoutCell>& grid) {
+  // Square by square, a department's count is tested after each write, so it takes its count of
+  // squares and at least one: the run of a department is max(1, floor(count)) squares.
+  std::size_t at = 0;
+  const int stride = grid.columns();
+  LayoutCell* cells = grid.data();
+  for (int position = 1; static_cast<float>(position) <= department_count && at < path.size();
+       ++position) {
+    const int department = nearest_index(placement_order[static_cast<std::size_t>(position)]);
+    const int count = loop_last(unit_square_counts[static_cast<std::size_t>(department)]);
+    const std::size_t run =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 1)), path.size() - at);
+    for (const std::size_t end = at + run; at < end; ++at) {
+      cells[static_cast<std::ptrdiff_t>(path[at].row) * stride + path[at].column] =
+          static_cast<LayoutCell>(department);
+    }
+  }
+}
+
+}  // namespace kovir

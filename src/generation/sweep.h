@@ -1,0 +1,31 @@
+#pragma once
+// The sweep path: vertical strips two unit squares wide, down the first strip, up the next, and
+// so on across the plant; within a row of a strip the left square comes first. Departments are
+// laid along it in their placement order, each as one run of its unit-square count.
+
+#include <vector>
+
+#include "shell/records.h"
+
+namespace kovir {
+
+struct GridSpot {
+  int row = 0;
+  int column = 0;
+  bool operator==(const GridSpot&) const = default;
+};
+
+// Every square of the path in order, for L grid columns and W grid rows. Strips start at the odd
+// columns up to L - ((L - 1) mod 2); a strip starting at column L (L odd) is one column wide.
+// Rows and columns beyond the floor of a fractional W or L are not on the path.
+std::vector<GridSpot> sweep_path(float grid_columns, float grid_rows);
+
+// Writes the departments of the placement order (positions 1 to N) into the grid along the path.
+// A department takes its count of squares, at least one (the count is tested after the write);
+// the sweep ends as soon as position N is passed, or at the end of the path. Squares not reached
+// keep what they held.
+void lay_out(const std::vector<float>& placement_order,
+             const std::vector<float>& unit_square_counts, float department_count,
+             const std::vector<GridSpot>& path, Table<LayoutCell>& grid);
+
+}  // namespace kovir
