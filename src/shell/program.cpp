@@ -1,5 +1,7 @@
 #include "shell/program.h"
 
+#include "entry/areas_screen.h"
+#include "entry/chart_screen.h"
 #include "entry/plant_screen.h"
 #include "shell/program_end.h"
 #include "shell/records.h"
@@ -32,12 +34,23 @@ void enter_parameters(Machine& m, Records& records) {
   }
 }
 
+// The chart is confirmed: the whole page is cleared and becomes the drawing region again.
+void hand_over_to_generation(Machine& m) {
+  m.page().remove_region();
+  m.clear_screen();
+}
+
 }  // namespace
 
 void run_program(Machine& m) {
   Records records;
   start_up(m, records);
   enter_parameters(m, records);
+  areas_screen(m, records.department_count, records.department_areas, records.unit_square_counts,
+               records.unit_square_side, records.plant_length, records.plant_width);
+  chart_screen(m, records.closeness_value_chart, records.closeness_letter_chart,
+               records.department_count);
+  hand_over_to_generation(m);
   throw ProgramEnd{EndReason::Quit};
 }
 

@@ -1,5 +1,6 @@
 #include "support/screen_reader.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -45,10 +46,19 @@ const std::map<std::string, unsigned char>& glyph_table(const Font& font, int ce
 }  // namespace
 
 std::string ScreenReader::text(int row, int column, int length) const {
-  const auto& table = glyph_table(page_.font(), page_.geometry().cell_height_px);
+  const PageGeometry& g = page_.geometry();
+  const auto& table = glyph_table(page_.font(), g.cell_height_px);
   std::string cp437;
   for (int c = column; c < column + length; ++c) {
-    const auto found = table.find(cell_bits(page_, row, c));
+    const std::string bits = cell_bits(page_, row, c);
+    auto found = table.find(bits);
+    if (found == table.end()) {
+      // Lines drawn along a text row's last pixel row (cell edges, box edges) cross the cell;
+      // the glyphs leave that row empty, so the cell is read without it.
+      std::string without_bottom = bits;
+      std::fill(without_bottom.end() - g.cell_width_px, without_bottom.end(), '.');
+      found = table.find(without_bottom);
+    }
     cp437 += found == table.end() ? '?' : static_cast<char>(found->second);
   }
   return to_utf8(cp437);

@@ -1,0 +1,18 @@
+#pragma once
+// The relations chart screen: an empty triangular chart for the N departments, a closeness code
+// asked for every pair row by row, corrections pair by pair, and on confirmation the
+// closeness-value chart.
+
+#include <string>
+
+#include "shell/machine.h"
+#include "shell/table.h"
+
+namespace kovir {
+
+// Returns when the chart is confirmed with Space; R then holds the value of every pair in both
+// orders and 0 on the diagonal. The chart area stays the drawing region.
+void chart_screen(Machine& m, Table<float>& closeness_value_chart,
+                  Table<std::string>& closeness_letter_chart, float department_count);
+
+}  // namespace kovir

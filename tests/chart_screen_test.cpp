@@ -1,0 +1,164 @@
+#include "entry/chart_screen.h"
+
+#include <gtest/gtest.h>
+
+#include "entry/chart_geometry.h"
+#include "support/replay_session.h"
+
+namespace kovir {
+namespace {
+
+using testing::ReplaySession;
+
+struct ChartRun {
+  Table<float> values;
+  Table<std::string> letters;
+  bool confirmed = false;
+  ReplaySession session;
+
+  ChartRun(std::string_view keys, int n, float count)
+      : values(n, n), letters(n, n), session(keys, [=, this](Machine& m) {
+          chart_screen(m, values, letters, count);
+          confirmed = true;
+        }) {}
+  ChartRun(std::string_view keys, int n) : ChartRun(keys, n, static_cast<float>(n)) {}
+  std::string text(int row, int column, int length) const {
+    return session.text(row, column, length);
+  }
+  std::vector<float> tones() {
+    std::vector<float> f;
+    for (const auto& t : session.backend().tones()) f.push_back(t.frequency_hz);
+    return f;
+  }
+};
+
+TEST(ChartGeometry, TheWorkedCountsAndAFraction) {
+  const struct {
+    float n;
+    PixelBox area;
+    int first_row;
+    int base_column;
+    int rows;
+  } cases[] = {
+      {2, {301, 167, 330, 181}, 13, 36, 1},    {3, {285, 153, 346, 181}, 12, 34, 2},
+      {4, {269, 153, 362, 195}, 12, 32, 3},    {15, {93, 69, 538, 265}, 6, 10, 14},
+      {2.5F, {293, 156, 338, 178}, 12, 35, 1},
+  };
+  for (const auto& c : cases) {
+    const ChartGeometry g = chart_geometry(c.n);
+    EXPECT_EQ(g.area.x1, c.area.x1) << c.n;
+    EXPECT_EQ(g.area.y1, c.area.y1) << c.n;
+    EXPECT_EQ(g.area.x2, c.area.x2) << c.n;
+    EXPECT_EQ(g.area.y2, c.area.y2) << c.n;
+    EXPECT_EQ(g.first_row, c.first_row) << c.n;
+    EXPECT_EQ(g.base_column, c.base_column) << c.n;
+    EXPECT_EQ(g.rows, c.rows) << c.n;
+  }
+}
+
+TEST(ChartScreen, FixedPartsLegendAndTheTwoDepartmentChart) {
+  ChartRun run("a{Enter}", 2);
+  const Page& page = run.session.page();
+  EXPECT_EQ(page.width_px(), 640);
+  EXPECT_EQ(page.display_colour_of(0), 1);
+  EXPECT_EQ(run.text(2, 30, 17), " RELATIONS  CHART");  // the box's edge crosses the last cell
+  EXPECT_EQ(page.pixel(230, 10), 14);
+  EXPECT_EQ(page.pixel(639, 349), 14);
+  EXPECT_EQ(page.pixel(56, 291), 14);
+  // The closing prompt covers the middle of the legend; its ends stay visible.
+  EXPECT_EQ(run.text(22, 10, 7), " A = Ab");
+  EXPECT_EQ(run.text(23, 64, 9), "disirable");
+  EXPECT_EQ(run.session.screen().glyph_colour(22, 11), 11);
+  // N = 2: one cell, the chart area (301, 167)-(330, 181).
+  EXPECT_EQ(page.pixel(301, 167), 14);
+  EXPECT_EQ(page.pixel(330, 167), 14);
+  EXPECT_EQ(page.pixel(301, 181), 14);
+  EXPECT_EQ(page.pixel(330, 181), 14);    // the bottom edge drawn again after the reply
+  EXPECT_EQ(run.text(11, 39, 3), " 2 ");  // the digit right above the reply position
+  EXPECT_EQ(run.text(13, 36, 1), "1");
+  EXPECT_EQ(run.text(13, 40, 1), "a");  // the cell shows what was typed
+  EXPECT_EQ(run.session.screen().glyph_colour(13, 40), 11);
+  EXPECT_EQ(run.letters(0, 0), "A");
+  EXPECT_EQ(run.text(21, 18, 46), " ╔══════════════════════════════════════════╗ ");
+  EXPECT_EQ(run.text(22, 18, 46), " ║ < MODIFY = BckSpc >   < Continue = Spc > ║ ");
+  EXPECT_EQ(run.text(23, 18, 46), " ╚══════════════════════════════════════════╝ ");
+  EXPECT_EQ(run.session.screen().glyph_colour(22, 19), 12);
+  EXPECT_EQ(run.tones(), std::vector<float>{300});
+}
+
+TEST(ChartScreen, FifteenDepartments) {
+  std::string keys;
+  for (int i = 0; i < 105; ++i) keys += "u{Enter}";
+  ChartRun run(keys, 15);
+  const Page& page = run.session.page();
+  EXPECT_EQ(page.pixel(93, 69), 14);  // the chart area's corners
+  EXPECT_EQ(page.pixel(538, 69), 14);
+  EXPECT_EQ(page.pixel(538, 265), 14);  // the single cell of the last row
+  EXPECT_EQ(page.pixel(92, 69), 0);     // nothing outside the area
+  EXPECT_EQ(run.text(4, 14, 1), "2");
+  EXPECT_EQ(run.text(4, 66, 2), "15");
+  EXPECT_EQ(run.text(6, 9, 3), " 1 ");
+  EXPECT_EQ(run.text(6, 14, 1), "u");
+  EXPECT_EQ(run.text(15, 45, 2), "10");  // two-digit labels one column further left
+  EXPECT_EQ(run.text(15, 50, 1), "u");
+  EXPECT_EQ(run.text(19, 61, 2), "14");
+  EXPECT_EQ(run.text(19, 66, 1), "u");
+  EXPECT_EQ(run.tones(), std::vector<float>{300});
+}
+
+TEST(ChartScreen, RefusedCodesAreErasedWithTheirTone) {
+  ChartRun run("{Enter}AE{Enter}b{Enter}1{Enter}x{Enter}", 2);
+  EXPECT_EQ(run.tones(), (std::vector<float>{2000, 2000, 2000, 2000, 300}));
+  EXPECT_EQ(run.letters(0, 0), "X");
+  ChartRun refused("AE{Enter}", 2);
+  EXPECT_EQ(refused.text(13, 40, 2), "  ");
+  EXPECT_EQ(refused.session.page().pixel(310, 181), 14);  // the edge is drawn again
+}
+
+TEST(ChartScreen, OtherKeysAtThePromptAndConfirmation) {
+  // Pairs are asked 1-2, 1-3, 2-3.
+  ChartRun run("a{Enter}E{Enter}x{Enter}q{Up}{Enter}{Space}", 3);
+  EXPECT_TRUE(run.confirmed);
+  EXPECT_EQ(run.tones(), std::vector<float>{300});  // the prompt again, without its tone
+  const Table<float>& r = run.values;
+  EXPECT_EQ(r(1, 2), 64);
+  EXPECT_EQ(r(2, 1), 64);
+  EXPECT_EQ(r(1, 3), 16);
+  EXPECT_EQ(r(3, 1), 16);
+  EXPECT_EQ(r(2, 3), -1024);
+  EXPECT_EQ(r(3, 2), -1024);
+  for (int a = 0; a <= 3; ++a) {
+    EXPECT_EQ(r(a, a), 0);
+    EXPECT_EQ(r(0, a), 0);
+    EXPECT_EQ(r(a, 0), 0);
+  }
+}
+
+TEST(ChartScreen, AModificationReplacesOnePair) {
+  // 3 departments: first number 3 (the last) and then 0 are refused, 1 accepted; second number
+  // 1 (not above the first) is refused, 3 accepted; the new code for pair 1-3 is O.
+  ChartRun run(
+      "a{Enter}e{Enter}x{Enter}{Backspace}3{Enter}0{Enter}1{Enter}1{Enter}3{Enter}o{Enter}", 3);
+  EXPECT_EQ(run.letters(0, 1), "O");
+  EXPECT_EQ(run.text(22, 18, 46), " ║ < MODIFY = BckSpc >   < Continue = Spc > ║ ");
+  EXPECT_EQ(run.tones(), (std::vector<float>{300, 300}));
+  ChartRun asking("a{Enter}e{Enter}x{Enter}{Backspace}1{Enter}", 3);
+  EXPECT_EQ(asking.text(22, 18, 46), " ║ Modifying Relation of Dep.s  1   &       ║ ");
+  EXPECT_EQ(asking.session.screen().glyph_colour(22, 22), 14);
+  EXPECT_EQ(asking.session.screen().glyph_colour(22, 50), 11);
+  ChartRun wrong_first("a{Enter}e{Enter}x{Enter}{Backspace}12345{Enter}", 3);
+  EXPECT_EQ(wrong_first.text(22, 18, 46), " ║ Modifying Relation of Dep.s      &       ║ ");
+  ChartRun confirmed("a{Enter}e{Enter}x{Enter}{Backspace}1{Enter}3{Enter}u{Enter}{Space}", 3);
+  EXPECT_EQ(confirmed.values(1, 3), 0);
+  EXPECT_EQ(confirmed.values(3, 1), 0);
+}
+
+TEST(ChartScreen, AFractionalCountHasTheChartOfItsWholePart) {
+  ChartRun run("i{Enter}{Space}", 2, 2.5F);
+  EXPECT_TRUE(run.confirmed);
+  EXPECT_EQ(run.values(1, 2), 4);
+  EXPECT_EQ(run.text(12, 39, 1), "i");
+}
+
+}  // namespace
+}  // namespace kovir
