@@ -54,7 +54,7 @@ void CupsPrinter::begin_job() {
 
 void CupsPrinter::write(std::string_view cp437_text) {
   if (job_id_ == 0) begin_job();
-  const std::string text = to_utf8(cp437_text);
+  const std::string text = to_printer_utf8(cp437_text);
   if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, text.data(), text.size()) != HTTP_STATUS_CONTINUE) {
     throw PrinterFault{PrinterFaultKind::Other};
   }

@@ -12,7 +12,7 @@ void FilePrinter::begin_job() {
 
 void FilePrinter::write(std::string_view cp437_text) {
   if (!file_) begin_job();
-  const std::string text = to_utf8(cp437_text);
+  const std::string text = to_printer_utf8(cp437_text);
   if (std::fwrite(text.data(), 1, text.size(), file_.get()) != text.size() ||
       std::fflush(file_.get()) != 0) {
     throw PrinterFault{PrinterFaultKind::Other};

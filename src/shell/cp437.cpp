@@ -104,10 +104,16 @@ std::string to_cp437(std::string_view utf8) {
   return out;
 }
 
-std::string to_utf8(std::string_view cp437) {
+namespace {
+std::string utf8_of(std::string_view cp437, bool control_codes_as_themselves) {
   std::string out;
   for (const char c : cp437) {
-    const char32_t cp = kCodePoints[static_cast<unsigned char>(c)];
+    const auto code = static_cast<unsigned char>(c);
+    if (control_codes_as_themselves && code < 32) {
+      out += c;
+      continue;
+    }
+    const char32_t cp = kCodePoints[code];
     if (cp < 0x80) {
       out += static_cast<char>(cp == 0 ? ' ' : cp);
     } else if (cp < 0x800) {
@@ -121,5 +127,10 @@ std::string to_utf8(std::string_view cp437) {
   }
   return out;
 }
+}  // namespace
+
+std::string to_utf8(std::string_view cp437) { return utf8_of(cp437, false); }
+
+std::string to_printer_utf8(std::string_view cp437) { return utf8_of(cp437, true); }
 
 }  // namespace kovir

@@ -7,6 +7,7 @@
 #include "shell/backend.h"
 #include "shell/console.h"
 #include "shell/keyboard.h"
+#include "shell/line_printer.h"
 #include "shell/page.h"
 #include "shell/printer.h"
 #include "shell/random.h"
@@ -24,6 +25,7 @@ class Machine final : public KeySource {
   const Page& page() const { return page_; }
   Console& console() { return console_; }
   Printer& printer() { return printer_; }
+  LinePrinter& line_printer() { return line_printer_; }
   Random& random() { return random_; }
   Keyboard& keyboard() { return keyboard_; }
 
@@ -56,6 +58,7 @@ class Machine final : public KeySource {
  private:
   Backend& backend_;
   Printer& printer_;
+  LinePrinter line_printer_{printer_};
   Random& random_;
   Page page_;
   Console console_;

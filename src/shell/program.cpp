@@ -3,6 +3,9 @@
 #include "entry/areas_screen.h"
 #include "entry/chart_screen.h"
 #include "entry/plant_screen.h"
+#include "generation/iterations.h"
+#include "presentation/generation_screens.h"
+#include "presentation/optimum_screen.h"
 #include "shell/program_end.h"
 #include "shell/records.h"
 
@@ -51,7 +54,9 @@ void run_program(Machine& m) {
   chart_screen(m, records.closeness_value_chart, records.closeness_letter_chart,
                records.department_count);
   hand_over_to_generation(m);
-  throw ProgramEnd{EndReason::Quit};
+  GenerationScreens screens(m, records);
+  generate(records, m.random(), [&m] { return m.clock_s(); }, screens);
+  optimum_screen(m, records);
 }
 
 }  // namespace kovir

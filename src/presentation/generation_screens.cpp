@@ -1,0 +1,95 @@
+#include "presentation/generation_screens.h"
+
+#include <cassert>
+#include <cmath>
+#include <string>
+
+#include "presentation/key_boxes.h"
+#include "presentation/layout_drawing.h"
+#include "presentation/printout.h"
+#include "shell/numbers.h"
+#include "shell/screen_text.h"
+
+namespace kovir {
+
+namespace {
+constexpr int kTextColour = 14;
+constexpr int kBackground = 8;  // dark blue
+constexpr double kPauseSeconds = 1.0;
+
+std::string iteration_letter(int iteration) { return std::string(1, static_cast<char>(64 + iteration)); }
+}  // namespace
+
+float drawing_scale_for(float unit_square_side, float plant_length, float grid_columns,
+                        float grid_rows) {
+  const float exact = unit_square_side / plant_length * 100;
+  const float scale = nearest_whole(exact);
+  if (grid_columns * scale > 118 || grid_rows * scale > 100) return std::floor(exact);
+  return scale;
+}
+
+void GenerationScreens::prepare() {
+  Records& r = records_;
+  m_.set_colours(kTextColour, kBackground);
+  write_line_at(m_, 1, 22, " L A Y O U T   G E N E R A T I O N ");
+  m_.pause_s(kPauseSeconds);
+  draw_department_legend(m_, r.department_count, r.department_areas);
+  r.drawing_scale = drawing_scale_for(r.unit_square_side, r.plant_length, r.grid_columns,
+                                      r.grid_rows);
+  assert(r.drawing_scale >= 1 && "the parameters screen refuses plants that cannot be drawn");
+  open_layout_area(m_, r.grid_columns, r.grid_rows, r.drawing_scale);
+}
+
+void GenerationScreens::layout_name(int layout, int iteration) {
+  m_.console().locate(1, 1);
+  m_.console().write("Layout");
+  m_.console().write_number(static_cast<float>(layout));
+  m_.console().write(iteration_letter(iteration));
+}
+
+void GenerationScreens::header(int layout, int iteration) {
+  const Records& r = records_;
+  m_.set_colours(kTextColour, kBackground);
+  layout_name(layout, iteration);
+  m_.console().write_line(std::string(42, ' '));
+  write_line_at(m_, 1, 22, " G E N E R A T I N G   L A Y O U T ");
+  open_layout_area(m_, r.grid_columns, r.grid_rows, r.drawing_scale);
+  m_.clear_screen();
+  m_.pause_s(kPauseSeconds);
+}
+
+void GenerationScreens::show(int layout, int iteration, float rating) {
+  Records& r = records_;
+  draw_layout(m_, r.layout_grid, r.grid_columns, r.grid_rows, r.drawing_scale);
+  close_layout_area(m_);
+  draw_department_legend(m_, r.department_count, r.department_areas);
+  write_line_at(m_, 1, 1, std::string(56, ' '));
+  m_.set_colours(kTextColour, kBackground);
+  layout_name(layout, iteration);
+  m_.console().write("             TOTAL  CLOSENESS  RATING =");
+  m_.console().write_number(rating);
+  m_.console().new_line();
+  draw_key_boxes(m_, kContinueBox);
+  while (true) {
+    const Key key = m_.read_key();
+    if (key.is(kEnter)) {
+      erase_key_boxes(m_);
+      return;
+    }
+    if (key.is(kBackspace)) {
+      erase_key_boxes(m_);
+      print_layout(m_, r);  // then the next key, with the boxes not drawn again
+    }
+  }
+}
+
+void GenerationScreens::iteration_done(int, float best_rating) {
+  m_.tone(800, 0.5F);
+  m_.console().set_colour(7);
+  write_line_at(m_, 1, 67, "BEST TILL NOW");
+  m_.console().locate(2, 72);
+  m_.console().write_number(best_rating);
+  m_.console().new_line();
+}
+
+}  // namespace kovir

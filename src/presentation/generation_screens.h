@@ -1,0 +1,32 @@
+#pragma once
+// What the user sees while layouts are generated: the title, the header of every layout, every
+// shown layout with its rating and key boxes, and "BEST TILL NOW" after each iteration.
+
+#include "generation/generation_view.h"
+#include "shell/machine.h"
+#include "shell/records.h"
+
+namespace kovir {
+
+// The drawing scale: side / length x 100 to the nearest whole number, or rounded down when the
+// layout would be wider than 118 or taller than 100 drawing units.
+float drawing_scale_for(float unit_square_side, float plant_length, float grid_columns,
+                        float grid_rows);
+
+class GenerationScreens final : public GenerationView {
+ public:
+  GenerationScreens(Machine& m, Records& records) : m_(m), records_(records) {}
+
+  void prepare() override;
+  void header(int layout, int iteration) override;
+  void show(int layout, int iteration, float rating) override;
+  void iteration_done(int iteration, float best_rating) override;
+
+ private:
+  void layout_name(int layout, int iteration);
+
+  Machine& m_;
+  Records& records_;
+};
+
+}  // namespace kovir

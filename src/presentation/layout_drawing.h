@@ -1,0 +1,28 @@
+#pragma once
+// A layout on the 640 x 350 page: the layout area centred on (310, 185), every unit square in its
+// department's colour ringed in colour 0, unused squares hollow and yellow, the yellow frame,
+// and the department legend in the margins. One drawing unit is 4 pixels across, 3 down.
+
+#include <vector>
+
+#include "shell/machine.h"
+#include "shell/records.h"
+
+namespace kovir {
+
+// The layout area for L columns, W rows and drawing scale s, each corner to the nearest pixel.
+PixelBox layout_area(float grid_columns, float grid_rows, float drawing_scale);
+
+// Draws the area's border one pixel outside it and makes it the drawing region. Needs a scale of
+// at least 1 (which the parameters screen guarantees).
+void open_layout_area(Machine& m, float grid_columns, float grid_rows, float drawing_scale);
+// Draws the grid in the open layout area.
+void draw_layout(Machine& m, const Table<LayoutCell>& grid, float grid_columns, float grid_rows,
+                 float drawing_scale);
+void close_layout_area(Machine& m);
+// Whole-page legend: a box per department with "■ DEP d" on the left and "Area" on the right,
+// in the department's colour. Leaves the text colour at N.
+void draw_department_legend(Machine& m, float department_count,
+                            const std::vector<float>& department_areas);
+
+}  // namespace kovir

@@ -1,0 +1,15 @@
+#pragma once
+// The printout of the layout in the layout grid: one letter per unit square ("■ " for an unused
+// one) in strips of 40 grid columns, each closed by 80 dots, then the rating. The same text goes
+// to the screen, paged in bands of 20 grid rows.
+
+#include "shell/machine.h"
+#include "shell/records.h"
+
+namespace kovir {
+
+// Returns when done, or at once when the printer-failure flag is found set (the partial screen
+// copy and the printer's message then stay on the screen).
+void print_layout(Machine& m, Records& records);
+
+}  // namespace kovir

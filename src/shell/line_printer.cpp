@@ -1,0 +1,35 @@
+#include "shell/line_printer.h"
+
+#include "shell/column_rule.h"
+#include "shell/cp437.h"
+
+namespace kovir {
+
+void LinePrinter::item(std::string_view text, bool line_end) {
+  const std::string cp437 = to_cp437(text);
+  std::string piece;
+  int column = column_;
+  if (item_starts_new_line(column, kWidth, cp437.size())) {
+    piece += '\n';
+    column = 1;
+  }
+  for (const char c : cp437) {
+    if (column > kWidth) {
+      piece += '\n';
+      column = 1;
+    }
+    piece += c;
+    ++column;
+  }
+  if (line_end) {
+    piece += '\n';
+    column = 1;
+  }
+  printer_.begin_job();
+  printer_.write(piece);
+  column_ = column;
+}
+
+void LinePrinter::end_job() { printer_.end_job(); }
+
+}  // namespace kovir
