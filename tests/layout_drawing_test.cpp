@@ -37,9 +37,9 @@ TEST(DrawingScale, TheRuleAndItsFallback) {
   const struct {
     float side, length, columns, rows, scale;
   } cases[] = {
-      {10, 100, 10, 10, 10}, {10, 400, 40, 10, 2},  {10, 600, 60, 10, 1}, {10, 60, 6, 6, 16},
-      {10, 1190, 119, 1, 0}, {10, 1100, 110, 101, 0}, {10, 2000, 200, 1, 0},
-      {10, 1180, 118, 100, 1},
+      {10, 100, 10, 10, 10}, {10, 400, 40, 10, 2},    {10, 600, 60, 10, 1},
+      {10, 60, 6, 6, 16},    {10, 1190, 119, 1, 0},   {10, 1100, 110, 101, 0},
+      {10, 2000, 200, 1, 0}, {10, 1180, 118, 100, 1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(drawing_scale_for(c.side, c.length, c.columns, c.rows), c.scale) << c.length;
@@ -97,8 +97,8 @@ TEST(LayoutDrawing, TheDepartmentLegend) {
   p.records.drawing_scale = 10;
   for (int d = 1; d <= 15; ++d) p.records.department_areas[d] = 100.0F * d;
   p.records.department_areas[3] = 12.5F;
-  p.records.department_areas[4] = 123456;     // 7 characters: ends in column 80
-  p.records.department_areas[15] = 1234567;   // 8 characters: moves to the next row
+  p.records.department_areas[4] = 123456;    // 7 characters: ends in column 80
+  p.records.department_areas[15] = 1234567;  // 8 characters: moves to the next row
   Drawn d(p.records);
   testing::ScreenReader screen = d.session.screen();
   EXPECT_EQ(screen.text(4, 2, 8), "■ DEP 1 ");
@@ -110,8 +110,8 @@ TEST(LayoutDrawing, TheDepartmentLegend) {
   EXPECT_EQ(screen.text(18, 70, 4), "Area");
   EXPECT_EQ(screen.text(19, 1, 8), " 1234567");
   EXPECT_EQ(screen.glyph_colour(6, 71), 3);
-  for (const auto& [x, y] : {std::pair{1, 41}, {80, 55}, {549, 41}, {635, 251}, {40, 55},
-                             {600, 251}}) {
+  for (const auto& [x, y] :
+       {std::pair{1, 41}, {80, 55}, {549, 41}, {635, 251}, {40, 55}, {600, 251}}) {
     EXPECT_EQ(d.at(x, y), 14) << x << "," << y;  // box edges, bottoms drawn again
   }
 }

@@ -29,7 +29,8 @@ bool HeadlessBackend::wait_for_press(std::optional<double> limit_s) {
   double left = limit_s.value_or(0);
   while (true) {
     if (script_.empty()) {
-      if (!limit_s) throw ProgramEnd{EndReason::ScriptDone};
+      idle_s_ += left;
+      if (!limit_s || idle_s_ > kIdleLimitSeconds) throw ProgramEnd{EndReason::ScriptDone};
       elapsed_s_ += left;
       return false;
     }

@@ -21,6 +21,9 @@ struct ToneRecord {
 class HeadlessBackend final : public Backend {
  public:
   static constexpr double kFrameSeconds = 1.0 / 60.0;
+  // With the script used up, pauses run out; after this much virtual time of them the replay
+  // ends as if the program waited for a key, so that no replay runs for ever.
+  static constexpr double kIdleLimitSeconds = 3600.0;
 
   HeadlessBackend(std::vector<ScriptStep> script, double clock_start_s);
 
@@ -46,6 +49,7 @@ class HeadlessBackend final : public Backend {
   std::deque<ScriptStep> script_;
   double clock_start_s_ = 0;
   double elapsed_s_ = 0;
+  double idle_s_ = 0;
   const Page* page_ = nullptr;
   Keyboard* keys_ = nullptr;
   std::vector<ToneRecord> tones_;

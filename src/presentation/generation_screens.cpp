@@ -17,7 +17,9 @@ constexpr int kTextColour = 14;
 constexpr int kBackground = 8;  // dark blue
 constexpr double kPauseSeconds = 1.0;
 
-std::string iteration_letter(int iteration) { return std::string(1, static_cast<char>(64 + iteration)); }
+std::string iteration_letter(int iteration) {
+  return std::string(1, static_cast<char>(64 + iteration));
+}
 }  // namespace
 
 float drawing_scale_for(float unit_square_side, float plant_length, float grid_columns,
@@ -34,8 +36,8 @@ void GenerationScreens::prepare() {
   write_line_at(m_, 1, 22, " L A Y O U T   G E N E R A T I O N ");
   m_.pause_s(kPauseSeconds);
   draw_department_legend(m_, r.department_count, r.department_areas);
-  r.drawing_scale = drawing_scale_for(r.unit_square_side, r.plant_length, r.grid_columns,
-                                      r.grid_rows);
+  r.drawing_scale =
+      drawing_scale_for(r.unit_square_side, r.plant_length, r.grid_columns, r.grid_rows);
   assert(r.drawing_scale >= 1 && "the parameters screen refuses plants that cannot be drawn");
   open_layout_area(m_, r.grid_columns, r.grid_rows, r.drawing_scale);
 }

@@ -12,8 +12,7 @@ using KeyBox = std::array<const char*, 4>;
 inline constexpr KeyBox kPrintBox = {"╔═════════╗", "║<BackSpc>║", "║  Print  ║", "╚═════════╝"};
 inline constexpr KeyBox kContinueBox = {"╔══════════╗", "║ <Enter>  ║", "║ Continue ║",
                                         "╚══════════╝"};
-inline constexpr KeyBox kQuitBox = {"╔══════════╗", "║ <Escape> ║", "║   Quit   ║",
-                                    "╚══════════╝"};
+inline constexpr KeyBox kQuitBox = {"╔══════════╗", "║ <Escape> ║", "║   Quit   ║", "╚══════════╝"};
 
 // In colour 15, each line followed by a line end.
 void draw_key_boxes(Machine& m, const KeyBox& right);

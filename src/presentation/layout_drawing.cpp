@@ -45,7 +45,9 @@ void draw_layout(Machine& m, const Table<LayoutCell>& grid, float grid_columns, 
            nearest_index(3 * grid_rows * drawing_scale), kFrameColour);
 }
 
-void close_layout_area(Machine& m) { m.page().remove_region(); }
+void close_layout_area(Machine& m) {
+  m.page().remove_region();
+}
 
 void draw_department_legend(Machine& m, float department_count,
                             const std::vector<float>& department_areas) {

@@ -19,7 +19,9 @@ int pieces(float count, int size) {
          (std::fmod(nearest_whole(count), static_cast<float>(size)) != 0 ? 1 : 0);
 }
 
-std::string letter(int department) { return std::string(1, static_cast<char>(64 + department)); }
+std::string letter(int department) {
+  return std::string(1, static_cast<char>(64 + department));
+}
 
 class Printout {
  public:
@@ -121,6 +123,8 @@ void Printout::run() {
 }
 }  // namespace
 
-void print_layout(Machine& m, Records& records) { Printout(m, records).run(); }
+void print_layout(Machine& m, Records& records) {
+  Printout(m, records).run();
+}
 
 }  // namespace kovir

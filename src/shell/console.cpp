@@ -11,7 +11,7 @@ namespace kovir {
 void Console::locate(int row, int column) {
   const PageGeometry& g = page_.geometry();
   row_ = std::clamp(row, 1, g.rows);
-  column_ = std::clamp(column, 1, g.columns);
+  column_ = std::clamp(column, 1, g.columns + 1);  // one past the last: a full line
 }
 
 void Console::new_line() {

@@ -129,8 +129,12 @@ std::string utf8_of(std::string_view cp437, bool control_codes_as_themselves) {
 }
 }  // namespace
 
-std::string to_utf8(std::string_view cp437) { return utf8_of(cp437, false); }
+std::string to_utf8(std::string_view cp437) {
+  return utf8_of(cp437, false);
+}
 
-std::string to_printer_utf8(std::string_view cp437) { return utf8_of(cp437, true); }
+std::string to_printer_utf8(std::string_view cp437) {
+  return utf8_of(cp437, true);
+}
 
 }  // namespace kovir

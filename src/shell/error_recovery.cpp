@@ -29,12 +29,36 @@ void flash_error(Machine& m) {
 }
 }  // namespace
 
+// The messages are written where they belong; the screen copy of a printout then goes on where
+// it was, in its own colour.
+class KeptCursor {
+ public:
+  explicit KeptCursor(Console& console)
+      : console_(console),
+        row_(console.row()),
+        column_(console.column()),
+        colour_(console.colour()) {}
+  ~KeptCursor() {
+    console_.locate(row_, column_);
+    console_.set_colour(colour_);
+  }
+  KeptCursor(const KeptCursor&) = delete;
+  KeptCursor& operator=(const KeptCursor&) = delete;
+
+ private:
+  Console& console_;
+  int row_;
+  int column_;
+  int colour_;
+};
+
 void printer_step(Machine& m, Records& records, const std::function<void()>& step) {
   while (true) {
     try {
       step();
       return;
     } catch (const PrinterFault& fault) {
+      const KeptCursor kept(m.console());
       if (fault.kind == PrinterFaultKind::NotReady) {
         report_not_ready(m, records);
         return;

@@ -30,6 +30,8 @@ void LinePrinter::item(std::string_view text, bool line_end) {
   column_ = column;
 }
 
-void LinePrinter::end_job() { printer_.end_job(); }
+void LinePrinter::end_job() {
+  printer_.end_job();
+}
 
 }  // namespace kovir

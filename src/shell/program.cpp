@@ -55,7 +55,8 @@ void run_program(Machine& m) {
                records.department_count);
   hand_over_to_generation(m);
   GenerationScreens screens(m, records);
-  generate(records, m.random(), [&m] { return m.clock_s(); }, screens);
+  generate(
+      records, m.random(), [&m] { return m.clock_s(); }, screens);
   optimum_screen(m, records);
 }
 
