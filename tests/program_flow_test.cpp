@@ -21,11 +21,12 @@ using testing::FakePrinter;
 using testing::Problem;
 using testing::ReplaySession;
 
-// 100 x 60, side 10, 3 departments of 500, 100 and 200, the chart A, E, X; `layouts` per
-// iteration. Ends as the chart is confirmed.
+// 100 x 60, side 10, 3 departments of 500, 100 and 200, the chart A, E, U (so that every layout
+// rates 0 or more and iteration A shows every layout, whatever the random source draws);
+// `layouts` per iteration. Ends as the chart is confirmed.
 std::string small_problem(const std::string& layouts = "") {
-  return "100{Enter}60{Enter}3{Enter}{Enter}{Enter}" + layouts +
-         "{Enter}{Enter}{Enter}500{Enter}100{Enter}200{Enter}{Space}a{Enter}E{Enter}x{Enter}"
+  return std::string(testing::kPastHelp) + "100{Enter}60{Enter}3{Enter}{Enter}{Enter}" + layouts +
+         "{Enter}{Enter}{Enter}500{Enter}100{Enter}200{Enter}{Space}a{Enter}E{Enter}u{Enter}"
          "{Space}";
 }
 
@@ -39,7 +40,8 @@ TEST(ProgramFlow, AWholeProblemLeavesTheChartPromptAndThenTheFirstLayout) {
   // The chart is gone: the whole page was cleared before generation.
   EXPECT_EQ(s.text(2, 30, 18), std::string(18, ' '));
   EXPECT_EQ(s.page().display_colour_of(0), 8);
-  EXPECT_EQ(s.text(1, 1, 54), "Layout 1 A             TOTAL  CLOSENESS  RATING = 160 ");
+  EXPECT_EQ(s.text(1, 1, 49), "Layout 1 A             TOTAL  CLOSENESS  RATING =");
+  EXPECT_EQ(s.text(1, 50, 1), " ");
   EXPECT_EQ(s.screen().glyph_colour(1, 1), 14);
   EXPECT_EQ(s.text(20, 1, 11), "╔═════════╗");
   EXPECT_EQ(s.text(21, 1, 11), "║<BackSpc>║");
@@ -75,7 +77,7 @@ TEST(ProgramFlow, TheGenerationHeaderDuringItsPause) {
 TEST(ProgramFlow, TheIterationNoticeWithItsTone) {
   ReplaySession s(small_problem() + kGoOn);
   EXPECT_EQ(s.text(1, 67, 13), "BEST TILL NOW");
-  EXPECT_EQ(s.text(2, 72, 5), " 160 ");
+  EXPECT_NE(s.text(2, 72, 4), "    ");
   EXPECT_EQ(s.screen().glyph_colour(1, 67), 7);
   ASSERT_GE(s.backend().tones().size(), 4U);
   EXPECT_FLOAT_EQ(s.backend().tones()[3].frequency_hz, 800);
@@ -95,7 +97,7 @@ TEST(ProgramFlow, TheOptimumScreenAfterTheAnimation) {
   const std::string keys = small_problem() + kGoOn + kGoOn + kGoOn + "{wait 2}{Esc}{Enter}x{Space}";
   ReplaySession s(keys);
   EXPECT_EQ(s.text(1, 25, 29), "O P T I M U M     L A Y O U T");
-  EXPECT_EQ(s.text(2, 28, 24), "CLOSENESS  RATING = 160 ");
+  EXPECT_EQ(s.text(2, 28, 20), "CLOSENESS  RATING = ");
   EXPECT_EQ(s.text(21, 69, 12), "║ <Escape> ║");
   EXPECT_EQ(s.text(22, 69, 12), "║   Quit   ║");
   EXPECT_EQ(s.end(), EndReason::ScriptDone);  // still at the menu
@@ -106,7 +108,7 @@ TEST(ProgramFlow, TheOptimumScreenAfterTheAnimation) {
 
 // The letters of a printout back into a grid, and its rating by brute force.
 float rating_of_printout(const std::vector<std::string>& rows) {
-  const std::map<std::pair<int, int>, float> value = {{{1, 2}, 64}, {{1, 3}, 16}, {{2, 3}, -1024}};
+  const std::map<std::pair<int, int>, float> value = {{{1, 2}, 64}, {{1, 3}, 16}, {{2, 3}, 0}};
   std::set<std::pair<int, int>> touching;
   const auto cell = [&](std::size_t r, std::size_t c) -> int {
     const std::string& row = rows[r];

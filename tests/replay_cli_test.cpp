@@ -38,7 +38,8 @@ struct CliRun {
 };
 
 TEST(ReplayCli, ScreenshotIsThePageAtItsOwnSizeInItsDisplayColours) {
-  const std::string keys = "100{Enter}60{Enter}5{Enter}{Enter}{Enter}{Enter}{Enter}";
+  const std::string keys =
+      std::string(testing::kPastHelp) + "100{Enter}60{Enter}5{Enter}{Enter}{Enter}{Enter}{Enter}";
   CliRun cli(keys);
   ASSERT_EQ(cli.status, 0);
   EXPECT_EQ(cli.image.width, 640);
@@ -65,10 +66,12 @@ TEST(ReplayCli, ScreenshotIsThePageAtItsOwnSizeInItsDisplayColours) {
 }
 
 TEST(ReplayCli, ImproperSideSoundsItsTone) {
-  CliRun cli("100{Enter}60{Enter}5{Enter}{Enter}{Enter}{Enter}7{Enter}");
+  const std::string keys =
+      std::string(testing::kPastHelp) + "100{Enter}60{Enter}5{Enter}{Enter}{Enter}{Enter}7{Enter}";
+  CliRun cli(keys);
   ASSERT_EQ(cli.status, 0);
   EXPECT_EQ(cli.tones, "700 0.2\n");
-  testing::ReplaySession same("100{Enter}60{Enter}5{Enter}{Enter}{Enter}{Enter}7{Enter}");
+  testing::ReplaySession same(keys);
   EXPECT_EQ(same.text(22, 57, 20), "   Improper Size!   ");
   EXPECT_TRUE(cli.image.rgb == page_image(same.page()).rgb);
 }

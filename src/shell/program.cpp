@@ -4,6 +4,8 @@
 #include "entry/chart_screen.h"
 #include "entry/plant_screen.h"
 #include "generation/iterations.h"
+#include "info/help_screen.h"
+#include "info/title_screen.h"
 #include "presentation/generation_screens.h"
 #include "presentation/optimum_screen.h"
 #include "shell/program_end.h"
@@ -48,6 +50,8 @@ void hand_over_to_generation(Machine& m) {
 void run_program(Machine& m) {
   Records records;
   start_up(m, records);
+  title_screen(m);
+  help_screen(m);
   enter_parameters(m, records);
   areas_screen(m, records.department_count, records.department_areas, records.unit_square_counts,
                records.unit_square_side, records.plant_length, records.plant_width);

@@ -104,3 +104,19 @@ screen_pixel() {
   import -window root "$WORK/screen.png"
   /usr/bin/convert "$WORK/screen.png" -format "%[hex:p{$1,$2}]" info: | cut -c1-6
 }
+
+# The colour on the X screen of page pixel (x, y), with the page at 4:3 in the middle of the
+# window.
+page_pixel_on_screen() {
+  local geometry size position width height left top
+  geometry=$(xdotool getwindowgeometry "$WINDOW")
+  size=$(echo "$geometry" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+  position=$(echo "$geometry" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
+  read -r width height <<<"$size"
+  read -r left top <<<"$position"
+  local dest_w=$((width < height * 4 / 3 ? width : height * 4 / 3))
+  local dest_h=$((dest_w * 3 / 4))
+  local sx=$((left + (width - dest_w) / 2 + (2 * $1 + 1) * dest_w / 1280))
+  local sy=$((top + (height - dest_h) / 2 + (2 * $2 + 1) * dest_h / 700))
+  screen_pixel "$sx" "$sy"
+}

@@ -4,7 +4,7 @@ source "$(dirname "$0")/common.bash"
 
 start_display
 start_kovir --printer none
-keys='100{Enter}60{Enter}5{Enter}{Enter}{Enter}{Enter}{Enter}'
+keys='{Space}{Space}{Space}{Space}100{Enter}60{Enter}5{Enter}{Enter}{Enter}{Enter}{Enter}'
 type_keys "$keys"
 sleep 0.5
 type_keys '{F12}'
@@ -13,14 +13,10 @@ wait_for_file "$WORK/kovir-1-4x3.png"
 replay_png "$keys" "$WORK/replay.png"
 cmp -s "$WORK/kovir-1.png" "$WORK/replay.png" || fail "the window's page differs from the replay's"
 
-# The window shows the page at 4:3: light cyan above the panel, yellow in it.
-geometry=$(xdotool getwindowgeometry "$WINDOW")
-size=$(echo "$geometry" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
-read -r width height <<<"$size"
-position=$(echo "$geometry" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
-read -r left top <<<"$position"
-[ "$(screen_pixel $((left + width / 2)) $((top + height / 10)))" = "55FFFF" ] || fail "no light cyan page"
-[ "$(screen_pixel $((left + width / 40)) $((top + height * 200 / 350)))" = "FFFF55" ] || fail "no yellow panel"
+# The window shows the page at 4:3: light cyan beside the title, yellow in the panel.
+[ "$(page_pixel_on_screen 20 20)" = "55FFFF" ] || fail "no light cyan page"
+[ "$(page_pixel_on_screen 20 200)" = "FFFF55" ] || fail "no yellow panel"
+[ "$(page_pixel_on_screen 470 300)" = "FF5555" ] || fail "no red message box"
 
 type_keys '{Esc}'
 expect_exit_0

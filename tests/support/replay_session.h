@@ -15,6 +15,9 @@
 
 namespace kovir::testing {
 
+// Turns the three help pages and leaves the help menu with Space.
+inline constexpr const char* kPastHelp = "{Space}{Space}{Space}{Space}";
+
 class ReplaySession {
  public:
   using Body = std::function<void(Machine&)>;
