@@ -16,7 +16,7 @@ cmp -s "$WORK/kovir-1.png" "$WORK/replay.png" || fail "the window's page differs
 # The window shows the page at 4:3: light cyan beside the title, yellow in the panel.
 [ "$(page_pixel_on_screen 20 20)" = "55FFFF" ] || fail "no light cyan page"
 [ "$(page_pixel_on_screen 20 200)" = "FFFF55" ] || fail "no yellow panel"
-[ "$(page_pixel_on_screen 470 300)" = "FF5555" ] || fail "no red message box"
+[ "$(page_pixel_on_screen 443 300)" = "FF5555" ] || fail "no red message box"
 
 type_keys '{Esc}'
 expect_exit_0
