@@ -4,13 +4,17 @@ set -euo pipefail
 
 KOVIR=$1
 KOVIR_REPLAY=$2
+PROBE=$3
+PNG_TEXT=$4
+TONE_SCAN=$5
+SNAPSHOT=0
 WORK=$(mktemp -d)
 XVFB_PID=
 KOVIR_PID=
 cleanup() {
   [ -n "$KOVIR_PID" ] && kill "$KOVIR_PID" 2>/dev/null || true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-  rm -rf "$WORK"
+  [ -n "${KOVIR_E2E_KEEP:-}" ] && echo "kept $WORK" >&2 || rm -rf "$WORK"
 }
 trap cleanup EXIT
 
@@ -119,4 +123,30 @@ page_pixel_on_screen() {
   local sx=$((left + (width - dest_w) / 2 + (2 * $1 + 1) * dest_w / 1280))
   local sy=$((top + (height - dest_h) / 2 + (2 * $2 + 1) * dest_h / 700))
   screen_pixel "$sx" "$sy"
+}
+
+# Presses F12 and waits for the program's page snapshot; its path is in $LAST_SNAPSHOT.
+snapshot() {
+  SNAPSHOT=$((SNAPSHOT + 1))
+  LAST_SNAPSHOT="$WORK/kovir-$SNAPSHOT.png"
+  xdotool key F12
+  wait_for_file "$LAST_SNAPSHOT"
+  wait_for_file "$WORK/kovir-$SNAPSHOT-4x3.png"
+  sleep 0.05
+}
+
+# The text of the last snapshot at (row, column), `length` cells, on the given background.
+snapshot_text() {
+  "$PNG_TEXT" "$LAST_SNAPSHOT" "$1" "$2" "$3" "$4"
+}
+
+# Takes snapshots until the text at (row, column) reads as expected, for up to 15 seconds.
+wait_for_text() {
+  local background=$1 row=$2 column=$3 expected=$4
+  for _ in $(seq 60); do
+    snapshot
+    [ "$(snapshot_text "$background" "$row" "$column" "${#expected}")" = "$expected" ] && return 0
+    sleep 0.2
+  done
+  fail "row $row, column $column never read '$expected' (last: $LAST_SNAPSHOT)"
 }
