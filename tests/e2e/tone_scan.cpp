@@ -26,19 +26,26 @@ int main(int argc, char** argv) {
     const std::size_t start = i;
     std::size_t last = i;
     int crossings = 0;
+    std::size_t first_crossing = 0;
+    std::size_t last_crossing = 0;
     int sign = samples[i] > 0 ? 1 : -1;
     while (i < samples.size() && i - last <= gap) {
       if (samples[i] != 0) {
         const int now = samples[i] > 0 ? 1 : -1;
-        if (now != sign) ++crossings;
+        if (now != sign) {
+          if (crossings++ == 0) first_crossing = i;
+          last_crossing = i;
+        }
         sign = now;
         last = i;
       }
       ++i;
     }
+    // Whole half-periods lie between the first and the last sign change.
     const double seconds = static_cast<double>(last + 1 - start) / rate;
-    if (seconds > 0.002) {
-      std::printf("%.0f %.1f\n", crossings / 2.0 / seconds, seconds * 1000);
+    if (seconds > 0.002 && crossings >= 3) {
+      const double span = static_cast<double>(last_crossing - first_crossing) / rate;
+      std::printf("%.0f %.1f\n", (crossings - 1) / 2.0 / span, seconds * 1000);
     }
   }
   return 0;

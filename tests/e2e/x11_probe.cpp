@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -73,6 +74,9 @@ Window find_named(Display* d, Window top, const char* name) {
   return found;
 }
 
+// Windows come and go while the probe looks at them: an error about one is no failure.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
 int fail(const char* what) {
   std::fprintf(stderr, "x11_probe: %s\n", what);
   return 1;
@@ -84,6 +88,7 @@ int main(int argc, char** argv) {
   if (argc < 2) return fail("usage: close | wait-page | key-latency | start-time");
   Display* d = XOpenDisplay(nullptr);
   if (d == nullptr) return fail("no X display");
+  XSetErrorHandler(ignore_x_error);
   const std::string command = argv[1];
   if (command == "close" && argc == 3) {
     const Window w = std::strtoul(argv[2], nullptr, 0);
@@ -128,6 +133,10 @@ int main(int argc, char** argv) {
     const auto start = Clock::now();
     const pid_t child = fork();
     if (child == 0) {
+      // The program's output must not hold the probe's own output open.
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
       execvp(argv[6], argv + 6);
       _exit(127);
     }
