@@ -41,7 +41,7 @@ start_kovir() {
   KOVIR_PID=$!
   WINDOW=
   for _ in $(seq 200); do
-    WINDOW=$(xdotool search --name '^KOVIR$' 2>/dev/null | head -n1 || true)
+    WINDOW=$(xdotool search --all --pid "$KOVIR_PID" --name '^KOVIR$' 2>/dev/null | head -n1 || true)
     [ -n "$WINDOW" ] && break
     kill -0 "$KOVIR_PID" 2>/dev/null || fail "kovir ended before its window opened: $(cat "$WORK/kovir.log")"
     sleep 0.05
@@ -88,19 +88,18 @@ wait_for_file() {
   fail "no $1"
 }
 
-# Waits for kovir to end; fails unless it ended with status 0.
+# Waits for kovir to end (10 seconds at most); fails unless it ended with status 0.
 expect_exit_0() {
-  local status=
-  for _ in $(seq 100); do
-    if ! kill -0 "$KOVIR_PID" 2>/dev/null; then
-      wait "$KOVIR_PID" && status=0 || status=$?
-      KOVIR_PID=
-      [ "$status" = 0 ] || fail "kovir ended with status $status: $(cat "$WORK/kovir.log")"
-      return 0
-    fi
-    sleep 0.05
-  done
-  fail "kovir did not end"
+  local status=0 watchdog
+  (sleep 10 && kill -9 "$KOVIR_PID" 2>/dev/null) &
+  watchdog=$!
+  wait "$KOVIR_PID" || status=$?
+  kill "$watchdog" 2>/dev/null || true
+  wait "$watchdog" 2>/dev/null || true
+  KOVIR_PID=
+  [ "$status" = 137 ] && fail "kovir did not end${1:+ at $1}"
+  [ "$status" = 0 ] || fail "kovir ended with status $status${1:+ at $1}: $(cat "$WORK/kovir.log")"
+  return 0
 }
 
 # The colour of a pixel of the whole X screen, as #RRGGBB.

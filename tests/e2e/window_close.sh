@@ -28,7 +28,7 @@ for screen in help line-input parameters-prompt areas chart generation animation
   sleep 0.5
   kill -0 "$KOVIR_PID" 2>/dev/null || fail "kovir ended before the close at $screen"
   "$PROBE" close "$WINDOW"
-  expect_exit_0
+  expect_exit_0 "$screen"
   echo "closed at $screen: status 0"
 done
 echo "window_close: ok"
