@@ -49,6 +49,10 @@ void hand_over_to_generation(Machine& m) {
 
 void run_program(Machine& m) {
   Records records;
+  run_program(m, records);
+}
+
+void run_program(Machine& m, Records& records) {
   start_up(m, records);
   title_screen(m);
   help_screen(m);

@@ -5,8 +5,12 @@
 
 namespace kovir {
 
+struct Records;
+
 // Runs the whole program on the machine. Returns normally never: the end unwinds as ProgramEnd,
 // which the front door catches.
 void run_program(Machine& m);
+// The same on records that the caller keeps, so that they can be looked at after the end.
+void run_program(Machine& m, Records& records);
 
 }  // namespace kovir
