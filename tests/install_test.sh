@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# cmake --install puts both programs, the man page and the desktop entry in place, and the
+# installed programs answer --help and --version in the usual way.
+set -euo pipefail
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for f in bin/kovir bin/kovir-replay share/man/man1/kovir.1 share/man/man1/kovir-replay.1 \
+         share/applications/kovir.desktop; do
+  [ -e "$prefix/$f" ] || { echo "FAIL: $f not installed"; exit 1; }
+done
+"$prefix/bin/kovir" --version | grep -q '^kovir [0-9]' || { echo "FAIL: kovir --version"; exit 1; }
+"$prefix/bin/kovir" --help | grep -q -- '--printer' || { echo "FAIL: kovir --help"; exit 1; }
+"$prefix/bin/kovir-replay" --version | grep -q '^kovir-replay [0-9]' || { echo "FAIL: replay --version"; exit 1; }
+if "$prefix/bin/kovir" --bogus 2>/dev/null; then echo "FAIL: a wrong option is accepted"; exit 1; fi
+grep -q '^Exec=kovir$' "$prefix/share/applications/kovir.desktop" || { echo "FAIL: desktop entry"; exit 1; }
+echo "install: ok"
