@@ -7,11 +7,16 @@ start_kovir --printer none
 keys='{Space}{Space}{Space}{Space}100{Enter}60{Enter}5{Enter}{Enter}{Enter}{Enter}{Enter}'
 type_keys "$keys"
 sleep 0.5
+# F12 never overwrites a file: with a kovir-1.png already there, the page goes to kovir-2.png.
+echo "a user's file" >"$WORK/kovir-1.png"
 type_keys '{F12}'
-wait_for_file "$WORK/kovir-1.png"
-wait_for_file "$WORK/kovir-1-4x3.png"
+wait_for_file "$WORK/kovir-2.png"
+wait_for_file "$WORK/kovir-2-4x3.png"
+sleep 0.2
+[ "$(cat "$WORK/kovir-1.png")" = "a user's file" ] || fail "F12 overwrote a file"
 replay_png "$keys" "$WORK/replay.png"
-cmp -s "$WORK/kovir-1.png" "$WORK/replay.png" || fail "the window's page differs from the replay's"
+cmp -s "$WORK/kovir-2.png" "$WORK/replay.png" || fail "the window's page differs from the replay's"
+[ "$(identify -format %wx%h "$WORK/kovir-2-4x3.png")" = 1280x960 ] || fail "the 4:3 copy is not 1280x960"
 
 # The window shows the page at 4:3: light cyan beside the title, yellow in the panel.
 [ "$(page_pixel_on_screen 20 20)" = "55FFFF" ] || fail "no light cyan page"
