@@ -1,8 +1,7 @@
 // kovir-replay: the program on the headless backend, driven by a key script.
-#include <cstdio>
-#include <exception>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,32 +25,18 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    const kovir::Options options =
-        kovir::parse_options(std::vector<std::string>(argv + 1, argv + argc), true);
-    if (options.help) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (options.version) {
-      std::fputs(kovir::version_text("kovir-replay").c_str(), stdout);
-      return 0;
-    }
-    std::string script = options.keys.value_or("");
-    if (options.keys_file) {
-      std::ifstream in(*options.keys_file, std::ios::binary);
-      if (!in) throw std::runtime_error("cannot read " + *options.keys_file);
-      std::stringstream text;
-      text << in.rdbuf();
-      script += text.str();
-    }
-    kovir::replay(script, options);
-    return 0;
-  } catch (const kovir::OptionsError& e) {
-    std::fprintf(stderr, "kovir-replay: %s\n%s", e.what(), kUsage);
-    return 2;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "kovir-replay: %s\n", e.what());
-    return 1;
-  }
+  return kovir::front_door_main(argc, argv, "kovir-replay", true, kUsage,
+                                [](const kovir::Options& options) {
+                                  std::string script = options.keys.value_or("");
+                                  if (options.keys_file) {
+                                    std::ifstream in(*options.keys_file, std::ios::binary);
+                                    if (!in) {
+                                      throw std::runtime_error("cannot read " + *options.keys_file);
+                                    }
+                                    std::stringstream text;
+                                    text << in.rdbuf();
+                                    script += text.str();
+                                  }
+                                  kovir::replay(script, options);
+                                });
 }

@@ -25,11 +25,7 @@ struct ChartRun {
   std::string text(int row, int column, int length) const {
     return session.text(row, column, length);
   }
-  std::vector<float> tones() {
-    std::vector<float> f;
-    for (const auto& t : session.backend().tones()) f.push_back(t.frequency_hz);
-    return f;
-  }
+  std::vector<float> tones() const { return session.tone_frequencies(); }
 };
 
 TEST(ChartGeometry, TheWorkedCountsAndAFraction) {

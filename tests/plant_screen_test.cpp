@@ -25,11 +25,7 @@ struct PlantRun {
   std::string text(int row, int column, int length) const {
     return session.text(row, column, length);
   }
-  std::vector<float> tone_frequencies() {
-    std::vector<float> f;
-    for (const auto& t : session.backend().tones()) f.push_back(t.frequency_hz);
-    return f;
-  }
+  std::vector<float> tone_frequencies() const { return session.tone_frequencies(); }
 };
 
 constexpr const char* kPlantLabel =

@@ -1,5 +1,6 @@
 #include "platform/front_door.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/console_fonts.h"
@@ -67,6 +68,29 @@ EndReason run_to_end(Backend& backend, Printer& printer) {
 
 std::string version_text(const char* program) {
   return std::string(program) + " " + KOVIR_VERSION + "\n";
+}
+
+int front_door_main(int argc, char** argv, const char* program, bool replay, const char* usage,
+                    const std::function<void(const Options&)>& body) {
+  try {
+    const Options options = parse_options(std::vector<std::string>(argv + 1, argv + argc), replay);
+    if (options.help) {
+      std::fputs(usage, stdout);
+      return 0;
+    }
+    if (options.version) {
+      std::fputs(version_text(program).c_str(), stdout);
+      return 0;
+    }
+    body(options);
+    return 0;
+  } catch (const OptionsError& e) {
+    std::fprintf(stderr, "%s: %s\n%s", program, e.what(), usage);
+    return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", program, e.what());
+    return 1;
+  }
 }
 
 }  // namespace kovir

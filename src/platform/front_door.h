@@ -1,6 +1,7 @@
 #pragma once
 // What both front doors share: their options, and running the program to its end.
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -34,5 +35,10 @@ Options parse_options(const std::vector<std::string>& args, bool replay);
 EndReason run_to_end(Backend& backend, Printer& printer);
 
 std::string version_text(const char* program);
+
+// The whole of a front door's main: parses the options, answers --help and --version, and runs
+// `body` with the options; reports a wrong option (status 2) or a failure (status 1) on stderr.
+int front_door_main(int argc, char** argv, const char* program, bool replay, const char* usage,
+                    const std::function<void(const Options&)>& body);
 
 }  // namespace kovir

@@ -34,6 +34,12 @@ class ReplaySession {
   std::string text(int row, int column, int length) const {
     return screen().text(row, column, length);
   }
+  // The frequencies of the tones sounded so far, in order.
+  std::vector<float> tone_frequencies() const {
+    std::vector<float> f;
+    for (const auto& t : backend_.tones()) f.push_back(t.frequency_hz);
+    return f;
+  }
 
  private:
   HeadlessBackend backend_;
