@@ -199,14 +199,17 @@ void WindowBackend::present() {
   for (std::size_t i = 0; i < argb_.size(); ++i) argb_[i] = colours[pixels[i] & 15];
   const bool lit = cursor_lit();
   if (lit) {
-    // The cursor is an underline in the last two pixel rows of its cell, over the page.
+    // The cursor is an underline in the last two pixel rows of its cell, over the page: the
+    // cell's colour indices XORed with the text colour, so it shows on any background (on the
+    // yellow panel as well as on a blue reply).
     const PageGeometry& g = page_->geometry();
     const int x0 = (cursor_->column - 1) * g.cell_width_px;
     const int y0 = (cursor_->row - 1) * g.cell_height_px;
     for (int y = y0 + g.cell_height_px - 2; y < y0 + g.cell_height_px; ++y) {
       for (int x = x0; x < x0 + g.cell_width_px; ++x) {
         if (x >= 0 && y >= 0 && x < w && y < h) {
-          argb_[static_cast<std::size_t>(y) * w + x] = colours[std::clamp(cursor_->colour, 0, 15)];
+          const auto at = static_cast<std::size_t>(y) * w + x;
+          argb_[at] = colours[(pixels[at] ^ cursor_->colour) & 15];
         }
       }
     }
