@@ -46,17 +46,39 @@ std::vector<ScriptStep> keys_of(const std::uint8_t* data, std::size_t size) {
   for (std::size_t i = 0; i < size && steps.size() < 4000; ++i) {
     const std::uint8_t b = data[i];
     switch (b) {
-      case '\n': steps.push_back({Key::character(kEnter)}); break;
-      case 0x1B: steps.push_back({Key::character(kEsc)}); break;
-      case 0x08: steps.push_back({Key::character(kBackspace)}); break;
-      case 0x01: steps.push_back({Key::special(ExtendedKey::Left)}); break;
-      case 0x02: steps.push_back({Key::special(ExtendedKey::Right)}); break;
-      case 0x03: steps.push_back({Key::special(ExtendedKey::Home)}); break;
-      case 0x04: steps.push_back({Key::special(ExtendedKey::End)}); break;
-      case 0x05: steps.push_back({Key::special(ExtendedKey::Delete)}); break;
-      case 0x06: steps.push_back({Key::special(ExtendedKey::Up)}); break;
-      case 0x07: steps.push_back({Key{}, 1.5}); break;
-      case 0x0E: steps.push_back({Key{}, 30.0}); break;
+      case '\n':
+        steps.push_back({Key::character(kEnter)});
+        break;
+      case 0x1B:
+        steps.push_back({Key::character(kEsc)});
+        break;
+      case 0x08:
+        steps.push_back({Key::character(kBackspace)});
+        break;
+      case 0x01:
+        steps.push_back({Key::special(ExtendedKey::Left)});
+        break;
+      case 0x02:
+        steps.push_back({Key::special(ExtendedKey::Right)});
+        break;
+      case 0x03:
+        steps.push_back({Key::special(ExtendedKey::Home)});
+        break;
+      case 0x04:
+        steps.push_back({Key::special(ExtendedKey::End)});
+        break;
+      case 0x05:
+        steps.push_back({Key::special(ExtendedKey::Delete)});
+        break;
+      case 0x06:
+        steps.push_back({Key::special(ExtendedKey::Up)});
+        break;
+      case 0x07:
+        steps.push_back({Key{}, 1.5});
+        break;
+      case 0x0E:
+        steps.push_back({Key{}, 30.0});
+        break;
       default:
         if (b >= 0x09) steps.push_back({Key::character(b)});
     }

@@ -21,8 +21,7 @@ TEST(TitleScreen, TitleLinesAtTheirRowsColumnsAndLengths) {
     EXPECT_TRUE(s.screen().is_text_cell(l.row, l.column)) << l.row;
     EXPECT_TRUE(s.screen().is_text_cell(l.row, l.column + l.length - 1)) << l.row;
     EXPECT_EQ(s.page().pixel((l.column - 2) * 8 + 4, (l.row - 1) * 14 + 7), 11) << l.row;
-    EXPECT_EQ(s.page().pixel((l.column + l.length - 1) * 8 + 4, (l.row - 1) * 14 + 7), 11)
-        << l.row;
+    EXPECT_EQ(s.page().pixel((l.column + l.length - 1) * 8 + 4, (l.row - 1) * 14 + 7), 11) << l.row;
     EXPECT_EQ(s.screen().glyph_colour(l.row, l.column + 1), 14) << l.row;
   }
   EXPECT_EQ(s.text(9, 22, 38), " PLANT  LAY-OUT  GENERATING  SOFTWARE ");
@@ -38,8 +37,8 @@ TEST(TitleScreen, LettersStayInTheirRectangleInTwoColoursAndTheGridCutsThem) {
   for (int y = 51; y <= 109; ++y) {
     for (int x = 41; x <= 515; ++x) {
       const int c = page.pixel(x, y);
-      const bool in_letters = x >= kLettersBox.x1 && x <= kLettersBox.x2 &&
-                              y >= kLettersBox.y1 && y <= kLettersBox.y2;
+      const bool in_letters =
+          x >= kLettersBox.x1 && x <= kLettersBox.x2 && y >= kLettersBox.y1 && y <= kLettersBox.y2;
       if (in_letters) {
         ASSERT_TRUE(c == 11 || c == 12) << x << "," << y;
         red += c == 12;
@@ -57,7 +56,8 @@ TEST(TitleScreen, LettersStayInTheirRectangleInTwoColoursAndTheGridCutsThem) {
     for (int x = 80; x <= (y <= 72 ? 516 : 520); ++x) ASSERT_EQ(page.pixel(x, y), 11) << y;
   }
   // Each letter has red in its own columns: K, O, V, I, R.
-  for (const auto& [x1, x2] : {std::pair{90, 159}, {180, 249}, {270, 339}, {360, 419}, {440, 509}}) {
+  for (const auto& [x1, x2] :
+       {std::pair{90, 159}, {180, 249}, {270, 339}, {360, 419}, {440, 509}}) {
     int letter = 0;
     for (int x = x1; x <= x2; ++x) {
       for (int y = 60; y <= 100; ++y) letter += page.pixel(x, y) == 12;
@@ -86,8 +86,8 @@ TEST(HelpScreen, ThePagesTheirTextsAndBoxes) {
   EXPECT_EQ(two.text(13, 5, 35), "  The  selection  process continues");
   const struct {
     int x1, y1, x2, y2;
-  } boxes[] = {{54, 251, 305, 267}, {334, 251, 584, 267}, {54, 279, 305, 295},
-               {334, 279, 584, 295}, {54, 307, 305, 323}, {334, 307, 584, 323}};
+  } boxes[] = {{54, 251, 305, 267},  {334, 251, 584, 267}, {54, 279, 305, 295},
+               {334, 279, 584, 295}, {54, 307, 305, 323},  {334, 307, 584, 323}};
   for (const auto& b : boxes) {
     EXPECT_EQ(two.page().pixel(b.x1, b.y1), 15) << b.x1 << "," << b.y1;
     EXPECT_EQ(two.page().pixel(b.x2, b.y2), 15) << b.x2 << "," << b.y2;

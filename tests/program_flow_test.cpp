@@ -1,5 +1,6 @@
 // Whole runs of the program on the headless backend, as a user meets them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -131,30 +132,63 @@ float rating_of_printout(const std::vector<std::string>& rows) {
   return total * 2;
 }
 
-TEST(ProgramFlow, PrintingALayoutAndTheOptimumAgreesWithTheirRatings) {
-  FakePrinter printer;
-  const std::string keys = small_problem("2") + "{wait 5}{Backspace}{Space}{Enter}{Enter}" +
-                           "{wait 30}{Enter}{wait 30}{Enter}{wait 30}{Enter}{wait 30}{Enter}"
-                           "{wait 30}{Enter}{wait 2}{Space}{Backspace}{Space}{Enter}";
-  ReplaySession s(keys, {}, 0, &printer);
-  EXPECT_EQ(s.end(), EndReason::Quit);  // the printout at the end ends the program
-  std::stringstream in(printer.text);
-  std::vector<std::vector<std::string>> printouts(1);
+// The printouts in a printer's text, each as its rows and its rating.
+struct Printouts {
+  std::vector<std::vector<std::string>> rows{1};
   std::vector<float> ratings;
+};
+Printouts printouts_in(const std::string& text) {
+  Printouts p;
+  std::stringstream in(text);
   for (std::string line; std::getline(in, line);) {
     if (line.rfind("TOTAL  CLOSENESS  RATING =", 0) == 0) {
-      ratings.push_back(std::strtof(line.c_str() + 26, nullptr));
-      printouts.emplace_back();
+      p.ratings.push_back(std::strtof(line.c_str() + 26, nullptr));
+      p.rows.emplace_back();
     } else if (line[0] != '.') {
-      printouts.back().push_back(line);
+      p.rows.back().push_back(line);
     }
   }
-  ASSERT_EQ(ratings.size(), 2U);
+  return p;
+}
+
+// A layout printed from its screen, then the optimum printed at the end (which ends the program).
+std::string printing_run() {
+  return small_problem("2") + "{wait 5}{Backspace}{Space}{Enter}{Enter}" +
+         "{wait 30}{Enter}{wait 30}{Enter}{wait 30}{Enter}{wait 30}{Enter}"
+         "{wait 30}{Enter}{wait 2}{Space}{Backspace}{Space}{Enter}";
+}
+
+void expect_two_printouts_that_agree(const std::string& text) {
+  const Printouts p = printouts_in(text);
+  ASSERT_EQ(p.ratings.size(), 2U);
   for (std::size_t k = 0; k < 2; ++k) {
-    ASSERT_EQ(printouts[k].size(), 6U);
-    EXPECT_EQ(rating_of_printout(printouts[k]), ratings[k]) << k;
+    ASSERT_EQ(p.rows[k].size(), 6U);
+    EXPECT_EQ(rating_of_printout(p.rows[k]), p.ratings[k]) << k;
   }
+}
+
+TEST(ProgramFlow, PrintingALayoutAndTheOptimumAgreesWithTheirRatings) {
+  FakePrinter printer;
+  ReplaySession s(printing_run(), {}, 0, &printer);
+  EXPECT_EQ(s.end(), EndReason::Quit);  // the printout at the end ends the program
+  expect_two_printouts_that_agree(printer.text);
   EXPECT_EQ(printer.jobs, 2);
+}
+
+TEST(ProgramFlow, TheSameRunThroughKovirReplayWithAFilePrinter) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("kovir-print-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "keys.txt") << printing_run();
+  const std::string command = std::string(KOVIR_REPLAY_PATH) + " --keys-file '" +
+                              (dir / "keys.txt").string() +
+                              "' --printer 'file:" + (dir / "out.txt").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::stringstream text;
+  text << std::ifstream(dir / "out.txt").rdbuf();
+  expect_two_printouts_that_agree(text.str());
+  EXPECT_NE(text.str().find("■ "), std::string::npos);  // unused squares, in UTF-8
+  fs::remove_all(dir);
 }
 
 }  // namespace

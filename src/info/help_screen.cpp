@@ -42,8 +42,8 @@ struct Box {
 };
 // Each value box: its dark grey shadow 4 pixels right and 3 down, then the white box.
 constexpr Box kValueBoxes[] = {
-    {54, 251, 305, 267}, {334, 251, 584, 267}, {54, 279, 305, 295},
-    {334, 279, 584, 295}, {54, 307, 305, 323}, {334, 307, 584, 323},
+    {54, 251, 305, 267},  {334, 251, 584, 267}, {54, 279, 305, 295},
+    {334, 279, 584, 295}, {54, 307, 305, 323},  {334, 307, 584, 323},
 };
 
 struct Placed {

@@ -41,8 +41,8 @@ void letter_o(Page& page) {
 
 // V, columns 270 to 339: one filled outline.
 void letter_v(Page& page) {
-  filled_polygon(page, {{270, 60}, {290, 60}, {305, 90}, {320, 60}, {339, 60}, {314, 100},
-                        {296, 100}},
+  filled_polygon(page,
+                 {{270, 60}, {290, 60}, {305, 90}, {320, 60}, {339, 60}, {314, 100}, {296, 100}},
                  {305, 97}, kLetter);
 }
 

@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
       }
     }
     const kovir::testing::ScreenReader reader(page);
-    std::printf("%s\n", reader.text(std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5])).c_str());
+    std::printf("%s\n",
+                reader.text(std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5])).c_str());
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "png_text: %s\n", e.what());

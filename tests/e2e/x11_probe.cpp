@@ -75,7 +75,9 @@ Window find_named(Display* d, Window top, const char* name) {
 }
 
 // Windows come and go while the probe looks at them: an error about one is no failure.
-int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+int ignore_x_error(Display*, XErrorEvent*) {
+  return 0;
+}
 
 int fail(const char* what) {
   std::fprintf(stderr, "x11_probe: %s\n", what);
