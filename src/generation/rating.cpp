@@ -16,7 +16,8 @@ constexpr int kSide = 16;
 using MetTable = std::array<std::uint8_t, kSide * kSide>;
 
 bool pair_met(const MetTable& met, int p, int q) {
-  return (met[p * kSide + q] | met[q * kSide + p]) != 0;
+  return (met[static_cast<std::size_t>(p) * kSide + q] |
+          met[static_cast<std::size_t>(q) * kSide + p]) != 0;
 }
 }  // namespace
 
