@@ -1,5 +1,7 @@
 #include "platform/window_backend.h"
 
+#include <alsa/asoundlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -58,7 +60,14 @@ std::optional<Key> key_of(const SDL_Keysym& sym) {
 }
 }  // namespace
 
+namespace {
+// SDL tries ALSA for sound; on a machine without a sound card libasound would print its failures
+// on stderr. Sound is optional here, so they are not shown.
+void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
+}  // namespace
+
 WindowBackend::WindowBackend() {
+  snd_lib_error_set_handler(quiet_alsa);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
