@@ -78,6 +78,17 @@ TEST(PlantScreen, AllFieldsWithTheirDefaultsReachTheClosingPrompt) {
   EXPECT_FALSE(run.outcome.has_value());  // still waiting at the prompt
 }
 
+TEST(PlantScreen, TheInputCursorStandsAfterTheReplyInItsColour) {
+  PlantRun run("100{Enter}60{Enter}12{Left}");
+  const auto& cursor = run.session.backend().input_cursor();
+  ASSERT_TRUE(cursor.has_value());  // the department count is being read
+  EXPECT_EQ(cursor->row, 15);
+  EXPECT_EQ(cursor->column, 34);  // on the "2", after Left
+  EXPECT_EQ(cursor->colour, 14);
+  PlantRun prompt("100{Enter}60{Enter}5{Enter}{Enter}{Enter}{Enter}{Enter}");
+  EXPECT_FALSE(prompt.session.backend().input_cursor().has_value());  // none at the prompt
+}
+
 TEST(PlantScreen, TheClosingPromptKeys) {
   const struct {
     const char* keys;

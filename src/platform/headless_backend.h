@@ -27,10 +27,7 @@ class HeadlessBackend final : public Backend {
 
   HeadlessBackend(std::vector<ScriptStep> script, double clock_start_s);
 
-  void attach(const Page& page, Keyboard& keys) override {
-    page_ = &page;
-    keys_ = &keys;
-  }
+  void attach(const Page&, Keyboard& keys) override { keys_ = &keys; }
   bool wait_for_press(std::optional<double> limit_s) override;
   void poll() override;
   void frame_done() override { advance(kFrameSeconds); }
@@ -41,6 +38,7 @@ class HeadlessBackend final : public Backend {
   const std::vector<ToneRecord>& tones() const { return tones_; }
   std::size_t keys_left() const;
   double elapsed_s() const { return elapsed_s_; }
+  // Where line input last showed its cursor; nullopt while no reply is being read.
   const std::optional<InputCursor>& input_cursor() const { return cursor_; }
 
  private:
@@ -50,7 +48,6 @@ class HeadlessBackend final : public Backend {
   double clock_start_s_ = 0;
   double elapsed_s_ = 0;
   double idle_s_ = 0;
-  const Page* page_ = nullptr;
   Keyboard* keys_ = nullptr;
   std::vector<ToneRecord> tones_;
   std::optional<InputCursor> cursor_;

@@ -25,7 +25,6 @@ class Keyboard {
     keys_.pop_front();
     return key;
   }
-  void clear() { keys_.clear(); }
 
  private:
   std::deque<Key> keys_;

@@ -15,7 +15,6 @@ class ScreenReader {
   // The text of `length` cells from (row, column), both from 1, in UTF-8; a cell whose pixels
   // match no glyph reads as '?'.
   std::string text(int row, int column, int length) const;
-  std::string row_text(int row) const { return text(row, 1, page_.geometry().columns); }
   // The colour of the cell's glyph pixels (0 for a blank cell).
   int glyph_colour(int row, int column) const;
   // Whether the whole cell is painted as text: glyph pixels in one colour, the rest colour 0.
