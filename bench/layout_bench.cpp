@@ -48,7 +48,7 @@ Records problem(int columns, int rows, int departments, unsigned seed) {
 void run_layouts(benchmark::State& state, int columns, int rows, int departments) {
   Records r = problem(columns, rows, departments, 3);
   ProgramRandom random;
-  const auto path = sweep_path(r.grid_columns, r.grid_rows);
+  SweepPath path(sweep_path(r.grid_columns, r.grid_rows), r.layout_grid.columns());
   double clock = 0;
   for (auto _ : state) {
     r.placed_marks.assign(r.placed_marks.size(), std::string());

@@ -28,10 +28,9 @@ void copy_rows_and_columns(const Table<LayoutCell>& from, Table<LayoutCell>& to,
 }
 }  // namespace
 
-float build_layout(Records& r, Random& random, double seconds_since_midnight,
-                   const std::vector<GridSpot>& path) {
+float build_layout(Records& r, Random& random, double seconds_since_midnight, SweepPath& path) {
   choose_placement_order(r, random, seconds_since_midnight);
-  lay_out(r.placement_order, r.unit_square_counts, r.department_count, path, r.layout_grid);
+  path.lay(r.placement_order, r.unit_square_counts, r.department_count, r.layout_grid);
   r.total_closeness_rating =
       rate_layout(r.layout_grid, r.grid_columns, r.grid_rows, r.closeness_value_chart).total;
   return r.total_closeness_rating;
@@ -39,7 +38,7 @@ float build_layout(Records& r, Random& random, double seconds_since_midnight,
 
 void generate(Records& r, Random& random, const std::function<double()>& clock_s,
               GenerationView& view) {
-  const std::vector<GridSpot> path = sweep_path(r.grid_columns, r.grid_rows);
+  SweepPath path(sweep_path(r.grid_columns, r.grid_rows), r.layout_grid.columns());
   const int layouts = loop_last(r.layouts_per_iteration);
   view.prepare();
   for (int iteration = 1; iteration <= kIterations; ++iteration) {

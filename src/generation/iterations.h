@@ -16,7 +16,7 @@ inline constexpr int kIterations = 3;
 // One whole layout: placement order (re-seeded from the clock), sweep, rating. Leaves the layout
 // in the layout grid and its rating in the records' total closeness rating.
 float build_layout(Records& records, Random& random, double seconds_since_midnight,
-                   const std::vector<GridSpot>& path);
+                   SweepPath& path);
 
 // Runs the three iterations. `clock_s` gives the time of day for each layout's re-seeding.
 void generate(Records& records, Random& random, const std::function<double()>& clock_s,

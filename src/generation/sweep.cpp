@@ -28,25 +28,57 @@ std::vector<GridSpot> sweep_path(float grid_columns, float grid_rows) {
   return path;
 }
 
-void lay_out(const std::vector<float>& placement_order,
-             const std::vector<float>& unit_square_counts, float department_count,
-             const std::vector<GridSpot>& path, Table<LayoutCell>& grid) {
+SweepPath::SweepPath(const std::vector<GridSpot>& path, int grid_stride) : line_(path.size()) {
+  for (const GridSpot& spot : path) {
+    const std::int32_t offset = spot.row * grid_stride + spot.column;
+    if (!segments_.empty() && segments_.back().offset + segments_.back().length == offset) {
+      ++segments_.back().length;
+    } else {
+      segments_.push_back({offset, 1});
+    }
+  }
+}
+
+void SweepPath::lay(const std::vector<float>& placement_order,
+                    const std::vector<float>& unit_square_counts, float department_count,
+                    Table<LayoutCell>& grid) {
   // Square by square, a department's count is tested after each write, so it takes its count of
-  // squares and at least one: the run of a department is max(1, floor(count)) squares.
-  std::size_t at = 0;
-  const int stride = grid.columns();
-  LayoutCell* cells = grid.data();
-  for (int position = 1; static_cast<float>(position) <= department_count && at < path.size();
+  // squares and at least one: the run of a department is max(1, floor(count)) squares. Squares
+  // after the last run are not laid and keep what the grid holds.
+  std::size_t laid = 0;
+  const std::size_t squares = line_.size();
+  for (int position = 1; static_cast<float>(position) <= department_count && laid < squares;
        ++position) {
     const int department = nearest_index(placement_order[static_cast<std::size_t>(position)]);
     const int count = loop_last(unit_square_counts[static_cast<std::size_t>(department)]);
     const std::size_t run =
-        std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 1)), path.size() - at);
-    for (const std::size_t end = at + run; at < end; ++at) {
-      cells[static_cast<std::ptrdiff_t>(path[at].row) * stride + path[at].column] =
-          static_cast<LayoutCell>(department);
-    }
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 1)), squares - laid);
+    std::fill_n(line_.begin() + static_cast<std::ptrdiff_t>(laid), run,
+                static_cast<LayoutCell>(department));
+    laid += run;
   }
+  LayoutCell* cells = grid.data();
+  std::size_t at = 0;
+  for (const Segment& segment : segments_) {
+    if (at >= laid) break;
+    const std::size_t length =
+        std::min<std::size_t>(static_cast<std::size_t>(segment.length), laid - at);
+    LayoutCell* to = cells + segment.offset;
+    const LayoutCell* from = line_.data() + at;
+    if (length == 2) {  // a row of a two-square strip: most of the path
+      to[0] = from[0];
+      to[1] = from[1];
+    } else {
+      std::copy_n(from, length, to);
+    }
+    at += length;
+  }
+}
+
+void lay_out(const std::vector<float>& placement_order,
+             const std::vector<float>& unit_square_counts, float department_count,
+             const std::vector<GridSpot>& path, Table<LayoutCell>& grid) {
+  SweepPath(path, grid.columns()).lay(placement_order, unit_square_counts, department_count, grid);
 }
 
 }  // namespace kovir

@@ -3,6 +3,7 @@
 // so on across the plant; within a row of a strip the left square comes first. Departments are
 // laid along it in their placement order, each as one run of its unit-square count.
 
+#include <cstdint>
 #include <vector>
 
 #include "shell/records.h"
@@ -27,5 +28,25 @@ std::vector<GridSpot> sweep_path(float grid_columns, float grid_rows);
 void lay_out(const std::vector<float>& placement_order,
              const std::vector<float>& unit_square_counts, float department_count,
              const std::vector<GridSpot>& path, Table<LayoutCell>& grid);
+
+// The sweep path prepared for one grid, for laying layout after layout quickly: its squares as
+// segments of consecutive squares in one grid row (the rows of a strip), and a line of the
+// departments in path order that is filled run by run and then copied segment by segment.
+class SweepPath {
+ public:
+  SweepPath(const std::vector<GridSpot>& path, int grid_stride);
+  std::size_t squares() const { return line_.size(); }
+  // Lays the placement order into the grid, exactly as lay_out does.
+  void lay(const std::vector<float>& placement_order, const std::vector<float>& unit_square_counts,
+           float department_count, Table<LayoutCell>& grid);
+
+ private:
+  struct Segment {
+    std::int32_t offset;  // of its first square in the grid's row-major cells
+    std::int32_t length;
+  };
+  std::vector<Segment> segments_;
+  std::vector<LayoutCell> line_;
+};
 
 }  // namespace kovir
