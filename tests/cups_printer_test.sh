@@ -11,8 +11,22 @@ if [ "$(id -u)" != 0 ] || ! command -v cupsd >/dev/null; then
 fi
 W=$(mktemp -d)
 cleanup() {
-  [ -f "$W/cupsd.pid" ] && kill "$(cat "$W/cupsd.pid")" 2>/dev/null || true
-  [ -n "${KOVIR_CUPS_KEEP:-}" ] && echo "kept $W" >&2 || rm -rf "$W"
+  local status=$?
+  if [ -f "$W/cupsd.pid" ]; then
+    local pid
+    pid=$(cat "$W/cupsd.pid")
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 100); do  # cupsd writes its state as it stops
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.05
+    done
+  fi
+  if [ -n "${KOVIR_CUPS_KEEP:-}" ]; then
+    echo "kept $W" >&2
+  else
+    rm -rf "$W" 2>/dev/null || { sleep 0.5; rm -rf "$W" || true; }
+  fi
+  exit "$status"
 }
 trap cleanup EXIT
 fail() {
