@@ -7,6 +7,15 @@ BRIGHT_BLUE=0000FF
 BLUE=0000AA
 DARK_BLUE=000055
 
+# Backspace prints the layout shown; its one strip and one band ask for Space, the rating for Enter.
+print_shown_layout() {
+  type_keys '{Backspace}'
+  wait_for_text $DARK_BLUE 23 25 " Press SpaceBar to Continue "
+  type_keys '{Space}'
+  wait_for_text $DARK_BLUE 23 25 " Press  Enter  to  Continue "
+  type_keys '{Enter}'
+}
+
 start_display
 start_kovir --printer "file:$WORK/printout.txt"
 
@@ -23,11 +32,7 @@ wait_for_text $BLUE 22 21 "< MODIFY = BckSpc >   < Continue = Spc >"
 type_keys '{Space}'
 wait_for_text $DARK_BLUE 21 2 "<BackSpc>"
 [ "$(snapshot_text $DARK_BLUE 1 1 10)" = "Layout 1 A" ] || fail "no rating line of layout 1 A"
-type_keys '{Backspace}'
-wait_for_text $DARK_BLUE 23 25 " Press SpaceBar to Continue "
-type_keys '{Space}'
-wait_for_text $DARK_BLUE 23 25 " Press  Enter  to  Continue "
-type_keys '{Enter}'
+print_shown_layout
 # Back on the layout screen, cleared by the printout and without its boxes: Enter goes on.
 sleep 0.3
 type_keys '{Enter}'
@@ -43,11 +48,7 @@ done
 type_keys '{Space}'
 wait_for_text $DARK_BLUE 2 28 "CLOSENESS  RATING ="
 [ "$(snapshot_text $DARK_BLUE 21 71 8)" = "<Escape>" ] || fail "no quit box"
-type_keys '{Backspace}'
-wait_for_text $DARK_BLUE 23 25 " Press SpaceBar to Continue "
-type_keys '{Space}'
-wait_for_text $DARK_BLUE 23 25 " Press  Enter  to  Continue "
-type_keys '{Enter}'
+print_shown_layout
 expect_exit_0
 
 # Two printouts, each of six rows of ten squares, their dots and their rating.
