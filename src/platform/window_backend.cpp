@@ -131,6 +131,20 @@ void WindowBackend::press(Key key) {
   keys_->press(key);
 }
 
+void WindowBackend::toggle_full_screen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (!full) {
+    SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_SetWindowFullscreen(window_, 0);
+    // Where no window manager takes part, SDL keeps the desktop's size: the window gets its own
+    // size back explicitly.
+    SDL_SetWindowSize(window_, windowed_width_, windowed_height_);
+  }
+  force_present_ = true;
+}
+
 bool WindowBackend::handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
@@ -142,9 +156,7 @@ bool WindowBackend::handle(const SDL_Event& event) {
     case SDL_KEYDOWN: {
       const SDL_Keysym& sym = event.key.keysym;
       if ((sym.sym == SDLK_RETURN || sym.sym == SDLK_KP_ENTER) && (sym.mod & KMOD_ALT) != 0) {
-        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        force_present_ = true;
+        toggle_full_screen();
         return false;
       }
       if (sym.sym == SDLK_F12) {

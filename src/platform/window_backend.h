@@ -43,12 +43,15 @@ class WindowBackend final : public Backend {
   void present();
   bool cursor_lit() const;
   void press(Key key);
+  void toggle_full_screen();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int texture_width_ = 0;
   int texture_height_ = 0;
+  int windowed_width_ = 960;  // the window's size before it went full screen
+  int windowed_height_ = 720;
   SDL_AudioDeviceID audio_ = 0;
   int audio_rate_ = 44100;
   const Page* page_ = nullptr;

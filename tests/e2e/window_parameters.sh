@@ -7,6 +7,12 @@ start_kovir --printer none
 keys='{Space}{Space}{Space}{Space}100{Enter}60{Enter}5{Enter}{Enter}{Enter}{Enter}{Enter}'
 type_keys "$keys"
 sleep 0.5
+# Alt+Enter switches full screen and back; it never reaches the closing prompt as an Enter
+# (which would go on to the areas screen and change the page checked below).
+xdotool key alt+Return
+sleep 0.5
+xdotool key alt+Return
+sleep 0.5
 # F12 never overwrites a file: with a kovir-1.png already there, the page goes to kovir-2.png.
 echo "a user's file" >"$WORK/kovir-1.png"
 type_keys '{F12}'
