@@ -7,8 +7,21 @@ source "$(dirname "$0")/common.bash"
 
 start_display
 cd "$WORK"
-# The title's light cyan beside the letters, at page pixel (20, 20).
-read -r startup_ms KOVIR_PID WINDOW < <("$PROBE" start-time 20 20 55FFFF -- "$KOVIR" --printer none)
+# The title's light cyan beside the letters, at page pixel (20, 20). The best of three starts,
+# so that one slow start on a busy machine is not taken for the program's own time.
+startup_ms=
+for attempt in 1 2 3; do
+  read -r ms KOVIR_PID WINDOW < <("$PROBE" start-time 20 20 55FFFF -- "$KOVIR" --printer none)
+  [ -n "$ms" ] || fail "no page came"
+  startup_ms=$(awk -v a="${startup_ms:-$ms}" -v b="$ms" 'BEGIN { print (b < a ? b : a) }')
+  if [ "$attempt" != 3 ]; then
+    "$PROBE" close "$WINDOW"
+    for _ in $(seq 100); do
+      kill -0 "$KOVIR_PID" 2>/dev/null || break
+      sleep 0.05
+    done
+  fi
+done
 sleep 1
 # A key turns the help page; the rim of page 2's first white value box, (55, 258), answers it.
 latency_ms=$("$PROBE" key-latency "$WINDOW" space 55 258 FFFFFF)
@@ -21,7 +34,7 @@ after=$(ticks)
 idle_percent=$(awk -v t=$((after - before)) -v hz="$hz" 'BEGIN { printf "%.2f", 100 * t / hz / 10 }')
 peak_kib=$(awk '/VmHWM/ { print $2 }' "/proc/$KOVIR_PID/status")
 
-echo "start-up to the first page: ${startup_ms} ms"
+echo "start-up to the first page: ${startup_ms} ms (the best of three)"
 echo "key press to the page that answers it: ${latency_ms} ms"
 echo "CPU while waiting for a key for 10 s: ${idle_percent} % of a core"
 echo "peak memory (VmHWM): ${peak_kib} KiB"

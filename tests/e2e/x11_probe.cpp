@@ -55,12 +55,32 @@ bool wait_for(Display* d, Window w, int x, int y, unsigned long rgb, double time
   return false;
 }
 
-Window find_named(Display* d, Window top, const char* name) {
+// The process that owns a window, from its _NET_WM_PID property (0 when it has none).
+long window_pid(Display* d, Window w) {
+  const Atom property = XInternAtom(d, "_NET_WM_PID", False);
+  if (property == None) return 0;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  long pid = 0;
+  if (XGetWindowProperty(d, w, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                         &data) == Success &&
+      data != nullptr) {
+    if (format == 32 && count == 1) pid = *reinterpret_cast<long*>(data);
+    XFree(data);
+  }
+  return pid;
+}
+
+// The window of process `pid` with the given name, searched from `top` down.
+Window find_named(Display* d, Window top, const char* name, long pid) {
   char* got = nullptr;
   if (XFetchName(d, top, &got) != 0 && got != nullptr) {
     const bool same = std::strcmp(got, name) == 0;
     XFree(got);
-    if (same) return top;
+    if (same && window_pid(d, top) == pid) return top;
   }
   Window root = 0;
   Window parent = 0;
@@ -68,7 +88,9 @@ Window find_named(Display* d, Window top, const char* name) {
   unsigned int count = 0;
   Window found = 0;
   if (XQueryTree(d, top, &root, &parent, &children, &count) != 0) {
-    for (unsigned int i = 0; i < count && found == 0; ++i) found = find_named(d, children[i], name);
+    for (unsigned int i = 0; i < count && found == 0; ++i) {
+      found = find_named(d, children[i], name, pid);
+    }
     if (children != nullptr) XFree(children);
   }
   return found;
@@ -144,7 +166,7 @@ int main(int argc, char** argv) {
     }
     Window w = 0;
     while (w == 0 && ms_since(start) < 10000) {
-      w = find_named(d, DefaultRootWindow(d), "KOVIR");
+      w = find_named(d, DefaultRootWindow(d), "KOVIR", child);
       if (w == 0) std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     if (w == 0 || !wait_for(d, w, x, y, rgb, 10000, start)) return fail("no page came");
