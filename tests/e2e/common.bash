@@ -35,20 +35,28 @@ start_display() {
   export DISPLAY=":$(head -n1 "$WORK/display")"
 }
 
-# Starts kovir in $WORK with the given options; waits for its window.
+# Starts kovir in $WORK with the given options; waits for its window to show the title page.
+# SDL may create the window again when it sets up its renderer, so a window found early can be
+# gone a moment later: only one that shows the page (light cyan at page pixel (20, 20)) counts.
 start_kovir() {
   (cd "$WORK" && exec "$KOVIR" "$@") >"$WORK/kovir.log" 2>&1 &
   KOVIR_PID=$!
   WINDOW=
   for _ in $(seq 200); do
-    WINDOW=$(xdotool search --all --pid "$KOVIR_PID" --name '^KOVIR$' 2>/dev/null | head -n1 || true)
-    [ -n "$WINDOW" ] && break
     kill -0 "$KOVIR_PID" 2>/dev/null || fail "kovir ended before its window opened: $(cat "$WORK/kovir.log")"
+    local found
+    for found in $(xdotool search --all --pid "$KOVIR_PID" --name '^KOVIR$' 2>/dev/null || true); do
+      if "$PROBE" wait-page "$found" 20 20 55FFFF 300 2>/dev/null; then
+        WINDOW=$found
+        break
+      fi
+    done
+    [ -n "$WINDOW" ] && break
     sleep 0.05
   done
-  [ -n "$WINDOW" ] || fail "no KOVIR window"
+  [ -n "$WINDOW" ] || fail "no KOVIR window showing its page"
   xdotool windowfocus --sync "$WINDOW" 2>/dev/null || xdotool windowfocus "$WINDOW"
-  sleep 0.3
+  sleep 0.2
 }
 
 # Types a key script in the replay's notation: text and {Name} keys.

@@ -124,7 +124,8 @@ int main(int argc, char** argv) {
     e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(d, w, False, NoEventMask, &e);
-    XFlush(d);
+    XSync(d, False);  // the server has the message before the probe goes
+    XCloseDisplay(d);
     return 0;
   }
   if (command == "wait-page" && argc == 7) {
@@ -164,12 +165,19 @@ int main(int argc, char** argv) {
       execvp(argv[6], argv + 6);
       _exit(127);
     }
+    // SDL may create its window again while it sets up the renderer: a window found early that
+    // never shows the page is searched for again.
     Window w = 0;
-    while (w == 0 && ms_since(start) < 10000) {
+    bool shown = false;
+    while (!shown && ms_since(start) < 10000) {
       w = find_named(d, DefaultRootWindow(d), "KOVIR", child);
-      if (w == 0) std::this_thread::sleep_for(std::chrono::microseconds(500));
+      if (w == 0) {
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        continue;
+      }
+      shown = wait_for(d, w, x, y, rgb, ms_since(start) + 300, start);
     }
-    if (w == 0 || !wait_for(d, w, x, y, rgb, 10000, start)) return fail("no page came");
+    if (!shown) return fail("no page came");
     std::printf("%.1f %d %lu\n", ms_since(start), static_cast<int>(child), w);
     return 0;
   }
