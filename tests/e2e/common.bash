@@ -99,9 +99,11 @@ wait_for_file() {
 # Waits for kovir to end (10 seconds at most); fails unless it ended with status 0.
 expect_exit_0() {
   local status=0 watchdog
-  (sleep 10 && kill -9 "$KOVIR_PID" 2>/dev/null) &
+  # The watchdog keeps no output of the test's open, so that nothing waits for its sleep.
+  (sleep 10 && kill -9 "$KOVIR_PID") >/dev/null 2>&1 &
   watchdog=$!
   wait "$KOVIR_PID" || status=$?
+  pkill -P "$watchdog" sleep 2>/dev/null || true
   kill "$watchdog" 2>/dev/null || true
   wait "$watchdog" 2>/dev/null || true
   KOVIR_PID=

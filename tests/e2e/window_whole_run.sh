@@ -52,7 +52,8 @@ print_shown_layout
 expect_exit_0
 
 # Two printouts, each of six rows of ten squares, their dots and their rating.
-[ "$(grep -c '^TOTAL  CLOSENESS  RATING = ' "$WORK/printout.txt")" = 2 ] || fail "not two printouts"
+[ "$(grep -c '^TOTAL  CLOSENESS  RATING = ' "$WORK/printout.txt")" = 2 ] ||
+  fail "not two printouts in: $(cat "$WORK/printout.txt")"
 [ "$(grep -c '^\.\{80\}$' "$WORK/printout.txt")" = 2 ] || fail "not two lines of dots"
 [ "$(grep -c -E '^([A-C■] ){10}$' "$WORK/printout.txt")" = 12 ] || fail "not 12 layout rows"
 echo "window_whole_run: ok"
