@@ -71,23 +71,12 @@ void draw_chart_frame(Machine& m, const ChartGeometry& g, float department_count
   }
 }
 
-bool is_closeness_code(const std::string& reply) {
-  if (reply.size() != 1) return false;
-  for (int k = 1; k <= 6; ++k) {
-    if (reply[0] == kClosenessLetters[k]) return true;
-  }
-  return false;
-}
-
 void ask_cell(Machine& m, const ChartGeometry& g, Table<std::string>& letters, int i, int j) {
   while (true) {
     m.console().set_colour(kReplyColour);
-    std::string reply = read_reply_at(m, g.reply_row(i), g.reply_column(j));
-    for (char& c : reply) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    const std::string reply = in_capitals(read_reply_at(m, g.reply_row(i), g.reply_column(j)));
     letters(i, j) = reply;
-    if (is_closeness_code(reply)) break;
+    if (closeness_rank(reply) != 0) break;
     blanks_at(m, g.reply_row(i), g.reply_column(j), 2);
     cell_bottom_edge(m, i, j);
     m.tone(2000, 0.2F);
@@ -144,10 +133,7 @@ void modify_one_pair(Machine& m, const ChartGeometry& g, Table<std::string>& let
 }
 
 float value_of(const std::string& code) {
-  for (int k = 1; k <= 6; ++k) {
-    if (code.size() == 1 && code[0] == kClosenessLetters[k]) return kClosenessValues[k];
-  }
-  return 0;  // "-" on the diagonal
+  return kClosenessValues[static_cast<std::size_t>(closeness_rank(code))];  // "-" gives 0
 }
 
 void confirm(Table<float>& values, const Table<std::string>& letters, float department_count) {

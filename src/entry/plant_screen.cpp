@@ -140,14 +140,9 @@ void ask_minimum_degree(Machine& m, Records& r) {
       erase(m, kDegree, 2);
       continue;
     }
-    for (char& c : reply) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    reply = in_capitals(reply);
     refill_margin_strip(m);
-    int rank = 0;
-    for (int k = 1; k <= 6; ++k) {
-      if (reply == std::string(1, kClosenessLetters[k])) rank = k;
-    }
+    const int rank = closeness_rank(reply);
     if (rank == 0) {
       erase(m, kDegree, 2);
       continue;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/table.h"
@@ -17,6 +18,15 @@ using LayoutCell = std::uint8_t;
 // Closeness codes in rank order 1 to 6, with their values.
 inline constexpr std::array<char, 7> kClosenessLetters = {' ', 'A', 'E', 'I', 'O', 'U', 'X'};
 inline constexpr std::array<float, 7> kClosenessValues = {0, 64, 16, 4, 1, 0, -1024};
+
+// The rank (1 for A to 6 for X) of a reply that is exactly one closeness letter, else 0.
+inline int closeness_rank(std::string_view reply) {
+  if (reply.size() != 1) return 0;
+  for (int k = 1; k <= 6; ++k) {
+    if (reply[0] == kClosenessLetters[k]) return k;
+  }
+  return 0;
+}
 
 struct Records {
   // Plant and run parameters.

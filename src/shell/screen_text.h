@@ -28,6 +28,15 @@ inline std::string read_reply_at(Machine& m, int row, int column) {
   return m.console().read_line();
 }
 
+// Letter codes are compared in capitals: the letters a to z of a reply, and only they, are
+// turned into A to Z.
+inline std::string in_capitals(std::string reply) {
+  for (char& c : reply) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return reply;
+}
+
 // Numeric replies must begin with one of the digits 1 to 9.
 inline bool starts_with_digit_1_to_9(std::string_view reply) {
   return !reply.empty() && reply[0] >= '1' && reply[0] <= '9';
