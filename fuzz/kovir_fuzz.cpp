@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/program.h"
 #include "platform/console_fonts.h"
 #include "platform/file_printer.h"
 #include "platform/headless_backend.h"
 #include "shell/machine.h"
 #include "shell/numbers.h"
-#include "shell/program.h"
 #include "shell/program_end.h"
 #include "shell/random.h"
 #include "shell/records.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/front_door.h"
-#include "platform/replay.h"
+#include "app/front_door.h"
+#include "app/replay.h"
 
 namespace {
 constexpr const char* kUsage =

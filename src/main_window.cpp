@@ -1,5 +1,5 @@
 // kovir: the plant-layout generator in its window.
-#include "platform/front_door.h"
+#include "app/front_door.h"
 #include "platform/page_snapshots.h"
 #include "platform/printers.h"
 #include "platform/window_backend.h"

@@ -1,7 +1,7 @@
 #include "support/replay_session.h"
 
+#include "app/program.h"
 #include "platform/key_script.h"
-#include "shell/program.h"
 
 namespace kovir::testing {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/front_door.h"
+#include "app/front_door.h"
 
 namespace kovir {
 

@@ -1,11 +1,11 @@
-#include "platform/front_door.h"
+#include "app/front_door.h"
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/program.h"
 #include "platform/console_fonts.h"
 #include "shell/machine.h"
-#include "shell/program.h"
 #include "shell/random.h"
 
 #ifndef KOVIR_VERSION

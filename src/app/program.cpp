@@ -1,4 +1,4 @@
-#include "shell/program.h"
+#include "app/program.h"
 
 #include "entry/areas_screen.h"
 #include "entry/chart_screen.h"

@@ -1,15 +1,15 @@
-#include "platform/replay.h"
+#include "app/replay.h"
 
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
+#include "app/program.h"
 #include "platform/console_fonts.h"
 #include "platform/headless_backend.h"
 #include "platform/png_file.h"
 #include "platform/printers.h"
 #include "shell/machine.h"
-#include "shell/program.h"
 #include "shell/random.h"
 
 namespace kovir {
