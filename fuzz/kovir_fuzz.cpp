@@ -6,14 +6,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/program.h"
-#include "platform/console_fonts.h"
-#include "platform/file_printer.h"
+#include "app/session.h"
 #include "platform/headless_backend.h"
-#include "shell/machine.h"
 #include "shell/numbers.h"
-#include "shell/program_end.h"
-#include "shell/random.h"
+#include "shell/printer.h"
 #include "shell/records.h"
 
 namespace {
@@ -132,13 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t mood = size > 0 ? data[0] : 0;
   HeadlessBackend backend(keys_of(data, size), mood * 300.0);
   MoodyPrinter printer(mood);
-  ProgramRandom random;
-  Machine machine(backend, large_console_font(), small_console_font(), printer, random);
-  Records records;
-  try {
-    run_program(machine, records);
-  } catch (const ProgramEnd&) {
-  }
-  check(records);
+  Session session(backend, printer);
+  session.run();
+  check(session.records());
   return 0;
 }

@@ -1,5 +1,6 @@
 // kovir: the plant-layout generator in its window.
 #include "app/front_door.h"
+#include "app/session.h"
 #include "platform/page_snapshots.h"
 #include "platform/printers.h"
 #include "platform/window_backend.h"
@@ -20,6 +21,6 @@ int main(int argc, char** argv) {
     const auto printer = kovir::make_printer(o.printer);
     kovir::WindowBackend window;
     window.on_save_page([](const kovir::Page& page) { kovir::save_page_snapshot(page, "."); });
-    kovir::run_to_end(window, *printer);
+    kovir::Session(window, *printer).run();
   });
 }

@@ -3,11 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/program.h"
-#include "platform/console_fonts.h"
-#include "shell/machine.h"
-#include "shell/random.h"
-
 #ifndef KOVIR_VERSION
 #define KOVIR_VERSION "0.0.0"
 #endif
@@ -53,17 +48,6 @@ Options parse_options(const std::vector<std::string>& args, bool replay) {
     }
   }
   return options;
-}
-
-EndReason run_to_end(Backend& backend, Printer& printer) {
-  ProgramRandom random;
-  Machine machine(backend, large_console_font(), small_console_font(), printer, random);
-  try {
-    run_program(machine);
-  } catch (const ProgramEnd& end) {
-    return end.reason;
-  }
-  return EndReason::Quit;
 }
 
 std::string version_text(const char* program) {

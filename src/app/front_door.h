@@ -1,15 +1,11 @@
 #pragma once
-// What both front doors share: their options, and running the program to its end.
+// What both front doors share: their options and the frame of their main.
 
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "shell/backend.h"
-#include "shell/printer.h"
-#include "shell/program_end.h"
 
 namespace kovir {
 
@@ -30,9 +26,6 @@ struct OptionsError : std::runtime_error {
 
 // `replay` allows the replay's own options. Throws OptionsError for anything else.
 Options parse_options(const std::vector<std::string>& args, bool replay);
-
-// Runs the program on the backend with the printer until it ends; returns how it ended.
-EndReason run_to_end(Backend& backend, Printer& printer);
 
 std::string version_text(const char* program);
 

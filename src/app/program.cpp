@@ -47,11 +47,6 @@ void hand_over_to_generation(Machine& m) {
 
 }  // namespace
 
-void run_program(Machine& m) {
-  Records records;
-  run_program(m, records);
-}
-
 void run_program(Machine& m, Records& records) {
   start_up(m, records);
   title_screen(m);

@@ -7,10 +7,9 @@ namespace kovir {
 
 struct Records;
 
-// Runs the whole program on the machine. Returns normally never: the end unwinds as ProgramEnd,
-// which the front door catches.
-void run_program(Machine& m);
-// The same on records that the caller keeps, so that they can be looked at after the end.
+// Runs the whole program on the machine, on records that the caller keeps so that they can be
+// looked at after the end. Returns normally never: the end unwinds as ProgramEnd, which the
+// session catches.
 void run_program(Machine& m, Records& records);
 
 }  // namespace kovir

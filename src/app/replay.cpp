@@ -4,26 +4,19 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "app/program.h"
-#include "platform/console_fonts.h"
+#include "app/session.h"
 #include "platform/headless_backend.h"
 #include "platform/png_file.h"
 #include "platform/printers.h"
-#include "shell/machine.h"
-#include "shell/random.h"
 
 namespace kovir {
 
 void replay(const std::string& script, const Options& options) {
   const auto printer = make_printer(options.printer);
   HeadlessBackend backend(parse_key_script(script), options.clock_s.value_or(0.0));
-  ProgramRandom random;
-  Machine machine(backend, large_console_font(), small_console_font(), *printer, random);
-  try {
-    run_program(machine);
-  } catch (const ProgramEnd&) {
-  }
-  if (options.screenshot) write_png(*options.screenshot, page_image(machine.page()));
+  Session session(backend, *printer);
+  session.run();
+  if (options.screenshot) write_png(*options.screenshot, page_image(session.machine().page()));
   if (options.tones) {
     std::ofstream out(*options.tones);
     for (const ToneRecord& t : backend.tones()) {

@@ -2,15 +2,13 @@
 // The real program in-process on the headless backend, run from a key script to its end.
 
 #include <functional>
-#include <memory>
 #include <string_view>
 
-#include "platform/console_fonts.h"
+#include "app/session.h"
 #include "platform/file_printer.h"
 #include "platform/headless_backend.h"
 #include "shell/machine.h"
 #include "shell/program_end.h"
-#include "shell/random.h"
 #include "support/screen_reader.h"
 
 namespace kovir::testing {
@@ -25,9 +23,9 @@ class ReplaySession {
   explicit ReplaySession(std::string_view script, const Body& body = {}, double clock_s = 0,
                          Printer* printer = nullptr);
 
-  Machine& machine() { return *machine_; }
-  const Page& page() const { return machine_->page(); }
-  ScreenReader screen() const { return ScreenReader(machine_->page()); }
+  Machine& machine() { return session_.machine(); }
+  const Page& page() const { return session_.machine().page(); }
+  ScreenReader screen() const { return ScreenReader(session_.machine().page()); }
   HeadlessBackend& backend() { return backend_; }
   EndReason end() const { return end_; }
   // The text on the page at (row, column), `length` cells.
@@ -44,8 +42,7 @@ class ReplaySession {
  private:
   HeadlessBackend backend_;
   NoPrinter no_printer_;
-  ProgramRandom random_;
-  std::unique_ptr<Machine> machine_;
+  Session session_;
   EndReason end_ = EndReason::Quit;
 };
 
