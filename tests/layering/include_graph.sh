@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The folders of src/ include one another only downwards: every include of a folder's file names
+# a folder it may use, none climbs out with "..", and the graph of the folders has no cycle.
+# Usage: include_graph.sh SRC_DIR
+set -euo pipefail
+src=$1
+
+# The folders each folder may include, besides itself ("doors" are the two mains in src/).
+declare -A may=(
+  [shell]=""
+  [generation]="shell"
+  [entry]="shell"
+  [info]="shell"
+  [presentation]="shell generation"
+  [platform]="shell"
+  [app]="shell generation entry info presentation platform"
+  [doors]="app platform shell"
+)
+
+status=0
+edges=()
+while IFS= read -r file; do
+  rel=${file#"$src"/}
+  folder=doors
+  [[ $rel == */* ]] && folder=${rel%%/*}
+  if [[ -z ${may[$folder]+set} ]]; then
+    echo "$rel: $folder/ is a folder the layering does not know"
+    status=1
+    continue
+  fi
+  while IFS= read -r header; do
+    if [[ $header == *..* || $header != */* ]]; then
+      echo "$rel: includes \"$header\", which is not folder/file.h"
+      status=1
+      continue
+    fi
+    target=${header%%/*}
+    [[ $target == "$folder" ]] && continue
+    if [[ " ${may[$folder]} " != *" $target "* ]]; then
+      echo "$rel: $folder/ may not include $header"
+      status=1
+    fi
+    edges+=("$folder $target")
+  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+done < <(find "$src" -name '*.h' -o -name '*.cpp' | sort)
+
+# tsort names the folders of a loop on stderr.
+if ! printf '%s\n' "${edges[@]}" | sort -u | tsort >/dev/null 2>"${TMPDIR:-/tmp}/kovir-tsort.$$"; then
+  echo "the include graph of the folders has a cycle:"
+  cat "${TMPDIR:-/tmp}/kovir-tsort.$$"
+  status=1
+fi
+rm -f "${TMPDIR:-/tmp}/kovir-tsort.$$"
+[[ $status -eq 0 ]] && echo "include graph: $(printf '%s\n' "${edges[@]}" | sort -u | tr '\n' ';')"
+exit $status
