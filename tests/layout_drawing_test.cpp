@@ -95,7 +95,7 @@ TEST(LayoutDrawing, WsOddOneRowShorterClipsTheFrame) {
 TEST(LayoutDrawing, TheDepartmentLegend) {
   Problem p(15, 10, 10);
   p.records.drawing_scale = 10;
-  for (int d = 1; d <= 15; ++d) p.records.department_areas[d] = 100.0F * d;
+  for (int d = 1; d <= 15; ++d) p.records.department_areas[d] = 100.0F * static_cast<float>(d);
   p.records.department_areas[3] = 12.5F;
   p.records.department_areas[4] = 123456;    // 7 characters: ends in column 80
   p.records.department_areas[15] = 1234567;  // 8 characters: moves to the next row
