@@ -13,7 +13,7 @@ namespace {
 constexpr int kMaxDepartment = 15;
 constexpr int kSide = 16;
 // met[p * 16 + q] is 1 once p and q (in that order) have been seen next to each other.
-using MetTable = std::array<std::uint8_t, kSide * kSide>;
+using MetTable = std::array<std::uint8_t, std::size_t{kSide} * kSide>;
 
 bool pair_met(const MetTable& met, int p, int q) {
   return (met[static_cast<std::size_t>(p) * kSide + q] |

@@ -148,9 +148,9 @@ void Page::ellipse_points(int cx, int cy, int rx, int ry, int colour,
                                              rx == 0 ? dx : static_cast<double>(dx) / rx));
     const auto [start, end] = *angles;
     // Half a pixel of the rim: an arc to 1.57 still reaches the top of the circle.
-    const double kSlack = 0.5 / std::max({rx, ry, 1});
-    if (start <= end) return a >= start - kSlack && a <= end + kSlack;
-    return a >= start - kSlack || a <= end + kSlack;
+    const double slack = 0.5 / std::max({rx, ry, 1});
+    if (start <= end) return a >= start - slack && a <= end + slack;
+    return a >= start - slack || a <= end + slack;
   };
   const auto plot4 = [&](int x, int y) {
     const std::pair<int, int> quadrant[4] = {{x, y}, {-x, y}, {x, -y}, {-x, -y}};

@@ -108,7 +108,7 @@ class Page {
   const Font& small_font_;
   PageMode mode_ = PageMode::Large;
   PageGeometry geometry_ = geometry_of(PageMode::Large);
-  std::vector<std::uint8_t> pixels_ = std::vector<std::uint8_t>(640 * 350, 0);
+  std::vector<std::uint8_t> pixels_ = std::vector<std::uint8_t>(std::size_t{640} * 350, 0);
   std::array<int, 16> palette_{};
   std::optional<PixelBox> region_;
   std::uint64_t revision_ = 1;
