@@ -21,7 +21,7 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // Runs the whole program until it ends; returns how it ended.
+  // Runs the whole program until it ends; returns how it ended. A session runs once.
   EndReason run();
   // Runs `body` on the machine in the program's place, with the same end; for tests of a part.
   EndReason run(const std::function<void(Machine&)>& body);

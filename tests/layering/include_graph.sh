@@ -17,6 +17,12 @@ declare -A may=(
   [doors]="app platform shell"
 )
 
+# Within shell/, the engine uses the records, the numbers and the random source, never a screen's
+# service.
+declare -A only=(
+  [generation]="shell/records.h shell/numbers.h shell/random.h"
+)
+
 status=0
 edges=()
 while IFS= read -r file; do
@@ -38,6 +44,9 @@ while IFS= read -r file; do
     [[ $target == "$folder" ]] && continue
     if [[ " ${may[$folder]} " != *" $target "* ]]; then
       echo "$rel: $folder/ may not include $header"
+      status=1
+    elif [[ -n ${only[$folder]+set} && " ${only[$folder]} " != *" $header "* ]]; then
+      echo "$rel: $folder/ uses of shell/ only ${only[$folder]}, not $header"
       status=1
     fi
     edges+=("$folder $target")
