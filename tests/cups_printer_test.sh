@@ -91,7 +91,8 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 grep -q '^TOTAL  CLOSENESS  RATING = ' "$W/printed.txt" || fail "the job did not arrive"
-[ "$(grep -c -E '^([A-C■] ){10}$' "$W/printed.txt")" = 6 ] || fail "not six layout rows"
+# ■ is one character only in a UTF-8 locale, so the count sets one whatever the caller's.
+[ "$(LC_ALL=C.UTF-8 grep -c -E '^([A-C■] ){10}$' "$W/printed.txt")" = 6 ] || fail "not six layout rows"
 grep -q '^\.\{80\}$' "$W/printed.txt" || fail "no line of dots"
 
 not_ready() {
