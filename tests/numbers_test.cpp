@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <clocale>
+#include <string>
 
 namespace kovir {
 namespace {
@@ -98,6 +100,21 @@ TEST(Numbers, FixedFieldRoundsAndAligns) {
   EXPECT_EQ(fixed_field(6.2F, 5, 1), "  6.2");
   EXPECT_EQ(fixed_field(99.9F, 5, 1), " 99.9");
   EXPECT_EQ(fixed_field(1000.5F, 5, 1), "%1000.5");
+}
+
+// A user's locale with a decimal comma changes nothing the program reads or writes.
+TEST(Numbers, ReadAndWrittenTheSameUnderACommaLocale) {
+  const std::string before = std::setlocale(LC_ALL, nullptr);
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "scripts/bootstrap generates it";
+  const NumberReading reading = read_number("12.75");
+  const std::string text = number_text(12.75F);
+  const std::string exponent = number_text(1.5e9F);
+  const std::string field = fixed_field(1234.5F, 7, 1);
+  std::setlocale(LC_ALL, before.c_str());
+  EXPECT_FLOAT_EQ(reading.value, 12.75F);
+  EXPECT_EQ(text, " 12.75");
+  EXPECT_EQ(exponent, " 1.5E+09");
+  EXPECT_EQ(field, " 1234.5");
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 #include "shell/numbers.h"
 
-#include <cctype>
+#include <locale.h>
+
 #include <cerrno>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -33,19 +34,45 @@ int loop_last(float value) {
   return clamp_to_int(std::floor(static_cast<double>(value)));
 }
 
+namespace {
+// Numbers read and write the same under every locale: digits are only 0-9, the point is '.'.
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+double read_c_number(const std::string& text) {
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
+  return strtod_l(text.c_str(), nullptr, c_locale);
+}
+
+// printf's %.{precision}f, %.{precision}E or %.{precision}G of the "C" locale.
+std::string c_number_text(double value, std::chars_format format, int precision) {
+  char buffer[512];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
+  if (error != std::errc{}) return "%";  // wider than any field: shown as an overflow
+  std::string text(buffer, end);
+  if (format != std::chars_format::fixed) {
+    for (char& c : text) {
+      if (c == 'e') c = 'E';
+    }
+  }
+  return text;
+}
+}  // namespace
+
 NumberReading read_number(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   std::string number;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) number += text[i++];
   bool any_digit = false;
-  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+  while (i < text.size() && is_digit(text[i])) {
     number += text[i++];
     any_digit = true;
   }
   if (i < text.size() && text[i] == '.') {
     number += text[i++];
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+    while (i < text.size() && is_digit(text[i])) {
       number += text[i++];
       any_digit = true;
     }
@@ -57,14 +84,14 @@ NumberReading read_number(std::string_view text) {
     std::string exponent = "e";
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent += text[j++];
     bool exponent_digit = false;
-    while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) {
+    while (j < text.size() && is_digit(text[j])) {
       exponent += text[j++];
       exponent_digit = true;
     }
     if (exponent_digit) number += exponent;
   }
   errno = 0;
-  const double value = std::strtod(number.c_str(), nullptr);
+  const double value = read_c_number(number);
   if (!std::isfinite(value) || std::fabs(value) > static_cast<double>(FLT_MAX)) {
     return {0.0F, false};
   }
@@ -75,15 +102,13 @@ std::string number_text(float value) {
   if (value == 0.0F || std::isnan(value)) return " 0";
   const std::string sign = value < 0 ? "-" : " ";
   const float magnitude = std::fabs(value);
-  char buffer[48];
+  const auto wide = static_cast<double>(magnitude);
   if (magnitude == std::floor(magnitude) && magnitude < 1e7F) {
-    std::snprintf(buffer, sizeof buffer, "%.0f", static_cast<double>(magnitude));
-    return sign + buffer;
+    return sign + c_number_text(wide, std::chars_format::fixed, 0);
   }
   if (magnitude >= 1e7F || magnitude < 0.01F) {
     // Exponent form with at most seven significant digits, trailing zeros dropped.
-    std::snprintf(buffer, sizeof buffer, "%.6E", static_cast<double>(magnitude));
-    std::string text = buffer;
+    const std::string text = c_number_text(wide, std::chars_format::scientific, 6);
     const auto e = text.find('E');
     std::string mantissa = text.substr(0, e);
     std::string exponent = text.substr(e);  // E+07
@@ -92,8 +117,7 @@ std::string number_text(float value) {
     return sign + mantissa + exponent;
   }
   // Seven significant digits, no trailing zeros, no leading zero before the point.
-  std::snprintf(buffer, sizeof buffer, "%.7G", static_cast<double>(magnitude));
-  std::string text = buffer;
+  std::string text = c_number_text(wide, std::chars_format::general, 7);
   if (text.find('.') != std::string::npos) {
     while (text.back() == '0') text.pop_back();
     if (text.back() == '.') text.pop_back();
@@ -109,9 +133,9 @@ std::string number_item(float value) {
 std::string fixed_field(float value, int width, int decimals) {
   const double scale = std::pow(10.0, decimals);
   const double rounded = std::nearbyint(static_cast<double>(value) * scale) / scale;
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%*.*f", width, decimals, rounded);
-  std::string text = buffer;
+  std::string text = c_number_text(rounded, std::chars_format::fixed, decimals);
+  if (static_cast<int>(text.size()) < width)
+    text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
   if (static_cast<int>(text.size()) > width) text = "%" + text;
   return text;
 }
