@@ -1,10 +1,14 @@
 // kovir-replay as a user runs it: the screenshot and the tone file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/png_file.h"
 #include "support/replay_session.h"
@@ -84,6 +88,170 @@ TEST(ReplayCli, BadOptionsAndScriptsAreReportedNotCrashed) {
     EXPECT_NE(WEXITSTATUS(status), 0) << args;
   }
   EXPECT_EQ(std::system((std::string(KOVIR_REPLAY_PATH) + " --help >/dev/null").c_str()), 0);
+}
+
+// A folder of its own for one test, and kovir-replay run in it through the shell.
+struct ReplayFolder {
+  fs::path dir = fs::temp_directory_path() /
+                 ("kovir-cli-" + std::to_string(::getpid()) + "-" + std::to_string(std::rand()));
+  ReplayFolder() { fs::create_directories(dir); }
+  ~ReplayFolder() { fs::remove_all(dir); }
+  std::string path(const std::string& name) const { return (dir / name).string(); }
+
+  // `shell_prefix` goes before the command in a subshell (limits, traps); `environment` before
+  // the program (variables). Returns the exit status; the error output is kept in `errors`.
+  int run(const std::string& args, const std::string& shell_prefix = "",
+          const std::string& environment = "") {
+    const std::string command = "(" + shell_prefix + " exec " + environment + " " +
+                                KOVIR_REPLAY_PATH + " " + args + ") 2>'" + path("errors") + "'";
+    const int status = std::system(command.c_str());
+    errors = read_file(path("errors"));
+    fs::remove(path("errors"));
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  static std::string read_file(const std::string& file) {
+    std::stringstream text;
+    text << std::ifstream(file, std::ios::binary).rdbuf();
+    return text.str();
+  }
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+    return names;
+  }
+  std::string errors;
+};
+
+// Typed at the side prompt, 7 is improper and sounds a tone: 150 of them make a tones file of
+// 1,200 bytes.
+std::string many_tones() {
+  std::string keys =
+      std::string(testing::kPastHelp) + "100{Enter}60{Enter}5{Enter}{Enter}{Enter}{Enter}";
+  for (int i = 0; i < 150; ++i) keys += "7{Enter}";
+  return keys;
+}
+
+TEST(ReplayCli, WrongOptionsExitTwoWithTheUsage) {
+  ReplayFolder folder;
+  std::ofstream(folder.path("keys.txt")) << "x";
+  for (const std::string& args : std::vector<std::string>{
+           "--bogus", "--printer lpt1", "--printer file:", "--printer cups:", "--printer ''",
+           "--clock -5", "--clock 1,5", "--keys x --keys-file '" + folder.path("keys.txt") + "'"}) {
+    EXPECT_EQ(folder.run(args), 2) << args;
+    EXPECT_NE(folder.errors.find("Usage: kovir-replay"), std::string::npos) << args;
+  }
+}
+
+// Each failure exits 1 with a message, before the script runs where it can be known then (the
+// script prints, so a printout file shows whether it ran), and leaves no file behind.
+TEST(ReplayCli, FailuresExitOneWithAMessageAndLeaveNoFile) {
+  ReplayFolder folder;
+  fs::create_directories(folder.dir / "a folder");
+  const std::string printing =
+      std::string(testing::kPastHelp) +
+      "100{Enter}60{Enter}3{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}500{Enter}100{Enter}200{Enter}"
+      "{Space}a{Enter}E{Enter}u{Enter}{Space}{wait 5}{Backspace}{Space}{Enter}";
+  std::ofstream(folder.path("printing.txt")) << printing;
+  const std::string printer = " --printer 'file:" + folder.path("printout.txt") + "'";
+  const std::string keys = " --keys-file '" + folder.path("printing.txt") + "'" + printer;
+  const struct {
+    std::string args;
+    std::string says;
+  } cases[] = {
+      {"--keys-file '" + folder.path("a folder") + "'", "it is a folder"},
+      {"--keys-file /proc/self/mem", "cannot read the key file"},
+      {"--keys-file '" + folder.path("none.txt") + "'", "cannot read the key file"},
+      {keys + " --screenshot '" + folder.path("missing/page.png") + "'", "no folder"},
+      {keys + " --tones '" + folder.path("missing/tones.txt") + "'", "no folder"},
+      {keys + " --screenshot '" + folder.path("a folder") + "'", "it is a folder"},
+      {"--keys '{wait 86401}'" + printer, "at most 86400 seconds"},
+      {"--keys '{wait 1e9}'" + printer, "at most 86400 seconds"},
+      {"--keys '{wait -1}'" + printer, "a wait needs seconds"},
+      {"--keys '{wait 1,5}'" + printer, "a wait needs seconds"},
+      {"--keys '{wait 86400}{wait 86400}{wait 86400}' --screenshot '" + folder.path("p.png") + "'",
+       "stopped after 172800 seconds"},
+      {"--screenshot /dev/full", "cannot write /dev/full: No space left on device"},
+      {"--keys '" + many_tones() + "' --tones /dev/full", "cannot write /dev/full"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(folder.run(c.args), 1) << c.args;
+    EXPECT_EQ(folder.errors.rfind("kovir-replay: ", 0), 0U) << c.args << ": " << folder.errors;
+    EXPECT_NE(folder.errors.find(c.says), std::string::npos) << c.args << ": " << folder.errors;
+    EXPECT_FALSE(fs::exists(folder.path("printout.txt"))) << c.args << " ran the script";
+    EXPECT_FALSE(fs::exists(folder.path("p.png"))) << c.args;
+  }
+  const std::vector<std::string> left = {"a folder", "printing.txt"};
+  auto files = folder.files();
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, left);
+}
+
+// A file that cannot be written whole (here: a file size limit, as a full disk) is not written at
+// all: an earlier file of that name stays as it was, and no part of the new one is left.
+TEST(ReplayCli, AFileThatCannotBeWrittenWholeLeavesTheEarlierOne) {
+  ReplayFolder folder;
+  const std::string small_files = "trap '' XFSZ; ulimit -f 1;";  // 512 bytes at most
+  for (const std::string name : {"page.png", "tones.txt"}) {
+    std::ofstream(folder.path(name)) << "earlier";
+    const std::string option = name == "page.png" ? "--screenshot" : "--tones";
+    EXPECT_EQ(folder.run("--keys '" + many_tones() + "' " + option + " '" + folder.path(name) + "'",
+                         small_files),
+              1)
+        << name;
+    EXPECT_NE(folder.errors.find("cannot write " + folder.path(name) + ": File too large"),
+              std::string::npos)
+        << folder.errors;
+    EXPECT_EQ(ReplayFolder::read_file(folder.path(name)), "earlier");
+  }
+  EXPECT_EQ(folder.files().size(), 2U);
+  // Without the limit both are written, over the earlier ones.
+  EXPECT_EQ(folder.run("--keys '" + many_tones() + "' --screenshot '" + folder.path("page.png") +
+                       "' --tones '" + folder.path("tones.txt") + "'"),
+            0);
+  EXPECT_EQ(read_png(folder.path("page.png")).width, 640);
+  EXPECT_EQ(ReplayFolder::read_file(folder.path("tones.txt")).size(), 150U * 8);
+}
+
+// The same whole run (a printout, tones, the optimum layout) under no locale at all, under
+// C.UTF-8 and under a locale with a decimal comma gives the same files, byte for byte.
+TEST(ReplayCli, AWholeRunWritesTheSameFilesUnderEveryLocale) {
+  ReplayFolder folder;
+  std::string keys = std::string(testing::kPastHelp) +
+                     "100{Enter}60{Enter}3{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}500{Enter}"
+                     "100{Enter}200{Enter}{Space}a{Enter}E{Enter}u{Enter}{Space}"
+                     "{wait 5}{Backspace}{Space}{Enter}{Enter}";
+  for (int i = 0; i < 8; ++i) keys += "{wait 5}{Enter}";
+  keys += "{wait 3.5}{Space}{wait 1.25}{Backspace}{Space}{Enter}";
+  std::ofstream(folder.path("keys.txt")) << keys;
+  const struct {
+    const char* name;
+    const char* environment;
+  } locales[] = {
+      {"none", "env -i PATH=/usr/bin:/bin"},
+      {"C.UTF-8", "env -i PATH=/usr/bin:/bin LANG=C.UTF-8 LC_ALL=C.UTF-8"},
+      {"de_DE.UTF-8", "env -i PATH=/usr/bin:/bin LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8"},
+  };
+  std::map<std::string, std::string> first;
+  for (const auto& l : locales) {
+    const std::string out = folder.path(l.name);
+    ASSERT_EQ(folder.run("--keys-file '" + folder.path("keys.txt") + "' --clock 43210.5" +
+                             " --printer 'file:" + out + ".txt' --screenshot '" + out +
+                             ".png' --tones '" + out + ".tones'",
+                         "", l.environment),
+              0)
+        << l.name << ": " << folder.errors;
+    for (const std::string ext : {".txt", ".png", ".tones"}) {
+      const std::string bytes = ReplayFolder::read_file(out + ext);
+      if (first.count(ext) == 0) {
+        first[ext] = bytes;
+        EXPECT_FALSE(bytes.empty()) << ext;
+      } else {
+        EXPECT_TRUE(bytes == first[ext]) << l.name << ext << " differs";
+      }
+    }
+  }
+  EXPECT_NE(first[".txt"].find("TOTAL  CLOSENESS  RATING = "), std::string::npos);
+  EXPECT_NE(first[".tones"].find("0.5\n"), std::string::npos);  // a fraction in the file
 }
 
 }  // namespace

@@ -1,13 +1,33 @@
 #include "app/front_door.h"
 
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 
 #ifndef KOVIR_VERSION
 #define KOVIR_VERSION "0.0.0"
 #endif
 
 namespace kovir {
+
+namespace {
+// The forms of `--printer`: cups, cups:QUEUE, file:PATH, none.
+bool is_printer_destination(const std::string& value) {
+  const auto with_name = [&](std::string_view prefix) {
+    return value.size() > prefix.size() && value.compare(0, prefix.size(), prefix) == 0;
+  };
+  return value == "cups" || value == "none" || with_name("cups:") || with_name("file:");
+}
+
+double clock_seconds(const std::string& text) {
+  double seconds = -1;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (error != std::errc{} || end != text.data() + text.size() ||
+      !(seconds >= 0 && seconds < 86400)) {
+    throw OptionsError("--clock needs seconds since midnight, 0 to 86399");
+  }
+  return seconds;
+}
+}  // namespace
 
 Options parse_options(const std::vector<std::string>& args, bool replay) {
   Options options;
@@ -27,6 +47,10 @@ Options parse_options(const std::vector<std::string>& args, bool replay) {
       options.version = true;
     } else if (name == "--printer") {
       options.printer = value();
+      if (!is_printer_destination(options.printer)) {
+        throw OptionsError("unknown printer '" + options.printer +
+                           "' (use cups, cups:QUEUE, file:PATH or none)");
+      }
     } else if (replay && name == "--keys") {
       options.keys = value();
     } else if (replay && name == "--keys-file") {
@@ -36,16 +60,13 @@ Options parse_options(const std::vector<std::string>& args, bool replay) {
     } else if (replay && name == "--tones") {
       options.tones = value();
     } else if (replay && name == "--clock") {
-      const std::string text = value();
-      char* end = nullptr;
-      const double seconds = std::strtod(text.c_str(), &end);
-      if (end == text.c_str() || *end != '\0' || !(seconds >= 0 && seconds < 86400)) {
-        throw OptionsError("--clock needs seconds since midnight, 0 to 86399");
-      }
-      options.clock_s = seconds;
+      options.clock_s = clock_seconds(value());
     } else {
       throw OptionsError("unknown option " + arg);
     }
+  }
+  if (options.keys && options.keys_file) {
+    throw OptionsError("--keys and --keys-file cannot be given together");
   }
   return options;
 }

@@ -1,7 +1,12 @@
 #include "app/replay.h"
 
-#include <cstdio>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
 #include <stdexcept>
 
 #include "app/session.h"
@@ -11,22 +16,77 @@
 
 namespace kovir {
 
+namespace {
+std::runtime_error cannot_read(const std::string& path, const std::string& why) {
+  return std::runtime_error("cannot read the key file " + path + ": " + why);
+}
+
+// One line a tone, "frequency duration", each as printf's %g writes it in the "C" locale.
+std::string tones_text(const std::vector<ToneRecord>& tones) {
+  std::string text;
+  const auto put = [&](float value) {
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
+                                   std::chars_format::general, 6)
+                         .ptr;
+    text.append(buffer, end);
+  };
+  for (const ToneRecord& t : tones) {
+    put(t.frequency_hz);
+    text += ' ';
+    put(t.duration_ticks);
+    text += '\n';
+  }
+  return text;
+}
+}  // namespace
+
+std::string read_key_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw cannot_read(path, std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    throw cannot_read(path, "it is a folder");
+  }
+  std::string script;
+  char chunk[65536];
+  while (true) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int error = errno;
+      ::close(fd);
+      throw cannot_read(path, std::strerror(error));
+    }
+    if (got == 0) break;
+    script.append(chunk, static_cast<std::size_t>(got));
+    if (script.size() > kMaxKeyFileBytes) {
+      ::close(fd);
+      throw cannot_read(path, "longer than " + std::to_string(kMaxKeyFileBytes) + " bytes");
+    }
+  }
+  ::close(fd);
+  return script;
+}
+
 void replay(const std::string& script, const Options& options) {
+  // Refused before any work: an output file that could never be written.
+  if (options.screenshot) check_output_path(*options.screenshot);
+  if (options.tones) check_output_path(*options.tones);
+  std::vector<ScriptStep> steps = parse_key_script(script);
   const auto printer = make_printer(options.printer);
-  HeadlessBackend backend(parse_key_script(script), options.clock_s.value_or(0.0));
+  HeadlessBackend backend(std::move(steps), options.clock_s.value_or(0.0));
   Session session(backend, *printer);
   session.run();
-  if (options.screenshot) write_png(*options.screenshot, page_image(session.machine().page()));
-  if (options.tones) {
-    std::ofstream out(*options.tones);
-    for (const ToneRecord& t : backend.tones()) {
-      char line[64];
-      std::snprintf(line, sizeof line, "%g %g\n", static_cast<double>(t.frequency_hz),
-                    static_cast<double>(t.duration_ticks));
-      out << line;
-    }
-    if (!out) throw std::runtime_error("cannot write " + *options.tones);
+  if (backend.time_limit_reached()) {
+    throw std::runtime_error(
+        "the replay was stopped after " +
+        std::to_string(static_cast<int>(HeadlessBackend::kReplayLimitSeconds)) +
+        " seconds (two days) of virtual time; nothing was written");
   }
+  if (options.screenshot) write_png(*options.screenshot, page_image(session.machine().page()));
+  if (options.tones) write_file_whole(*options.tones, tones_text(backend.tones()));
 }
 
 }  // namespace kovir

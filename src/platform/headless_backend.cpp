@@ -17,6 +17,10 @@ std::size_t HeadlessBackend::keys_left() const {
 
 void HeadlessBackend::advance(double seconds) {
   elapsed_s_ += seconds;
+  if (elapsed_s_ > kReplayLimitSeconds) {
+    time_limit_reached_ = true;
+    throw ProgramEnd{EndReason::ScriptDone};
+  }
   while (seconds > 0 && !script_.empty() && script_.front().is_wait()) {
     const double used = std::min(seconds, script_.front().wait_s);
     script_.front().wait_s -= used;
@@ -31,7 +35,7 @@ bool HeadlessBackend::wait_for_press(std::optional<double> limit_s) {
     if (script_.empty()) {
       idle_s_ += left;
       if (!limit_s || idle_s_ > kIdleLimitSeconds) throw ProgramEnd{EndReason::ScriptDone};
-      elapsed_s_ += left;
+      advance(left);
       return false;
     }
     ScriptStep& step = script_.front();

@@ -24,6 +24,10 @@ class HeadlessBackend final : public Backend {
   // With the script used up, pauses run out; after this much virtual time of them the replay
   // ends as if the program waited for a key, so that no replay runs for ever.
   static constexpr double kIdleLimitSeconds = 3600.0;
+  // No replay lasts longer than this much virtual time: past it the replay is stopped (ProgramEnd
+  // with ScriptDone, and time_limit_reached() tells it from a script that ran out). Each virtual
+  // second costs at most the 60 frames of an animation, so this bounds the real work too.
+  static constexpr double kReplayLimitSeconds = 2 * 86400.0;
 
   HeadlessBackend(std::vector<ScriptStep> script, double clock_start_s);
 
@@ -38,6 +42,7 @@ class HeadlessBackend final : public Backend {
   const std::vector<ToneRecord>& tones() const { return tones_; }
   std::size_t keys_left() const;
   double elapsed_s() const { return elapsed_s_; }
+  bool time_limit_reached() const { return time_limit_reached_; }
   // Where line input last showed its cursor; nullopt while no reply is being read.
   const std::optional<InputCursor>& input_cursor() const { return cursor_; }
 
@@ -48,6 +53,7 @@ class HeadlessBackend final : public Backend {
   double clock_start_s_ = 0;
   double elapsed_s_ = 0;
   double idle_s_ = 0;
+  bool time_limit_reached_ = false;
   Keyboard* keys_ = nullptr;
   std::vector<ToneRecord> tones_;
   std::optional<InputCursor> cursor_;

@@ -1,6 +1,6 @@
 #include "platform/key_script.h"
 
-#include <cstdlib>
+#include <charconv>
 #include <string>
 #include <utility>
 
@@ -43,12 +43,18 @@ ScriptStep named_step(std::string_view name) {
     if (k.name == name) return ScriptStep{k.key};
   }
   if (name.substr(0, 5) == "wait ") {
-    const std::string number(name.substr(5));
-    char* end = nullptr;
-    const double seconds = std::strtod(number.c_str(), &end);
-    if (end != number.c_str() && *end == '\0' && seconds >= 0 && seconds < 1e9) {
-      return ScriptStep{Key{}, seconds > 0 ? seconds : 0};
+    const std::string_view number = name.substr(5);
+    double seconds = -1;
+    const auto [end, error] =
+        std::from_chars(number.data(), number.data() + number.size(), seconds);
+    if (error != std::errc{} || end != number.data() + number.size() || !(seconds >= 0)) {
+      throw KeyScriptError("{" + std::string(name) + "} in the key script: a wait needs seconds");
     }
+    if (seconds > kMaxWaitSeconds) {
+      throw KeyScriptError("{" + std::string(name) +
+                           "} in the key script: a wait is at most 86400 seconds (a day)");
+    }
+    return ScriptStep{Key{}, seconds};
   }
   throw KeyScriptError("unknown key {" + std::string(name) + "} in the key script");
 }

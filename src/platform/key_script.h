@@ -1,7 +1,7 @@
 #pragma once
 // The replay's key script: every character types itself; {Enter} {Esc} {Backspace} {Space}
 // {Tab} {Up} {Down} {Left} {Right} {Home} {End} {Delete} {F1}…{F10} name keys; {{ types {;
-// {wait S} lets S seconds of virtual time pass with no key.
+// {wait S} lets S seconds of virtual time pass with no key (at most a day: kMaxWaitSeconds).
 
 #include <stdexcept>
 #include <string_view>
@@ -17,11 +17,14 @@ struct ScriptStep {
   bool is_wait() const { return wait_s > 0; }
 };
 
+inline constexpr double kMaxWaitSeconds = 86400.0;
+
 struct KeyScriptError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Throws KeyScriptError for an unknown {name} or an unclosed brace.
+// Throws KeyScriptError for an unknown {name}, an unclosed brace, or a wait that is no number of
+// seconds from 0 to kMaxWaitSeconds.
 std::vector<ScriptStep> parse_key_script(std::string_view script);
 
 }  // namespace kovir

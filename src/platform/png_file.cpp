@@ -1,9 +1,13 @@
 #include "platform/png_file.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdio>
-#include <memory>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 namespace kovir {
@@ -25,26 +29,53 @@ RgbImage page_image(const Page& page) {
 }
 
 namespace {
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+void append_bytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+void no_flush(png_structp) {}
+
+std::string reason(int error) {
+  return std::strerror(error);
+}
+
+std::runtime_error cannot_write(const std::string& path, const std::string& why) {
+  return std::runtime_error("cannot write " + path + ": " + why);
+}
+
+std::filesystem::path folder_of(const std::string& path) {
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  return parent.empty() ? std::filesystem::path(".") : parent;
+}
+
+// Writes every byte to the descriptor; false with errno set when a write fails.
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (written == 0) errno = ENOSPC;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
 }  // namespace
 
-void write_png(const std::string& path, const RgbImage& image) {
-  const File file(std::fopen(path.c_str(), "wb"));
-  if (!file) throw std::runtime_error("cannot write " + path);
+std::vector<std::uint8_t> encode_png(const RgbImage& image) {
+  std::vector<std::uint8_t> bytes;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
-    throw std::runtime_error("cannot write " + path);
+    throw std::runtime_error("cannot make a PNG: out of memory");
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    throw std::runtime_error("cannot write " + path);
+    throw std::runtime_error("cannot make a PNG of the page");
   }
-  png_init_io(png, file.get());
+  png_set_write_fn(png, &bytes, append_bytes, no_flush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -54,7 +85,59 @@ void write_png(const std::string& path, const RgbImage& image) {
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::ferror(file.get())) throw std::runtime_error("cannot write " + path);
+  return bytes;
+}
+
+void write_png(const std::string& path, const RgbImage& image) {
+  const std::vector<std::uint8_t> bytes = encode_png(image);
+  write_file_whole(path,
+                   std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+void check_output_path(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    throw cannot_write(path, "it is a folder");
+  }
+  const std::filesystem::path folder = folder_of(path);
+  if (::stat(folder.c_str(), &st) != 0) {
+    throw cannot_write(path, "no folder " + folder.string() + " (" + reason(errno) + ")");
+  }
+  if (!S_ISDIR(st.st_mode)) throw cannot_write(path, folder.string() + " is not a folder");
+}
+
+void write_file_whole(const std::string& path, std::string_view bytes) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) throw cannot_write(path, "it is a folder");
+    // A device or a pipe cannot be replaced by a new file: it is written straight.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) throw cannot_write(path, reason(errno));
+    const bool written = write_all(fd, bytes);
+    const int write_error = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written) throw cannot_write(path, reason(write_error));
+    if (!closed) throw cannot_write(path, reason(errno));
+    return;
+  }
+  const std::filesystem::path target(path);
+  std::string temporary =
+      (folder_of(path) / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) throw cannot_write(path, reason(errno));
+  const auto fail = [&](int error) {
+    ::unlink(temporary.c_str());
+    return cannot_write(path, reason(error));
+  };
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::fchmod(fd, 0666 & ~mask) != 0 || !write_all(fd, bytes) || ::fsync(fd) != 0) {
+    const int error = errno;
+    ::close(fd);
+    throw fail(error);
+  }
+  if (::close(fd) != 0) throw fail(errno);
+  if (::rename(temporary.c_str(), path.c_str()) != 0) throw fail(errno);
 }
 
 RgbImage read_png(const std::string& path) {

@@ -38,7 +38,10 @@ class Backend {
   // One frame of an animation is complete: present it and keep a steady pace.
   virtual void frame_done() = 0;
 
-  // A square-wave tone; returns at once (the tone plays on). Silent where there is no sound.
+  // A square-wave tone of duration_ticks clock ticks (1/18.2 s). The window backend queues it on
+  // the sound device and returns at once: the tone plays on while the program goes on, and
+  // tones follow one another; without a sound device it is silent. The headless backend has no
+  // sound: it records the tone and lets its duration pass on the virtual clock before returning.
   virtual void tone(float frequency_hz, float duration_ticks) = 0;
 
   // Seconds since midnight, with fractions.
