@@ -24,6 +24,16 @@ TEST(KeyScript, NamesBracesAndWaits) {
   EXPECT_THROW(parse_key_script("{Enter"), KeyScriptError);
 }
 
+TEST(KeyScript, AWaitIsSecondsWithAPointFromNoneToADay) {
+  EXPECT_DOUBLE_EQ(parse_key_script("{wait 86400}")[0].wait_s, 86400);
+  EXPECT_DOUBLE_EQ(parse_key_script("{wait 1e3}")[0].wait_s, 1000);
+  EXPECT_TRUE(parse_key_script("{wait 0}").empty());
+  for (const char* bad : {"{wait 86400.5}", "{wait 1e9}", "{wait -1}", "{wait 1,5}", "{wait }",
+                          "{wait nan}", "{wait inf}", "{wait 2s}"}) {
+    EXPECT_THROW(parse_key_script(bad), KeyScriptError) << bad;
+  }
+}
+
 class Headless : public ::testing::Test {
  protected:
   void start(std::string_view script) {
@@ -63,6 +73,25 @@ TEST_F(Headless, WaitsLetVirtualTimePass) {
   EXPECT_TRUE(backend->wait_for_press(std::nullopt));  // the rest of the wait, then x
   EXPECT_DOUBLE_EQ(backend->clock_s(), 102.5);
   EXPECT_EQ(keys.take(), Key::character('x'));
+}
+
+// Two days of virtual time at most, however the time passes: no script makes a replay endless.
+TEST_F(Headless, TheReplayStopsAtItsTimeLimitAndSaysSo) {
+  start("{wait 86400}{wait 86400}{wait 86400}x");
+  EXPECT_THROW(backend->wait_for_press(std::nullopt), ProgramEnd);
+  EXPECT_TRUE(backend->time_limit_reached());
+  EXPECT_TRUE(keys.empty());
+  start("{wait 86400}{wait 86400}{wait 10}");
+  EXPECT_THROW(
+      while (true) {
+        backend->poll();
+        backend->frame_done();
+      },
+      ProgramEnd);
+  EXPECT_TRUE(backend->time_limit_reached());
+  start("");
+  EXPECT_THROW(backend->wait_for_press(std::nullopt), ProgramEnd);  // the script ran out
+  EXPECT_FALSE(backend->time_limit_reached());
 }
 
 TEST_F(Headless, FramesAndTonesTakeVirtualTimeOnly) {
