@@ -109,7 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
     BothSizes, ConsoleFonts,
     ::testing::Values(FontCase{"8x14", &large_console_font, "alt-8x14.psf.gz", "CP866"},
                       FontCase{"8x8", &small_console_font, "gr8x8.psf.gz", "CP737"}),
-    [](const auto& info) { return std::string("Font") + (info.index == 0 ? "8x14" : "8x8"); });
+    [](const auto& case_info) {
+      return std::string("Font") + (case_info.index == 0 ? "8x14" : "8x8");
+    });
 
 TEST(ConsoleFonts, AFileThatIsNoFontIsRefusedWithItsName) {
   const auto temp = std::filesystem::temp_directory_path() / "kovir-not-a-font.psf.gz";

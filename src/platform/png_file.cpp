@@ -96,14 +96,18 @@ void write_png(const std::string& path, const RgbImage& image) {
 
 void check_output_path(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    throw cannot_write(path, "it is a folder");
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) throw cannot_write(path, "it is a folder");
+    return;  // a device or a pipe, written straight
   }
   const std::filesystem::path folder = folder_of(path);
   if (::stat(folder.c_str(), &st) != 0) {
     throw cannot_write(path, "no folder " + folder.string() + " (" + reason(errno) + ")");
   }
   if (!S_ISDIR(st.st_mode)) throw cannot_write(path, folder.string() + " is not a folder");
+  if (::access(folder.c_str(), W_OK) != 0) {
+    throw cannot_write(path, "the folder " + folder.string() + " is not writable");
+  }
 }
 
 void write_file_whole(const std::string& path, std::string_view bytes) {
