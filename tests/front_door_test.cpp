@@ -1,5 +1,5 @@
 // The options of both front doors.
-#include "platform/front_door.h"
+#include "app/front_door.h"
 
 #include <gtest/gtest.h>
 

@@ -39,6 +39,20 @@ constexpr std::array<unsigned char, 48 + 17> kGr8x8OtherCells = [] {
 // Code page 865 is code page 437 with ø, Ø and ¤ in place of ¢, ¥ and ».
 constexpr std::array<unsigned char, 3> kCodePage865OtherCells = {155, 157, 175};
 
+// A file whose cells are code page 437 but for the ones listed.
+struct CodePage437Font {
+  const char* file;                            // in kConsoleFontFolder
+  std::span<const unsigned char> other_cells;  // cells holding characters of another code page
+};
+
+// Where each size's glyphs come from: the base font, then the fonts that fill its other cells, in
+// order of preference (fonts with a Unicode table), then a last code page 437 font.
+struct ConsoleFontRecipe {
+  CodePage437Font base;
+  std::span<const char* const> unicode_fonts;
+  CodePage437Font last;
+};
+
 constexpr const char* kLargeUnicodeFonts[] = {"lat1-14.psf.gz"};
 constexpr const char* kSmallUnicodeFonts[] = {"iso03.f08.psf.gz", "lat1-08.psf.gz"};
 
@@ -78,17 +92,6 @@ void read_unicode_table(std::span<const std::uint8_t> table, ConsoleFontFile& fo
 
 }  // namespace
 
-const ConsoleFontRecipe kLargeFontRecipe = {
-    {"alt-8x14.psf.gz", kAlt8x14OtherCells},
-    kLargeUnicodeFonts,
-    {"cp865-8x14.psf.gz", kCodePage865OtherCells},
-};
-const ConsoleFontRecipe kSmallFontRecipe = {
-    {"gr8x8.psf.gz", kGr8x8OtherCells},
-    kSmallUnicodeFonts,
-    {"cp865-8x8.psf.gz", kCodePage865OtherCells},
-};
-
 ConsoleFontFile read_console_font_file(const std::string& path) {
   const std::vector<std::uint8_t> bytes = read_gzip_file(path);
   if (bytes.size() < kHeaderSize || bytes[0] != 0x36 || bytes[1] != 0x04) {
@@ -111,6 +114,18 @@ ConsoleFontFile read_console_font_file(const std::string& path) {
   }
   return font;
 }
+
+namespace {
+constexpr ConsoleFontRecipe kLargeFontRecipe = {
+    {"alt-8x14.psf.gz", kAlt8x14OtherCells},
+    kLargeUnicodeFonts,
+    {"cp865-8x14.psf.gz", kCodePage865OtherCells},
+};
+constexpr ConsoleFontRecipe kSmallFontRecipe = {
+    {"gr8x8.psf.gz", kGr8x8OtherCells},
+    kSmallUnicodeFonts,
+    {"cp865-8x8.psf.gz", kCodePage865OtherCells},
+};
 
 Font make_console_font(const ConsoleFontRecipe& recipe) {
   const auto file_path = [](const char* file) { return std::string(kConsoleFontFolder) + file; };
@@ -153,6 +168,8 @@ Font make_console_font(const ConsoleFontRecipe& recipe) {
   }
   return Font::from_psf1(psf);
 }
+
+}  // namespace
 
 const Font& large_console_font() {
   static const Font font = make_console_font(kLargeFontRecipe);

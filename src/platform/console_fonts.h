@@ -35,25 +35,8 @@ struct ConsoleFontFile {
 // Throws std::runtime_error, naming the file and the package, when it cannot be read.
 ConsoleFontFile read_console_font_file(const std::string& path);
 
-// A file whose cells are code page 437 but for the ones listed.
-struct CodePage437Font {
-  const char* file;                            // in kConsoleFontFolder
-  std::span<const unsigned char> other_cells;  // cells holding characters of another code page
-};
-
-// Where each size's glyphs come from: the base font, then the fonts that fill its other cells, in
-// order of preference (fonts with a Unicode table), then a last code page 437 font.
-struct ConsoleFontRecipe {
-  CodePage437Font base;
-  std::span<const char* const> unicode_fonts;
-  CodePage437Font last;
-};
-extern const ConsoleFontRecipe kLargeFontRecipe;
-extern const ConsoleFontRecipe kSmallFontRecipe;
-
-// Builds the 256 code page 437 glyphs of a recipe. Throws std::runtime_error when a file cannot be
-// read or no font of the recipe has a glyph for a cell.
-Font make_console_font(const ConsoleFontRecipe& recipe);
+// The 256 code page 437 glyphs of each size, made once. Throw std::runtime_error when a file
+// cannot be read or no font has a glyph for a cell.
 const Font& large_console_font();
 const Font& small_console_font();
 
