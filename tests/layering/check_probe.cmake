@@ -1,6 +1,7 @@
 # Builds one layering probe and checks that it builds, or that it fails for want of its header
 # (and not for some other reason).
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${TARGET}
+# The compiler's messages are read, so it speaks in the C locale whatever the caller's is.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C LANGUAGE= ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${TARGET}
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(EXPECT STREQUAL "builds")
   if(NOT result EQUAL 0)
