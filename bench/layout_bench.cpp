@@ -48,11 +48,11 @@ Records problem(int columns, int rows, int departments, unsigned seed) {
 void run_layouts(benchmark::State& state, int columns, int rows, int departments) {
   Records r = problem(columns, rows, departments, 3);
   ProgramRandom random;
-  SweepPath path(sweep_path(r.grid_columns, r.grid_rows), r.layout_grid.columns());
+  LayoutMaker maker(r);
   double clock = 0;
   for (auto _ : state) {
     r.placed_marks.assign(r.placed_marks.size(), std::string());
-    benchmark::DoNotOptimize(build_layout(r, random, clock += 0.055, path));
+    benchmark::DoNotOptimize(maker.build(r, random, clock += 0.055));
     benchmark::ClobberMemory();
   }
 }

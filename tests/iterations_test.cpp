@@ -20,7 +20,7 @@ class RecordingView final : public GenerationView {
   void header(int layout, int iteration) override {
     events.push_back("header " + std::to_string(layout) + std::string(1, char('@' + iteration)));
   }
-  void show(int layout, int iteration, float rating) override {
+  void show(int layout, int iteration, float rating, const Table<LayoutCell>&) override {
     events.push_back("show " + std::to_string(layout) + std::string(1, char('@' + iteration)) +
                      " " + std::to_string(static_cast<int>(rating)));
     EXPECT_EQ(records.printed_rating, rating);
@@ -84,7 +84,7 @@ TEST(Iterations, TheLaterOfEqualRatingsIsKeptAsTheBest) {
     KeepLast(Records& records, Table<LayoutCell>& k) : r(records), kept(k) {}
     void prepare() override {}
     void header(int, int) override {}
-    void show(int, int, float) override { kept = r.layout_grid; }
+    void show(int, int, float, const Table<LayoutCell>& grid) override { kept = grid; }
     void iteration_done(int, float) override {}
   } keep(p.records, last_shown);
   generate(

@@ -1,10 +1,9 @@
 #include "generation/iterations.h"
 
+#include <cstring>
 #include <string>
 
 #include "generation/rating.h"
-#include "generation/selection.h"
-#include "generation/sweep.h"
 #include "shell/numbers.h"
 
 namespace kovir {
@@ -18,45 +17,81 @@ void finish_layout(Records& r) {
   r.total_closeness_rating = 0;
 }
 
-void copy_rows_and_columns(const Table<LayoutCell>& from, Table<LayoutCell>& to, float rows,
-                           float columns) {
-  const int last_row = loop_last(rows);
-  const int last_column = loop_last(columns);
-  for (int i = 1; i <= last_row; ++i) {
-    for (int j = 1; j <= last_column; ++j) to(i, j) = from(i, j);
-  }
+bool same_chart(const Table<float>& a, const Table<float>& b) {
+  if (a.last_row() != b.last_row() || a.last_column() != b.last_column()) return false;
+  const auto cells = static_cast<std::size_t>(a.last_row() + 1) *
+                     static_cast<std::size_t>(a.last_column() + 1);
+  return cells == 0 || std::memcmp(a.data(), b.data(), cells * sizeof(float)) == 0;
 }
 }  // namespace
 
-float build_layout(Records& r, Random& random, double seconds_since_midnight, SweepPath& path) {
-  choose_placement_order(r, random, seconds_since_midnight);
-  path.lay(r.placement_order, r.unit_square_counts, r.department_count, r.layout_grid);
-  r.total_closeness_rating =
-      rate_layout(r.layout_grid, r.grid_columns, r.grid_rows, r.closeness_value_chart).total;
+LayoutMaker::LayoutMaker(const Records& r)
+    : path_(sweep_path(r.grid_columns, r.grid_rows), r.layout_grid.columns()),
+      rating_(r.grid_columns, r.grid_rows, r.layout_grid) {}
+
+float LayoutMaker::build(Records& r, Random& random, double seconds_since_midnight) {
+  if (r.department_count != partners_department_count_ ||
+      r.minimum_degree_rank != partners_minimum_degree_rank_ ||
+      r.closeness_value_table != partners_values_ ||
+      !same_chart(r.closeness_value_chart, partners_chart_)) {
+    partners_ = level_partners(r);
+    partners_chart_ = r.closeness_value_chart;
+    partners_department_count_ = r.department_count;
+    partners_minimum_degree_rank_ = r.minimum_degree_rank;
+    partners_values_ = r.closeness_value_table;
+  }
+  choose_placement_order(r, random, seconds_since_midnight, partners_);
+  department_runs(r.placement_order, r.unit_square_counts, r.department_count,
+                  rating_.path_squares(), runs_);
+  r.total_closeness_rating = rating_.rate(runs_, r.closeness_value_chart).total;
   return r.total_closeness_rating;
+}
+
+void LayoutMaker::lay(const Records& r, Table<LayoutCell>& grid) {
+  path_.lay(r.placement_order, r.unit_square_counts, r.department_count, grid);
+}
+
+void copy_layout(const Table<LayoutCell>& from, Table<LayoutCell>& to, float grid_columns,
+                 float grid_rows) {
+  const int last_row = loop_last(grid_rows);
+  const int last_column = loop_last(grid_columns);
+  if (last_column < 1) return;
+  for (int i = 1; i <= last_row; ++i) {
+    std::copy_n(&from(i, 1), last_column, &to(i, 1));
+  }
 }
 
 void generate(Records& r, Random& random, const std::function<double()>& clock_s,
               GenerationView& view) {
-  SweepPath path(sweep_path(r.grid_columns, r.grid_rows), r.layout_grid.columns());
+  LayoutMaker maker(r);
   const int layouts = loop_last(r.layouts_per_iteration);
+  std::vector<float> last_order;
   view.prepare();
   for (int iteration = 1; iteration <= kIterations; ++iteration) {
     for (int layout = 1; layout <= layouts; ++layout) {
       view.header(layout, iteration);
-      const float rating = build_layout(r, random, clock_s(), path);
+      const float rating = maker.build(r, random, clock_s());
       if (rating >= r.rating_thresholds[static_cast<std::size_t>(iteration - 1)]) {
+        maker.lay(r, r.layout_grid);
         if (rating >= r.best_rating) {
           r.best_rating = rating;
-          copy_rows_and_columns(r.layout_grid, r.best_layout, r.grid_rows, r.grid_columns);
+          copy_layout(r.layout_grid, r.best_layout, r.grid_columns, r.grid_rows);
         }
         r.printed_rating = rating;
-        view.show(layout, iteration, rating);
+        view.show(layout, iteration, rating, r.layout_grid);
       }
+      last_order = r.placement_order;
       finish_layout(r);
     }
     r.rating_thresholds[static_cast<std::size_t>(iteration)] = r.best_rating;
     view.iteration_done(iteration, r.best_rating);
+  }
+  // The grid holds the last layout laid, shown or not, as the square-by-square sweep leaves it.
+  if (!last_order.empty()) {
+    const std::vector<float> cleared = r.placement_order;
+    r.placement_order = last_order;
+    maker.lay(r, r.layout_grid);
+    r.placement_order = cleared;
   }
 }
 

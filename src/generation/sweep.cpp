@@ -7,23 +7,33 @@
 
 namespace kovir {
 
-std::vector<GridSpot> sweep_path(float grid_columns, float grid_rows) {
-  std::vector<GridSpot> path;
+std::vector<SweepStrip> sweep_strips(float grid_columns, float grid_rows) {
+  std::vector<SweepStrip> strips;
   const int last_row = loop_last(grid_rows);
   const int last_column = loop_last(grid_columns);
-  if (last_row < 1 || last_column < 1) return path;
-  path.reserve(static_cast<std::size_t>(last_row) * static_cast<std::size_t>(last_column));
+  if (last_row < 1 || last_column < 1) return strips;
   const float remainder = std::fmod(nearest_whole(grid_columns - 1), 2.0F);
   const float last_start = grid_columns - remainder;
   bool downward = true;
   for (int start = 1; static_cast<float>(start) <= last_start; start += 2) {
     const int extra = 1 - static_cast<int>(std::trunc(static_cast<float>(start) / grid_columns));
-    const int end_column = std::min(start + extra, last_column);
-    for (int step = 0; step < last_row; ++step) {
-      const int row = downward ? 1 + step : last_row - step;
-      for (int column = start; column <= end_column; ++column) path.push_back({row, column});
-    }
+    strips.push_back({start, std::min(start + extra, last_column), downward});
     downward = !downward;
+  }
+  return strips;
+}
+
+std::vector<GridSpot> sweep_path(float grid_columns, float grid_rows) {
+  std::vector<GridSpot> path;
+  const int last_row = loop_last(grid_rows);
+  const std::vector<SweepStrip> strips = sweep_strips(grid_columns, grid_rows);
+  for (const SweepStrip& strip : strips) {
+    for (int step = 0; step < last_row; ++step) {
+      const int row = strip.downward ? 1 + step : last_row - step;
+      for (int column = strip.first_column; column <= strip.last_column; ++column) {
+        path.push_back({row, column});
+      }
+    }
   }
   return path;
 }
@@ -39,23 +49,33 @@ SweepPath::SweepPath(const std::vector<GridSpot>& path, int grid_stride) : line_
   }
 }
 
-void SweepPath::lay(const std::vector<float>& placement_order,
-                    const std::vector<float>& unit_square_counts, float department_count,
-                    Table<LayoutCell>& grid) {
+void department_runs(const std::vector<float>& placement_order,
+                     const std::vector<float>& unit_square_counts, float department_count,
+                     std::size_t path_squares, std::vector<DepartmentRun>& runs) {
   // Square by square, a department's count is tested after each write, so it takes its count of
-  // squares and at least one: the run of a department is max(1, floor(count)) squares. Squares
-  // after the last run are not laid and keep what the grid holds.
+  // squares and at least one: the run of a department is max(1, floor(count)) squares.
+  runs.clear();
   std::size_t laid = 0;
-  const std::size_t squares = line_.size();
-  for (int position = 1; static_cast<float>(position) <= department_count && laid < squares;
+  for (int position = 1; static_cast<float>(position) <= department_count && laid < path_squares;
        ++position) {
     const int department = nearest_index(placement_order[static_cast<std::size_t>(position)]);
     const int count = loop_last(unit_square_counts[static_cast<std::size_t>(department)]);
     const std::size_t run =
-        std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 1)), squares - laid);
-    std::fill_n(line_.begin() + static_cast<std::ptrdiff_t>(laid), run,
-                static_cast<LayoutCell>(department));
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 1)), path_squares - laid);
+    runs.push_back({static_cast<LayoutCell>(department), static_cast<std::int32_t>(run)});
     laid += run;
+  }
+}
+
+void SweepPath::lay(const std::vector<float>& placement_order,
+                    const std::vector<float>& unit_square_counts, float department_count,
+                    Table<LayoutCell>& grid) {
+  // Squares after the last run are not laid and keep what the grid holds.
+  department_runs(placement_order, unit_square_counts, department_count, line_.size(), runs_);
+  std::size_t laid = 0;
+  for (const DepartmentRun& run : runs_) {
+    std::fill_n(line_.begin() + static_cast<std::ptrdiff_t>(laid), run.squares, run.department);
+    laid += static_cast<std::size_t>(run.squares);
   }
   LayoutCell* cells = grid.data();
   std::size_t at = 0;

@@ -16,20 +16,44 @@ struct GridSpot {
   bool operator==(const GridSpot&) const = default;
 };
 
-// Every square of the path in order, for L grid columns and W grid rows. Strips start at the odd
-// columns up to L - ((L - 1) mod 2); a strip starting at column L (L odd) is one column wide.
-// Rows and columns beyond the floor of a fractional W or L are not on the path.
+// One strip of the path: its columns, and whether it is swept from the first row down.
+struct SweepStrip {
+  int first_column = 0;
+  int last_column = 0;
+  bool downward = true;
+};
+
+// The strips in path order. They start at the odd columns up to the largest odd number not above
+// `grid_columns` (the remainder of `grid_columns` - 1, rounded, by 2 is taken off); a strip that
+// starts at the last column of an odd `grid_columns` is one column wide. Columns beyond the floor
+// of a fractional `grid_columns` belong to no strip, and a column past the last strip start of a
+// fractional `grid_columns` may belong to none either.
+std::vector<SweepStrip> sweep_strips(float grid_columns, float grid_rows);
+
+// Every square of the path in order: the strips, each through rows 1 to the floor of
+// `grid_rows` in its direction. Rows beyond the floor of a fractional `grid_rows` are not on it.
 std::vector<GridSpot> sweep_path(float grid_columns, float grid_rows);
 
-// Writes the departments of the placement order (positions 1 to N) into the grid along the path.
-// A department takes its count of squares, at least one (the count is tested after the write);
-// the sweep ends as soon as position N is passed, or at the end of the path. Squares not reached
-// keep what they held.
+// Writes the departments of the placement order (positions 1 to `department_count`) into the
+// grid along the path. A department takes its count of squares, at least one (the count is
+// tested after the write); the sweep ends as soon as the last position is passed, or at the end
+// of the path. Squares not reached keep what they held.
 void lay_out(const std::vector<float>& placement_order,
              const std::vector<float>& unit_square_counts, float department_count,
              const std::vector<GridSpot>& path, Table<LayoutCell>& grid);
 
-// The sweep path prepared for one grid, for laying layout after layout quickly: its squares as
+// The squares a placement order lays, department by department: a department's run is its count
+// of squares and at least one, cut short where the path ends. Positions after the end of the path
+// lay nothing and have no run.
+struct DepartmentRun {
+  LayoutCell department = 0;
+  std::int32_t squares = 0;
+};
+void department_runs(const std::vector<float>& placement_order,
+                     const std::vector<float>& unit_square_counts, float department_count,
+                     std::size_t path_squares, std::vector<DepartmentRun>& runs);
+
+// The sweep path prepared for one grid, for laying a layout into it quickly: its squares as
 // segments of consecutive squares in one grid row (the rows of a strip), and a line of the
 // departments in path order that is filled run by run and then copied segment by segment.
 class SweepPath {
@@ -47,6 +71,7 @@ class SweepPath {
   };
   std::vector<Segment> segments_;
   std::vector<LayoutCell> line_;
+  std::vector<DepartmentRun> runs_;
 };
 
 }  // namespace kovir

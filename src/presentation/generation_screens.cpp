@@ -60,9 +60,10 @@ void GenerationScreens::header(int layout, int iteration) {
   m_.pause_s(kPauseSeconds);
 }
 
-void GenerationScreens::show(int layout, int iteration, float rating) {
+void GenerationScreens::show(int layout, int iteration, float rating,
+                             const Table<LayoutCell>& grid) {
   Records& r = records_;
-  draw_layout(m_, r.layout_grid, r.grid_columns, r.grid_rows, r.drawing_scale);
+  draw_layout(m_, grid, r.grid_columns, r.grid_rows, r.drawing_scale);
   close_layout_area(m_);
   draw_department_legend(m_, r.department_count, r.department_areas);
   write_line_at(m_, 1, 1, std::string(56, ' '));

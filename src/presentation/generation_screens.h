@@ -19,7 +19,7 @@ class GenerationScreens final : public GenerationView {
 
   void prepare() override;
   void header(int layout, int iteration) override;
-  void show(int layout, int iteration, float rating) override;
+  void show(int layout, int iteration, float rating, const Table<LayoutCell>& grid) override;
   void iteration_done(int iteration, float best_rating) override;
 
  private:

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "generation/iterations.h"
 #include "presentation/key_boxes.h"
 #include "presentation/layout_drawing.h"
 #include "presentation/printout.h"
@@ -14,14 +15,6 @@ namespace kovir {
 namespace {
 constexpr int kTextColour = 14;
 constexpr int kBackground = 8;
-
-void copy_best_into_grid(Records& r) {
-  const int last_row = loop_last(r.grid_rows);
-  const int last_column = loop_last(r.grid_columns);
-  for (int i = 1; i <= last_row; ++i) {
-    for (int j = 1; j <= last_column; ++j) r.layout_grid(i, j) = r.best_layout(i, j);
-  }
-}
 
 // Until Space: every other key is taken and dropped, one per ring.
 void opening_animation(Machine& m) {
@@ -62,7 +55,7 @@ void optimum_screen(Machine& m, Records& r) {
   open_layout_area(m, r.grid_columns, r.grid_rows, r.drawing_scale);
   opening_animation(m);
 
-  copy_best_into_grid(r);
+  copy_layout(r.best_layout, r.layout_grid, r.grid_columns, r.grid_rows);
   r.printed_rating = r.best_rating;
   draw_layout(m, r.layout_grid, r.grid_columns, r.grid_rows, r.drawing_scale);
   close_layout_area(m);

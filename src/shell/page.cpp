@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
 #include <utility>
 
@@ -95,6 +96,10 @@ void Page::point(int x, int y, int colour) {
 
 void Page::line(int x1, int y1, int x2, int y2, int colour) {
   colour = drawable(colour);
+  if (x1 == x2 || y1 == y2) {  // a straight row or column of pixels: a filled box one pixel wide
+    fill_box(x1, y1, x2, y2, colour);
+    return;
+  }
   const long dx = std::labs(static_cast<long>(x2) - x1);
   const long dy = -std::labs(static_cast<long>(y2) - y1);
   const int sx = x1 < x2 ? 1 : -1;
@@ -134,8 +139,12 @@ void Page::fill_box(int x1, int y1, int x2, int y2, int colour) {
   const long right = std::min<long>(std::max(x1, x2) + static_cast<long>(ox), clip.x2);
   const long top = std::max<long>(std::min(y1, y2) + static_cast<long>(oy), clip.y1);
   const long bottom = std::min<long>(std::max(y1, y2) + static_cast<long>(oy), clip.y2);
-  for (long y = top; y <= bottom; ++y) {
-    for (long x = left; x <= right; ++x) put(static_cast<int>(x), static_cast<int>(y), colour);
+  if (left <= right) {
+    const auto width = static_cast<std::size_t>(right - left + 1);
+    std::uint8_t* at = pixels_.data() + top * geometry_.width_px + left;
+    for (long y = top; y <= bottom; ++y, at += geometry_.width_px) {
+      std::memset(at, colour, width);
+    }
   }
   ++revision_;
 }
@@ -262,8 +271,11 @@ void Page::fill(int x, int y, int paint, int border) {
 
 void Page::clear() {
   if (region_) {
-    for (int y = region_->y1; y <= region_->y2; ++y) {
-      for (int x = region_->x1; x <= region_->x2; ++x) put(x, y, 0);
+    const auto width = static_cast<std::size_t>(region_->x2 - region_->x1 + 1);
+    std::uint8_t* at = pixels_.data() +
+                       static_cast<std::ptrdiff_t>(region_->y1) * geometry_.width_px + region_->x1;
+    for (int y = region_->y1; y <= region_->y2; ++y, at += geometry_.width_px) {
+      std::memset(at, 0, width);
     }
     ++revision_;
     return;
@@ -283,10 +295,14 @@ void Page::paint_cell(int row, int column, unsigned char code, int colour) {
   const int x0 = (column - 1) * geometry_.cell_width_px;
   const int y0 = (row - 1) * geometry_.cell_height_px;
   const int glyph_rows = std::min(glyphs.height_px(), geometry_.cell_height_px);
-  for (int y = 0; y < geometry_.cell_height_px; ++y) {
+  const int width = geometry_.width_px;
+  const int cell_width = geometry_.cell_width_px;
+  const auto ink = static_cast<std::uint8_t>(colour);
+  std::uint8_t* at = pixels_.data() + static_cast<std::ptrdiff_t>(y0) * width + x0;
+  for (int y = 0; y < geometry_.cell_height_px; ++y, at += width) {
     const std::uint8_t bits = y < glyph_rows ? glyphs.row_bits(code, y) : 0;
-    for (int x = 0; x < geometry_.cell_width_px; ++x) {
-      put(x0 + x, y0 + y, (bits & (0x80 >> x)) != 0 ? colour : 0);
+    for (int x = 0; x < cell_width; ++x) {
+      at[x] = (bits & (0x80 >> x)) != 0 ? ink : std::uint8_t{0};
     }
   }
   ++revision_;
