@@ -64,8 +64,8 @@ unsigned vector_pass(Table<LayoutCell>& grid, LayoutCell value) {
     for (int c = 1; c <= kWhole; c += 16) count(c, all);
     count(kLargestColumns - 15, tail);
     // Each byte is -(equal count), at most 16 in magnitude: negate and add the bytes up.
-    total = _mm_add_epi64(total, _mm_sad_epu8(_mm_sub_epi8(_mm_setzero_si128(), equal),
-                                              _mm_setzero_si128()));
+    total = _mm_add_epi64(
+        total, _mm_sad_epu8(_mm_sub_epi8(_mm_setzero_si128(), equal), _mm_setzero_si128()));
   }
   const auto equal_pairs = static_cast<unsigned>(_mm_cvtsi128_si32(total)) +
                            static_cast<unsigned>(_mm_cvtsi128_si32(_mm_srli_si128(total, 8)));

@@ -47,7 +47,8 @@ std::vector<float> random_order(std::mt19937& gen, int n) {
   std::shuffle(departments.begin(), departments.end(), gen);
   std::vector<float> order(static_cast<std::size_t>(n) + 1, 0);
   for (int k = 1; k <= n; ++k) {
-    order[static_cast<std::size_t>(k)] = static_cast<float>(departments[static_cast<std::size_t>(k - 1)]);
+    order[static_cast<std::size_t>(k)] =
+        static_cast<float>(departments[static_cast<std::size_t>(k - 1)]);
   }
   return order;
 }
@@ -117,9 +118,9 @@ TEST(RunRating, TheLayoutMakerRatesAsTheLaidGrid) {
     for (int k = 0; k < 5; ++k) {
       const float rating = maker.build(p.records, random, trial * 10.0 + k);
       maker.lay(p.records, p.records.layout_grid);
-      EXPECT_EQ(rating, rate_layout(p.records.layout_grid, columns, rows,
-                                    p.records.closeness_value_chart)
-                            .total)
+      EXPECT_EQ(
+          rating,
+          rate_layout(p.records.layout_grid, columns, rows, p.records.closeness_value_chart).total)
           << columns << " x " << rows;
     }
   }

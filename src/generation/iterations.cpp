@@ -19,8 +19,8 @@ void finish_layout(Records& r) {
 
 bool same_chart(const Table<float>& a, const Table<float>& b) {
   if (a.last_row() != b.last_row() || a.last_column() != b.last_column()) return false;
-  const auto cells = static_cast<std::size_t>(a.last_row() + 1) *
-                     static_cast<std::size_t>(a.last_column() + 1);
+  const auto cells =
+      static_cast<std::size_t>(a.last_row() + 1) * static_cast<std::size_t>(a.last_column() + 1);
   return cells == 0 || std::memcmp(a.data(), b.data(), cells * sizeof(float)) == 0;
 }
 }  // namespace

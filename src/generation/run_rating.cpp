@@ -122,7 +122,8 @@ void RunRating::build_ladders(const std::vector<std::int32_t>& place_of, int las
   };
   // Side by side: each square and its left neighbour, column pair by column pair.
   for (int column = 2; column <= last_column; ++column) {
-    for (int row = 1; row <= last_row; ++row) add(place(row, column), place(row, column - 1), false);
+    for (int row = 1; row <= last_row; ++row)
+      add(place(row, column), place(row, column - 1), false);
     close();
   }
   // One above the other: each square and the one above it, column by column.
@@ -131,9 +132,8 @@ void RunRating::build_ladders(const std::vector<std::int32_t>& place_of, int las
     close();
   }
   // The ladders inside one block are kept together by block, the others apart.
-  std::stable_sort(ladders.begin(), ladders.end(), [](const Ladder& a, const Ladder& b) {
-    return a.here_block < b.here_block;
-  });
+  std::stable_sort(ladders.begin(), ladders.end(),
+                   [](const Ladder& a, const Ladder& b) { return a.here_block < b.here_block; });
   for (const Ladder& ladder : ladders) {
     if (ladder.here_block != ladder.there_block) {
       cross_ladders_.push_back(ladder);

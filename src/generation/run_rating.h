@@ -71,7 +71,7 @@ class RunRating {
   // The runs of the current layout: run k holds places run_first_[k] to run_first_[k + 1] - 1.
   std::vector<std::int32_t> run_first_;
   std::vector<LayoutCell> run_value_;
-  std::vector<std::uint32_t> block_run_;  // the run that holds each block's first place
+  std::vector<std::uint32_t> block_run_;   // the run that holds each block's first place
   std::vector<std::uint8_t> block_mixed_;  // whether a run ends inside the block
 };
 

@@ -62,8 +62,8 @@ void choose_placement_order(Records& r, Random& random, double seconds_since_mid
     for (int level = 1; level <= levels.lowest_level && chosen == 0; ++level) {
       const auto& at_level = levels.partners[static_cast<std::size_t>(level)];
       for (unsigned rest = placed; rest != 0; rest &= rest - 1) {
-        const unsigned candidates =
-            at_level[static_cast<std::size_t>(std::countr_zero(rest))] & ~static_cast<unsigned>(placed);
+        const unsigned candidates = at_level[static_cast<std::size_t>(std::countr_zero(rest))] &
+                                    ~static_cast<unsigned>(placed);
         if (candidates != 0) {
           chosen = std::countr_zero(candidates);
           break;

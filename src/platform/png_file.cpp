@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -63,7 +64,84 @@ bool write_all(int fd, std::string_view bytes) {
 }
 }  // namespace
 
+namespace {
+// The image as palette numbers, when it has at most 256 colours: a page shows 16 at most, so it
+// is written with one palette number a pixel (four bits for 16 colours) and compresses six times
+// less data than three bytes a pixel.
+struct Indexed {
+  std::vector<png_color> palette;
+  std::vector<std::uint8_t> indices;
+};
+bool index_colours(const RgbImage& image, Indexed& out) {
+  std::vector<std::uint32_t> colours;
+  const std::size_t pixels = static_cast<std::size_t>(image.width) * image.height;
+  out.indices.resize(pixels);
+  std::uint32_t last = 0xFFFFFFFF;
+  std::uint8_t last_index = 0;
+  for (std::size_t i = 0; i < pixels; ++i) {
+    const std::uint8_t* p = image.rgb.data() + 3 * i;
+    const std::uint32_t rgb =
+        static_cast<std::uint32_t>(p[0]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[2];
+    if (rgb != last) {
+      const auto found = std::find(colours.begin(), colours.end(), rgb);
+      if (found == colours.end()) {
+        if (colours.size() == 256) return false;
+        colours.push_back(rgb);
+      }
+      last = rgb;
+      last_index = static_cast<std::uint8_t>(std::find(colours.begin(), colours.end(), rgb) -
+                                             colours.begin());
+    }
+    out.indices[i] = last_index;
+  }
+  for (const std::uint32_t rgb : colours) {
+    out.palette.push_back({static_cast<png_byte>(rgb >> 16), static_cast<png_byte>(rgb >> 8),
+                           static_cast<png_byte>(rgb)});
+  }
+  return true;
+}
+}  // namespace
+
+namespace {
+struct Encoded {
+  int depth = 8;
+  int colour_type = PNG_COLOR_TYPE_RGB;
+  std::vector<png_color> palette;
+  std::size_t row_bytes = 0;
+  std::vector<png_byte> rows;
+};
+
+Encoded encode(const RgbImage& image) {
+  Encoded out;
+  Indexed indexed;
+  const auto width = static_cast<std::size_t>(image.width);
+  const auto height = static_cast<std::size_t>(image.height);
+  if (!index_colours(image, indexed)) {
+    out.row_bytes = width * 3;
+    out.rows = image.rgb;
+    return out;
+  }
+  const std::size_t colours = indexed.palette.size();
+  out.depth = colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
+  out.colour_type = PNG_COLOR_TYPE_PALETTE;
+  out.palette = std::move(indexed.palette);
+  const auto per_byte = static_cast<std::size_t>(8 / out.depth);
+  out.row_bytes = (width + per_byte - 1) / per_byte;
+  out.rows.assign(out.row_bytes * height, 0);
+  for (std::size_t y = 0; y < height; ++y) {
+    png_byte* row = out.rows.data() + y * out.row_bytes;
+    const std::uint8_t* from = indexed.indices.data() + y * width;
+    for (std::size_t x = 0; x < width; ++x) {
+      const auto shift = static_cast<unsigned>(8 - out.depth * static_cast<int>(x % per_byte + 1));
+      row[x / per_byte] = static_cast<png_byte>(row[x / per_byte] | from[x] << shift);
+    }
+  }
+  return out;
+}
+}  // namespace
+
 std::vector<std::uint8_t> encode_png(const RgbImage& image) {
+  const Encoded encoded = encode(image);
   std::vector<std::uint8_t> bytes;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -77,11 +155,15 @@ std::vector<std::uint8_t> encode_png(const RgbImage& image) {
   }
   png_set_write_fn(png, &bytes, append_bytes, no_flush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               static_cast<png_uint_32>(image.height), encoded.depth, encoded.colour_type,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (encoded.colour_type == PNG_COLOR_TYPE_PALETTE) {
+    png_set_PLTE(png, info, encoded.palette.data(), static_cast<int>(encoded.palette.size()));
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  }
   png_write_info(png, info);
   for (int y = 0; y < image.height; ++y) {
-    png_write_row(png, image.rgb.data() + static_cast<std::size_t>(y) * image.width * 3);
+    png_write_row(png, encoded.rows.data() + static_cast<std::size_t>(y) * encoded.row_bytes);
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);

@@ -1,6 +1,7 @@
 #include "shell/page.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,20 @@ constexpr std::array<int, 16> kDefaultPalette = {0,  1,  2,  3,  4,  5,  20, 7,
 int drawable(int colour) {
   return std::clamp(colour, 0, 15);
 }
+
+// For each row of eight glyph bits (the leftmost pixel in the highest bit): 0xFF in the bytes
+// of the pixels that are set, in memory order.
+constexpr std::array<std::uint64_t, 256> glyph_row_masks() {
+  std::array<std::uint64_t, 256> masks{};
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    for (unsigned x = 0; x < 8; ++x) {
+      const unsigned byte = std::endian::native == std::endian::little ? x : 7 - x;
+      if ((bits & (0x80U >> x)) != 0) masks[bits] |= 0xFFULL << (8 * byte);
+    }
+  }
+  return masks;
+}
+constexpr std::array<std::uint64_t, 256> kGlyphRowMasks = glyph_row_masks();
 
 double normal_angle(double angle) {
   constexpr double kTurn = 2.0 * std::numbers::pi;
@@ -45,6 +60,7 @@ bool Page::set_mode(PageMode mode) {
   mode_ = mode;
   geometry_ = geometry_of(mode);
   pixels_.assign(static_cast<std::size_t>(geometry_.width_px) * geometry_.height_px, 0);
+  known_clear_ = PixelBox{0, 0, geometry_.width_px - 1, geometry_.height_px - 1};
   palette_ = kDefaultPalette;
   region_.reset();
   ++revision_;
@@ -76,6 +92,15 @@ void Page::remove_region() {
   region_.reset();
 }
 
+Page::Plotter Page::plotter(int colour) {
+  return {pixels_.data(),
+          geometry_.width_px,
+          clip_box(),
+          region_ ? region_->x1 : 0,
+          region_ ? region_->y1 : 0,
+          static_cast<std::uint8_t>(colour)};
+}
+
 PixelBox Page::clip_box() const {
   if (region_) return *region_;
   return {0, 0, geometry_.width_px - 1, geometry_.height_px - 1};
@@ -86,6 +111,7 @@ void Page::plot(int x, int y, int colour) {
   const int x_px = x + (region_ ? region_->x1 : 0);
   const int y_px = y + (region_ ? region_->y1 : 0);
   if (x_px < clip.x1 || x_px > clip.x2 || y_px < clip.y1 || y_px > clip.y2) return;
+  touch(x_px, y_px, x_px, y_px);
   put(x_px, y_px, colour);
 }
 
@@ -107,8 +133,11 @@ void Page::line(int x1, int y1, int x2, int y2, int colour) {
   long error = dx + dy;
   long x = x1;
   long y = y1;
+  const Plotter plot_at = plotter(colour);
+  touch(std::min<long>(x1, x2) + plot_at.origin_x, std::min<long>(y1, y2) + plot_at.origin_y,
+        std::max<long>(x1, x2) + plot_at.origin_x, std::max<long>(y1, y2) + plot_at.origin_y);
   while (true) {
-    plot(static_cast<int>(x), static_cast<int>(y), colour);
+    plot_at(x, y);
     if (x == x2 && y == y2) break;
     const long twice = 2 * error;
     if (twice >= dy) {
@@ -139,7 +168,8 @@ void Page::fill_box(int x1, int y1, int x2, int y2, int colour) {
   const long right = std::min<long>(std::max(x1, x2) + static_cast<long>(ox), clip.x2);
   const long top = std::max<long>(std::min(y1, y2) + static_cast<long>(oy), clip.y1);
   const long bottom = std::min<long>(std::max(y1, y2) + static_cast<long>(oy), clip.y2);
-  if (left <= right) {
+  if (left <= right && top <= bottom) {
+    touch(left, top, right, bottom);
     const auto width = static_cast<std::size_t>(right - left + 1);
     std::uint8_t* at = pixels_.data() + top * geometry_.width_px + left;
     for (long y = top; y <= bottom; ++y, at += geometry_.width_px) {
@@ -161,16 +191,19 @@ void Page::ellipse_points(int cx, int cy, int rx, int ry, int colour,
     if (start <= end) return a >= start - slack && a <= end + slack;
     return a >= start - slack || a <= end + slack;
   };
+  const Plotter plot = plotter(colour);
+  touch(static_cast<long>(cx) - rx + plot.origin_x, static_cast<long>(cy) - ry + plot.origin_y,
+        static_cast<long>(cx) + rx + plot.origin_x, static_cast<long>(cy) + ry + plot.origin_y);
   const auto plot4 = [&](int x, int y) {
     const std::pair<int, int> quadrant[4] = {{x, y}, {-x, y}, {x, -y}, {-x, -y}};
     for (const auto& [dx, dy] : quadrant) {
-      if (wanted(dx, dy)) plot(cx + dx, cy + dy, colour);
+      if (wanted(dx, dy)) plot(static_cast<long>(cx) + dx, static_cast<long>(cy) + dy);
     }
   };
   if (rx == 0 || ry == 0) {
     for (int x = -rx; x <= rx; ++x) {
       for (int y = -ry; y <= ry; ++y) {
-        if (wanted(x, y)) plot(cx + x, cy + y, colour);
+        if (wanted(x, y)) plot(static_cast<long>(cx) + x, static_cast<long>(cy) + y);
       }
     }
     return;
@@ -237,6 +270,7 @@ void Page::fill(int x, int y, int paint, int border) {
   const int start_x = x + (region_ ? region_->x1 : 0);
   const int start_y = y + (region_ ? region_->y1 : 0);
   if (start_x < clip.x1 || start_x > clip.x2 || start_y < clip.y1 || start_y > clip.y2) return;
+  touch(clip.x1, clip.y1, clip.x2, clip.y2);
   const int width = geometry_.width_px;
   std::vector<bool> done(pixels_.size(), false);
   const auto open = [&](int px, int py) {
@@ -271,6 +305,13 @@ void Page::fill(int x, int y, int paint, int border) {
 
 void Page::clear() {
   if (region_) {
+    const PixelBox& box = *region_;
+    if (known_clear_ && box.x1 >= known_clear_->x1 && box.x2 <= known_clear_->x2 &&
+        box.y1 >= known_clear_->y1 && box.y2 <= known_clear_->y2) {
+      ++revision_;
+      return;
+    }
+    known_clear_ = box;
     const auto width = static_cast<std::size_t>(region_->x2 - region_->x1 + 1);
     std::uint8_t* at = pixels_.data() +
                        static_cast<std::ptrdiff_t>(region_->y1) * geometry_.width_px + region_->x1;
@@ -285,6 +326,7 @@ void Page::clear() {
 
 void Page::clear_whole_page() {
   std::fill(pixels_.begin(), pixels_.end(), 0);
+  known_clear_ = PixelBox{0, 0, geometry_.width_px - 1, geometry_.height_px - 1};
   ++revision_;
 }
 
@@ -296,19 +338,21 @@ void Page::paint_cell(int row, int column, unsigned char code, int colour) {
   const int y0 = (row - 1) * geometry_.cell_height_px;
   const int glyph_rows = std::min(glyphs.height_px(), geometry_.cell_height_px);
   const int width = geometry_.width_px;
-  const int cell_width = geometry_.cell_width_px;
-  const auto ink = static_cast<std::uint8_t>(colour);
+  touch(x0, y0, x0 + geometry_.cell_width_px - 1, y0 + geometry_.cell_height_px - 1);
+  static_assert(sizeof(std::uint64_t) == 8, "a cell row is eight pixels");
+  // Each row of the glyph as eight bytes at once: its bits spread to bytes, ink where they are set.
+  const std::uint64_t ink = 0x0101010101010101ULL * static_cast<std::uint64_t>(colour);
   std::uint8_t* at = pixels_.data() + static_cast<std::ptrdiff_t>(y0) * width + x0;
   for (int y = 0; y < geometry_.cell_height_px; ++y, at += width) {
     const std::uint8_t bits = y < glyph_rows ? glyphs.row_bits(code, y) : 0;
-    for (int x = 0; x < cell_width; ++x) {
-      at[x] = (bits & (0x80 >> x)) != 0 ? ink : std::uint8_t{0};
-    }
+    const std::uint64_t row = kGlyphRowMasks[bits] & ink;
+    std::memcpy(at, &row, sizeof row);
   }
   ++revision_;
 }
 
 void Page::scroll_up_one_row() {
+  known_clear_.reset();
   const auto row_bytes = static_cast<std::size_t>(geometry_.width_px) * geometry_.cell_height_px;
   std::move(pixels_.begin() + static_cast<long>(row_bytes), pixels_.end(), pixels_.begin());
   std::fill(pixels_.end() - static_cast<long>(row_bytes), pixels_.end(), 0);

@@ -101,6 +101,23 @@ class Page {
         static_cast<std::uint8_t>(colour);
   }
   PixelBox clip_box() const;
+  // Puts pixels of one colour at drawing-region coordinates, clipped, for the primitives that draw
+  // pixel by pixel.
+  struct Plotter {
+    std::uint8_t* pixels;
+    int width_px;
+    PixelBox clip;
+    int origin_x;
+    int origin_y;
+    std::uint8_t colour;
+    void operator()(long x, long y) const {
+      x += origin_x;
+      y += origin_y;
+      if (x < clip.x1 || x > clip.x2 || y < clip.y1 || y > clip.y2) return;
+      pixels[y * width_px + x] = colour;
+    }
+  };
+  Plotter plotter(int colour);
   void ellipse_points(int cx, int cy, int rx, int ry, int colour,
                       const std::optional<std::pair<double, double>>& angles);
 
@@ -112,6 +129,15 @@ class Page {
   std::array<int, 16> palette_{};
   std::optional<PixelBox> region_;
   std::uint64_t revision_ = 1;
+  // A box of whole-page pixels known to be all colour 0 since it was last cleared: clearing it
+  // again touches nothing. Any drawing that may reach into it forgets it.
+  std::optional<PixelBox> known_clear_;
+  void touch(long x1, long y1, long x2, long y2) {
+    if (known_clear_ && x2 >= known_clear_->x1 && x1 <= known_clear_->x2 &&
+        y2 >= known_clear_->y1 && y1 <= known_clear_->y2) {
+      known_clear_.reset();
+    }
+  }
 };
 
 }  // namespace kovir
