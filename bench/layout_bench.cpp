@@ -1,11 +1,17 @@
-// One whole layout (selection, sweep, rating) for a small and for the largest problem, beside
-// the floor: one pass that writes every grid cell once and reads every cell and its two
-// neighbours once, on the engine's own cell type.
+// One whole layout (selection and rating from the runs along the sweep path) for a small and for
+// the largest problem, beside the floor: a pass that writes every square of the largest grid once
+// and reads every square with its two neighbours, in plain C++ and, as its yardstick, in SSE2;
+// and a whole headless run of the largest problem.
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <random>
+#include <string>
 
+#include "floor.h"
 #include "generation/iterations.h"
 #include "generation/sweep.h"
 #include "shell/numbers.h"
@@ -65,32 +71,49 @@ void layout_largest(benchmark::State& state) {
 }
 
 void floor_largest(benchmark::State& state) {
-  constexpr int kColumns = 118;
-  constexpr int kRows = 100;
-  Table<LayoutCell> grid(kRows, kColumns);
-  const int stride = grid.columns();
+  Table<LayoutCell> grid(kLargestRows, kLargestColumns);
   LayoutCell value = 1;
   for (auto _ : state) {
-    LayoutCell* cells = grid.data();
-    for (int r = 1; r <= kRows; ++r) {
-      for (int c = 1; c <= kColumns; ++c) cells[r * stride + c] = value;
-    }
+    benchmark::DoNotOptimize(floor_pass(grid, value));
     value = static_cast<LayoutCell>(value % 15 + 1);
-    benchmark::ClobberMemory();
-    unsigned differences = 0;
-    for (int r = 1; r <= kRows; ++r) {
-      for (int c = 1; c <= kColumns; ++c) {
-        const LayoutCell here = cells[r * stride + c];
-        differences += (here != cells[r * stride + c - 1]) + (here != cells[(r - 1) * stride + c]);
-      }
-    }
-    benchmark::DoNotOptimize(differences);
   }
+}
+
+void vector_floor_largest(benchmark::State& state) {
+  Table<LayoutCell> grid(kLargestRows, kLargestColumns);
+  LayoutCell value = 1;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(vector_pass(grid, value));
+    value = static_cast<LayoutCell>(value % 15 + 1);
+  }
+}
+
+// The headless program from its first screen to the optimum layout screen on the largest
+// problem, as its own process: what a user's whole run costs without the window.
+void whole_run_largest(benchmark::State& state) {
+  const std::string screenshot = "/tmp/kovir-bench-whole-run-" + std::to_string(getpid()) + ".png";
+  for (auto _ : state) {
+    const pid_t child = fork();
+    if (child == 0) {
+      execl(KOVIR_REPLAY_PATH, KOVIR_REPLAY_PATH, "--keys-file", KOVIR_LARGEST_KEYS, "--screenshot",
+            screenshot.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+      state.SkipWithError("kovir-replay did not finish the whole run");
+      break;
+    }
+  }
+  std::remove(screenshot.c_str());
 }
 
 BENCHMARK(layout_small);
 BENCHMARK(layout_largest);
 BENCHMARK(floor_largest);
+BENCHMARK(vector_floor_largest);
+BENCHMARK(whole_run_largest)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 }  // namespace kovir

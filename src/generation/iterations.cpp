@@ -1,5 +1,6 @@
 #include "generation/iterations.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -40,9 +41,26 @@ float LayoutMaker::build(Records& r, Random& random, double seconds_since_midnig
     partners_minimum_degree_rank_ = r.minimum_degree_rank;
     partners_values_ = r.closeness_value_table;
   }
+  if (r.unit_square_counts != counts_) {
+    counts_ = r.unit_square_counts;
+    run_squares_.resize(counts_.size());
+    for (std::size_t d = 0; d < counts_.size(); ++d) {
+      run_squares_[d] = std::max(loop_last(counts_[d]), 1);
+    }
+  }
   choose_placement_order(r, random, seconds_since_midnight, partners_);
-  department_runs(r.placement_order, r.unit_square_counts, r.department_count,
-                  rating_.path_squares(), runs_);
+  // As department_runs, from the squares of each department worked out once: the order holds
+  // the whole department numbers the selection wrote.
+  runs_.clear();
+  const auto path_squares = static_cast<std::int32_t>(rating_.path_squares());
+  std::int32_t laid = 0;
+  for (int position = 1; position <= partners_.departments && laid < path_squares; ++position) {
+    const auto department =
+        static_cast<std::size_t>(r.placement_order[static_cast<std::size_t>(position)]);
+    const std::int32_t run = std::min(run_squares_[department], path_squares - laid);
+    runs_.push_back({static_cast<LayoutCell>(department), run});
+    laid += run;
+  }
   r.total_closeness_rating = rating_.rate(runs_, r.closeness_value_chart).total;
   return r.total_closeness_rating;
 }

@@ -35,6 +35,8 @@ class LayoutMaker {
   SweepPath path_;
   RunRating rating_;
   std::vector<DepartmentRun> runs_;
+  std::vector<float> counts_;  // the unit-square counts, and the run of squares each lays
+  std::vector<std::int32_t> run_squares_;
   // The level partners of the selection, worked out again whenever what they depend on changes.
   LevelPartners partners_;
   Table<float> partners_chart_;

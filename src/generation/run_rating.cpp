@@ -1,6 +1,7 @@
 #include "generation/run_rating.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 #include "shell/numbers.h"
@@ -62,10 +63,10 @@ RunRating::RunRating(float grid_columns, float grid_rows, const Table<LayoutCell
   places_ = place;
 
   kept_.assign(static_cast<std::size_t>(places_), 0);
-  std::vector<std::uint16_t> block_of(static_cast<std::size_t>(places_), 0);
+  block_of_.assign(static_cast<std::size_t>(places_), 0);
   for (std::size_t b = 0; b < blocks_.size(); ++b) {
     for (std::int32_t p = blocks_[b].first; p < blocks_[b].end; ++p) {
-      block_of[static_cast<std::size_t>(p)] = static_cast<std::uint16_t>(b);
+      block_of_[static_cast<std::size_t>(p)] = static_cast<std::uint16_t>(b);
     }
   }
   for (int row = 1; row <= last_row; ++row) {
@@ -73,9 +74,9 @@ RunRating::RunRating(float grid_columns, float grid_rows, const Table<LayoutCell
       kept_[static_cast<std::size_t>(place_of[at(row, column)])] = grid(row, column);
     }
   }
-  build_ladders(place_of, last_row, last_column, block_of);
-  block_run_.assign(blocks_.size(), 0);
+  build_ladders(place_of, last_row, last_column, block_of_);
   block_mixed_.assign(blocks_.size(), 0);
+  ladder_stamp_.assign(cross_ladders_.size(), 0);
 }
 
 void RunRating::build_ladders(const std::vector<std::int32_t>& place_of, int last_row,
@@ -146,6 +147,26 @@ void RunRating::build_ladders(const std::vector<std::int32_t>& place_of, int las
     inner_ladders_.push_back(ladder);
     block.ladders_end = static_cast<std::uint32_t>(inner_ladders_.size());
   }
+  // A ladder between two blocks that follow each other on the line is listed with both; one
+  // between blocks further apart is met in every layout.
+  std::vector<std::vector<std::uint32_t>> by_block(blocks_.size());
+  for (std::size_t k = 0; k < cross_ladders_.size(); ++k) {
+    const Ladder& ladder = cross_ladders_[k];
+    const Block& here = blocks_[ladder.here_block];
+    const Block& there = blocks_[ladder.there_block];
+    const auto index = static_cast<std::uint32_t>(k);
+    if (here.end == there.first || there.end == here.first) {
+      by_block[ladder.here_block].push_back(index);
+      by_block[ladder.there_block].push_back(index);
+    } else {
+      distant_cross_.push_back(index);
+    }
+  }
+  for (std::size_t b = 0; b < blocks_.size(); ++b) {
+    blocks_[b].cross_begin = static_cast<std::uint32_t>(block_cross_.size());
+    block_cross_.insert(block_cross_.end(), by_block[b].begin(), by_block[b].end());
+    blocks_[b].cross_end = static_cast<std::uint32_t>(block_cross_.size());
+  }
 }
 
 void RunRating::keep_tail_from(std::int32_t first_place) {
@@ -161,16 +182,80 @@ void RunRating::keep_tail_from(std::int32_t first_place) {
   }
 }
 
+inline std::uint32_t RunRating::run_at(std::int32_t place) const {
+  // A search without branches over the run starts, padded to a power of two with the end of
+  // the line: the last run that starts at or before `place`.
+  const std::int32_t* first = run_first_.data();
+  std::uint32_t run = 0;
+  for (std::uint32_t half = search_width_ / 2; half > 0; half /= 2) {
+    run += first[run + half] <= place ? half : 0;
+  }
+  return run;
+}
+
+// The run that holds `place`, found by stepping from the run `near`, which is close to it.
+inline std::uint32_t RunRating::run_near(std::int32_t place, std::uint32_t near) const {
+  const std::int32_t* first = run_first_.data();
+  while (first[near] > place) --near;
+  while (first[near + 1] <= place) ++near;
+  return near;
+}
+
+// A ladder between two blocks: both in one run each, one of them, or neither.
+inline void RunRating::meet(const Ladder& ladder, std::uint32_t near, MetPairs& horizontal,
+                            MetPairs& vertical) const {
+  MetPairs& met = ladder.vertical ? vertical : horizontal;
+  const bool here_mixed = block_mixed_[ladder.here_block] != 0;
+  const bool there_mixed = block_mixed_[ladder.there_block] != 0;
+  if (here_mixed && there_mixed) {
+    climb(ladder, near, met);
+    return;
+  }
+  if (!here_mixed && !there_mixed) {
+    const std::uint32_t here_run = run_near(ladder.here, near);
+    const std::uint32_t there_run = run_near(ladder.there, near);
+    if (here_run != there_run && run_value_[here_run] != run_value_[there_run]) {
+      met.note(run_value_[here_run], run_value_[there_run]);
+    }
+  } else if (!there_mixed && std::abs(ladder.here_step) <= 2) {
+    meet_one_side(ladder.here, ladder.here_step, ladder.rungs, near,
+                  run_value_[run_near(ladder.there, near)], met);
+  } else if (!here_mixed && std::abs(ladder.there_step) <= 2) {
+    meet_one_side(ladder.there, ladder.there_step, ladder.rungs, near,
+                  run_value_[run_near(ladder.here, near)], met);
+  } else {
+    climb(ladder, near, met);
+  }
+}
+
+// One side of a ladder whose other side lies in one department, `other`: the pairs are `other`
+// with every run that holds one of the side's places. Those places are every place (a step of 1)
+// or every other place (a step of 2) between the side's ends, so a run holds one of them unless
+// it covers a single place of the wrong parity there.
+inline void RunRating::meet_one_side(std::int32_t start, std::int32_t step, std::int32_t rungs,
+                                     std::uint32_t near, LayoutCell other, MetPairs& met) const {
+  const std::int32_t last = start + (rungs - 1) * step;
+  const std::int32_t low = std::min(start, last);
+  const std::int32_t high = std::max(start, last);
+  const bool every_place = step == 1 || step == -1 || rungs == 1;
+  const std::int32_t* first = run_first_.data();
+  for (std::uint32_t run = run_near(low, near); first[run] <= high; ++run) {
+    const std::int32_t from = std::max(first[run], low);
+    const std::int32_t to = std::min(first[run + 1] - 1, high);
+    if (every_place || to > from || ((from - low) & 1) == 0) {
+      if (run_value_[run] != other) met.note(run_value_[run], other);
+    }
+  }
+}
+
 // Walks the ladder from one run change to the next on either side, noting each pair it meets.
-void RunRating::climb(const Ladder& ladder, MetPairs& met) const {
+void RunRating::climb(const Ladder& ladder, std::uint32_t near, MetPairs& met) const {
   const std::int32_t* first = run_first_.data();
   const LayoutCell* value = run_value_.data();
-  std::uint32_t here_run = block_run_[ladder.here_block];
-  std::uint32_t there_run = block_run_[ladder.there_block];
   std::int32_t here = ladder.here;
   std::int32_t there = ladder.there;
-  while (first[here_run + 1] <= here) ++here_run;
-  while (first[there_run + 1] <= there) ++there_run;
+  std::uint32_t here_run = run_near(here, near);
+  std::uint32_t there_run = run_near(there, near);
   std::int32_t rungs_left = ladder.rungs;
   while (true) {
     if (value[here_run] != value[there_run]) met.note(value[here_run], value[there_run]);
@@ -207,9 +292,13 @@ Rating RunRating::rate(const std::vector<DepartmentRun>& runs,
   run_value_.insert(run_value_.end(), tail_value_.begin(), tail_value_.end());
   run_first_.push_back(places_);
   run_value_.push_back(0);
+  // Padding for run_at: the sentinel repeated up to a power of two.
+  const std::size_t run_count = run_first_.size() - 1;
+  search_width_ = 1;
+  while (search_width_ < run_first_.size()) search_width_ *= 2;
+  run_first_.resize(search_width_, places_);
 
   // The neighbours one or two places apart differ only across the start of a run.
-  const std::size_t run_count = run_first_.size() - 1;
   for (std::size_t k = 1; k < run_count; ++k) {
     const std::int32_t start = run_first_[k];
     const LayoutCell here = run_value_[k];
@@ -232,31 +321,37 @@ Rating RunRating::rate(const std::vector<DepartmentRun>& runs,
     }
   }
 
-  // Which run each block starts in, and whether another run starts inside it; the ladders
-  // inside a block of one run meet only that department.
-  std::uint32_t run = 0;
-  for (std::size_t b = 0; b < blocks_.size(); ++b) {
-    const Block& block = blocks_[b];
-    while (run_first_[run + 1] <= block.first) ++run;
-    block_run_[b] = run;
-    const bool mixed = run_first_[run + 1] < block.end;
-    block_mixed_[b] = mixed ? 1 : 0;
-    if (!mixed) continue;
-    for (std::uint32_t k = block.ladders_begin; k < block.ladders_end; ++k) {
-      const Ladder& ladder = inner_ladders_[k];
-      climb(ladder, ladder.vertical ? vertical : horizontal);
+  // The blocks in which a run starts: inside one, its ladders may meet more than one run; at its
+  // first place, it may meet another department than the block before it. Every other block
+  // lies in the run that holds the block before it, so its ladders meet nothing new.
+  ++stamp_;
+  touched_.clear();
+  for (std::size_t k = 1; k < run_count; ++k) {
+    const std::int32_t start = run_first_[k];
+    const std::uint16_t b = block_of_[static_cast<std::size_t>(start)];
+    if (start > blocks_[b].first) block_mixed_[b] = 1;
+    touched_.push_back({b, static_cast<std::uint32_t>(k)});
+  }
+  for (const auto [b, near] : touched_) {
+    if (block_mixed_[b] == 1) {
+      block_mixed_[b] = 2;  // its inner ladders are climbed once
+      for (std::uint32_t k = blocks_[b].ladders_begin; k < blocks_[b].ladders_end; ++k) {
+        const Ladder& ladder = inner_ladders_[k];
+        climb(ladder, near, ladder.vertical ? vertical : horizontal);
+      }
+    }
+    for (std::uint32_t k = blocks_[b].cross_begin; k < blocks_[b].cross_end; ++k) {
+      const std::uint32_t index = block_cross_[k];
+      if (ladder_stamp_[index] == stamp_) continue;
+      ladder_stamp_[index] = stamp_;
+      meet(cross_ladders_[index], near, horizontal, vertical);
     }
   }
-  for (const Ladder& ladder : cross_ladders_) {
-    MetPairs& met = ladder.vertical ? vertical : horizontal;
-    if (block_mixed_[ladder.here_block] == 0 && block_mixed_[ladder.there_block] == 0) {
-      const LayoutCell a = run_value_[block_run_[ladder.here_block]];
-      const LayoutCell b = run_value_[block_run_[ladder.there_block]];
-      if (a != b) met.note(a, b);
-    } else {
-      climb(ladder, met);
-    }
+  for (const std::uint32_t index : distant_cross_) {
+    const Ladder& ladder = cross_ladders_[index];
+    meet(ladder, run_at(ladder.here), horizontal, vertical);
   }
+  for (const auto [b, near] : touched_) block_mixed_[b] = 0;
   return rating_of(horizontal, vertical, closeness_value_chart);
 }
 

@@ -38,6 +38,8 @@ class RunRating {
     std::int32_t end = 0;
     std::uint32_t ladders_begin = 0;  // its ladders inside it, in `inner_ladders_`
     std::uint32_t ladders_end = 0;
+    std::uint32_t cross_begin = 0;  // the ladders to its neighbour blocks, in `block_cross_`
+    std::uint32_t cross_end = 0;
   };
   struct Ladder {  // the neighbours (here + i * here_step, there + i * there_step), i < rungs
     std::int32_t here = 0;
@@ -53,7 +55,14 @@ class RunRating {
   void build_ladders(const std::vector<std::int32_t>& place_of, int last_row, int last_column,
                      const std::vector<std::uint16_t>& block_of);
   void keep_tail_from(std::int32_t first_place);
-  void climb(const Ladder& ladder, MetPairs& met) const;
+  // `near` is the number of a run close to the places of the ladder.
+  void climb(const Ladder& ladder, std::uint32_t near, MetPairs& met) const;
+  void meet(const Ladder& ladder, std::uint32_t near, MetPairs& horizontal,
+            MetPairs& vertical) const;
+  void meet_one_side(std::int32_t start, std::int32_t step, std::int32_t rungs, std::uint32_t near,
+                     LayoutCell other, MetPairs& met) const;
+  std::uint32_t run_at(std::int32_t place) const;
+  std::uint32_t run_near(std::int32_t place, std::uint32_t near) const;
 
   std::size_t path_squares_ = 0;
   std::int32_t places_ = 0;
@@ -62,8 +71,11 @@ class RunRating {
   // above or below it; bits 2 and 3 the same for a neighbour two places on.
   std::vector<std::uint8_t> short_neighbours_;
   std::vector<Block> blocks_;
-  std::vector<Ladder> inner_ladders_;  // both sides in one block, grouped by block
-  std::vector<Ladder> cross_ladders_;  // the two sides in different blocks
+  std::vector<Ladder> inner_ladders_;         // both sides in one block, grouped by block
+  std::vector<Ladder> cross_ladders_;         // the two sides in different blocks
+  std::vector<std::uint32_t> block_cross_;    // cross ladders by block, both blocks listing one
+  std::vector<std::uint32_t> distant_cross_;  // cross ladders between blocks further apart
+  std::vector<std::uint16_t> block_of_;       // the block of every place
   // The runs of the places no layout reaches, from `tail_from_` on.
   std::int32_t tail_from_ = -1;
   std::vector<std::int32_t> tail_first_;
@@ -71,8 +83,17 @@ class RunRating {
   // The runs of the current layout: run k holds places run_first_[k] to run_first_[k + 1] - 1.
   std::vector<std::int32_t> run_first_;
   std::vector<LayoutCell> run_value_;
-  std::vector<std::uint32_t> block_run_;   // the run that holds each block's first place
-  std::vector<std::uint8_t> block_mixed_;  // whether a run ends inside the block
+  std::uint32_t search_width_ = 1;
+  // Per layout: the blocks a run starts in, which of them a run starts inside of, and which
+  // cross ladders have been met already (those stamped with this layout's number).
+  struct Touched {
+    std::uint16_t block;
+    std::uint32_t run;  // the run that starts in it
+  };
+  std::vector<Touched> touched_;
+  std::vector<std::uint8_t> block_mixed_;
+  std::vector<std::uint32_t> ladder_stamp_;
+  std::uint32_t stamp_ = 0;
 };
 
 }  // namespace kovir

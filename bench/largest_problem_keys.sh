@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Prints the key script of a whole run of the largest problem: a plant of 1180 x 1000 with unit
+# squares of side 10 (118 x 100 squares), 15 departments that fill it, minimum degree A, a
+# minimum total closeness rating of 1040 that few layouts of the first iteration reach, and 1000
+# layouts an iteration. Every pause of the run takes an Enter, which also goes on from every
+# shown layout; the run ends on the opening animation of the optimum layout screen.
+set -euo pipefail
+codes=(A E I O U X U I E)
+keys='{Space}{Space}{Space}{Space}'
+keys+='1180{Enter}1000{Enter}15{Enter}{Enter}1040{Enter}1000{Enter}{Enter}{Enter}'
+for d in $(seq 14); do keys+='78000{Enter}'; done
+keys+='88000{Enter}{Space}'
+for a in $(seq 15); do
+  for ((b = a + 1; b <= 15; b++)); do keys+="${codes[$(((a * 7 + b * 3) % 9))]}{Enter}"; done
+done
+keys+='{Space}'
+for i in $(seq 3001); do keys+='{Enter}'; done
+printf '%s' "$keys"
