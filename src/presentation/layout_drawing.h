@@ -10,18 +10,21 @@
 
 namespace kovir {
 
-// The layout area for L columns, W rows and drawing scale s, each corner to the nearest pixel.
+// The layout area for `grid_columns` by `grid_rows` unit squares drawn at `drawing_scale`, each
+// corner to the nearest pixel.
 PixelBox layout_area(float grid_columns, float grid_rows, float drawing_scale);
 
 // Draws the area's border one pixel outside it and makes it the drawing region. Needs a scale of
 // at least 1 (which the parameters screen guarantees).
 void open_layout_area(Machine& m, float grid_columns, float grid_rows, float drawing_scale);
-// Draws the grid in the open layout area.
+// Draws rows 1 to the floor of `grid_rows` and columns 1 to the floor of `grid_columns` of the
+// grid in the open layout area.
 void draw_layout(Machine& m, const Table<LayoutCell>& grid, float grid_columns, float grid_rows,
                  float drawing_scale);
 void close_layout_area(Machine& m);
-// Whole-page legend: a box per department with "■ DEP d" on the left and "Area" on the right,
-// in the department's colour. Leaves the text colour at N.
+// Whole-page legend: a box per department with "■ DEP" and its number on the left and "Area"
+// with its area on the right, in the department's colour. Leaves the text colour at the last
+// department's.
 void draw_department_legend(Machine& m, float department_count,
                             const std::vector<float>& department_areas);
 
