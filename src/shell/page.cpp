@@ -312,7 +312,8 @@ void Page::clear() {
       return;
     }
     known_clear_ = box;
-    const auto width = static_cast<std::size_t>(region_->x2 - region_->x1 + 1);
+    const auto width =
+        static_cast<std::size_t>(region_->x2) - static_cast<std::size_t>(region_->x1) + 1;
     std::uint8_t* at = pixels_.data() +
                        static_cast<std::ptrdiff_t>(region_->y1) * geometry_.width_px + region_->x1;
     for (int y = region_->y1; y <= region_->y2; ++y, at += geometry_.width_px) {
@@ -345,8 +346,8 @@ void Page::paint_cell(int row, int column, unsigned char code, int colour) {
   std::uint8_t* at = pixels_.data() + static_cast<std::ptrdiff_t>(y0) * width + x0;
   for (int y = 0; y < geometry_.cell_height_px; ++y, at += width) {
     const std::uint8_t bits = y < glyph_rows ? glyphs.row_bits(code, y) : 0;
-    const std::uint64_t row = kGlyphRowMasks[bits] & ink;
-    std::memcpy(at, &row, sizeof row);
+    const std::uint64_t pixels = kGlyphRowMasks[bits] & ink;
+    std::memcpy(at, &pixels, sizeof pixels);
   }
   ++revision_;
 }
