@@ -121,6 +121,10 @@ TEST(Iterations, NoLayoutShownLeavesAnEmptyBestLayoutRatedZero) {
   EXPECT_EQ(p.records.best_layout(1, 1), 0);
   EXPECT_EQ(p.records.best_layout(1, 2), 0);
   EXPECT_EQ(view.events.back(), "best C 0");
+  // No layout was drawn, yet the layout grid holds the last one laid, as the sweep leaves it.
+  const int first = p.records.layout_grid(1, 1);
+  EXPECT_TRUE((first == 1 || first == 2) && p.records.layout_grid(1, 2) == 3 - first)
+      << first << " " << static_cast<int>(p.records.layout_grid(1, 2));
 }
 
 TEST(Iterations, AFractionalLayoutCountRunsItsWholePart) {

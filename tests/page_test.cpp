@@ -150,6 +150,53 @@ TEST_F(PageTest, DrawingRegionHasItsOwnOriginAndClips) {
   EXPECT_EQ(count(0), 640 * 350);
 }
 
+// A clear of an area that nothing has drawn into since it was last cleared is skipped; every
+// primitive that reaches into the area, from inside or outside the region, makes the next clear
+// count again.
+TEST_F(PageTest, AClearAfterAnyDrawingIntoTheAreaClearsIt) {
+  const PixelBox area{100, 50, 199, 99};
+  const struct {
+    const char* name;
+    void (*draw)(Page&);
+  } cases[] = {
+      {"point", [](Page& p) { p.point(5, 5, 4); }},
+      {"straight line", [](Page& p) { p.line(0, 7, 99, 7, 4); }},
+      {"slanted line", [](Page& p) { p.line(-20, -20, 20, 20, 4); }},
+      {"box", [](Page& p) { p.box(10, 10, 20, 20, 4); }},
+      {"filled box", [](Page& p) { p.fill_box(30, 30, 40, 40, 4); }},
+      {"circle", [](Page& p) { p.circle(-10, 25, 30, 4); }},
+      {"arc", [](Page& p) { p.arc(50, 25, 20, 4, 0.0, 3.0); }},
+      {"flood fill", [](Page& p) { p.fill(50, 25, 4, 9); }},
+      {"text cell", [](Page& p) { p.paint_cell(5, 14, 219, 4); }},  // rows 56 to 69, x 104 up
+      {"scroll",
+       [](Page& p) {
+         p.remove_region();
+         p.fill_box(0, 100, 639, 113, 4);  // below the area, then moved up into it
+         p.scroll_up_one_row();
+         p.set_region({100, 50, 199, 99});
+       }},
+  };
+  for (const auto& c : cases) {
+    page.remove_region();
+    page.clear();
+    page.point(0, 0, 1);  // outside the area: only the area is known to be clear after the next
+    ASSERT_TRUE(page.set_region(area));
+    page.clear();
+    page.clear();  // already clear: nothing to do
+    c.draw(page);
+    page.remove_region();
+    EXPECT_GT(count(4), 0) << c.name << " draws into the area";
+    ASSERT_TRUE(page.set_region(area));
+    page.clear();
+    page.remove_region();
+    for (int y = area.y1; y <= area.y2; ++y) {
+      for (int x = area.x1; x <= area.x2; ++x) {
+        ASSERT_EQ(page.pixel(x, y), 0) << c.name << " left pixel " << x << ", " << y;
+      }
+    }
+  }
+}
+
 TEST_F(PageTest, RegionsThatAreEmptyOrLeaveThePageAreRefused) {
   EXPECT_FALSE(page.set_region({10, 10, 10, 50}));
   EXPECT_FALSE(page.set_region({10, 10, 50, 10}));
