@@ -29,6 +29,7 @@ class MoodyPrinter final : public Printer {
     if (mood_ % 7 == 3 && pieces_ == 9) throw PrinterFault{PrinterFaultKind::NotReady};
   }
   void end_job() override {}
+  void cancel_job() noexcept override {}
 
  private:
   std::uint8_t mood_;

@@ -18,8 +18,8 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
   return kovir::front_door_main(argc, argv, "kovir", false, kUsage, [](const kovir::Options& o) {
-    const auto printer = kovir::make_printer(o.printer);
     kovir::WindowBackend window;
+    const auto printer = kovir::make_printer(o.printer, window);
     window.on_save_page([](const kovir::Page& page) { kovir::save_page_snapshot(page, "."); });
     kovir::Session(window, *printer).run();
   });

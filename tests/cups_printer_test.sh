@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Printing through the system's print service: a private cupsd with a queue whose backend copies
-# each job to a file. A layout printed with --printer cups:QUEUE arrives whole; a stopped queue,
-# an unknown one and a missing default destination are "not ready".
+# each job to a file. A layout printed with --printer cups:QUEUE arrives whole and once; a stopped
+# queue, an unknown one, a missing default destination, a print server that never answers and
+# one that is not running are "not ready". (Faults in the middle of a printout, which need real
+# time at its prompts, are tried in the window: tests/e2e/window_printing.sh.)
 set -euo pipefail
 replay=$1
 png_text=$2
@@ -10,17 +12,12 @@ if [ "$(id -u)" != 0 ] || ! command -v cupsd >/dev/null; then
   exit 77
 fi
 W=$(mktemp -d)
+CUPS_DIR=$W
+source "$(dirname "$0")/cups_server.bash"
 cleanup() {
   local status=$?
-  if [ -f "$W/cupsd.pid" ]; then
-    local pid
-    pid=$(cat "$W/cupsd.pid")
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 100); do  # cupsd writes its state as it stops
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.05
-    done
-  fi
+  [ -n "${SILENT_PID:-}" ] && kill "$SILENT_PID" 2>/dev/null
+  cups_stop
   if [ -n "${KOVIR_CUPS_KEEP:-}" ]; then
     echo "kept $W" >&2
   else
@@ -34,66 +31,26 @@ fail() {
   exit 1
 }
 
-mkdir -p "$W"/{spool,cache,state,log,run,serverbin/backend}
-for d in filter cgi-bin daemon notifier monitor command driver; do
-  ln -s "/usr/lib/cups/$d" "$W/serverbin/$d"
-done
-cat >"$W/serverbin/backend/copy" <<'BACKEND'
-#!/bin/sh
-# Copies each job to the file named by its device URI (copy:PATH).
-if [ $# -eq 0 ]; then echo 'direct copy "Unknown" "Copy to a file"'; exit 0; fi
-out=${DEVICE_URI#copy:}
-if [ $# -ge 6 ]; then cat "$6" >>"$out"; else cat >>"$out"; fi
-BACKEND
-chmod 700 "$W/serverbin/backend/copy"  # run as root, so it may write where it is told
-cat >"$W/cupsd.conf" <<CONF
-Listen $W/run/cups.sock
-LogLevel warn
-<Location />
-  Order allow,deny
-  Allow all
-</Location>
-<Location /admin>
-  Order allow,deny
-  Allow all
-</Location>
-CONF
-cat >"$W/cups-files.conf" <<CONF
-ServerBin $W/serverbin
-ServerRoot $W
-RequestRoot $W/spool
-CacheDir $W/cache
-StateDir $W/state
-TempDir $W/spool
-ErrorLog $W/log/error_log
-AccessLog $W/log/access_log
-PageLog $W/log/page_log
-User lp
-Group lp
-FileDevice Yes
-CONF
-cupsd -f -c "$W/cupsd.conf" -s "$W/cups-files.conf" >"$W/cupsd.out" 2>&1 &
-echo $! >"$W/cupsd.pid"
-export CUPS_SERVER="$W/run/cups.sock"
-for _ in $(seq 100); do
-  lpstat -r >/dev/null 2>&1 && break
-  sleep 0.05
-done
-lpstat -r >/dev/null 2>&1 || fail "the private cupsd did not start: $(cat "$W/cupsd.out")"
-lpadmin -p kovir-test -v "copy:$W/printed.txt" -E
+cups_configure
+cups_start
+cups_add_queue kovir-test "$W/printed.txt"
 
 # A small problem to its first layout, which Backspace prints; Space and Enter page through it.
 keys='{Space}{Space}{Space}{Space}100{Enter}60{Enter}3{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}'
 keys+='500{Enter}100{Enter}200{Enter}{Space}a{Enter}E{Enter}u{Enter}{Space}{wait 5}{Backspace}'
+# What the printer must get: the same replay (same clock, same layout) printed to a file.
+"$replay" --printer "file:$W/expected.txt" --keys "$keys{Space}{Enter}"
+grep -q '^TOTAL  CLOSENESS  RATING = ' "$W/expected.txt" || fail "no expected printout"
+[ "$(grep -c -E '^(([A-C]|■) ){10}$' "$W/expected.txt")" = 6 ] || fail "not six layout rows"
+grep -q '^\.\{80\}$' "$W/expected.txt" || fail "no line of dots"
+
 "$replay" --printer cups:kovir-test --keys "$keys{Space}{Enter}" --screenshot "$W/printed.png"
-for _ in $(seq 100); do
-  grep -q 'TOTAL  CLOSENESS  RATING =' "$W/printed.txt" 2>/dev/null && break
-  sleep 0.05
-done
-grep -q '^TOTAL  CLOSENESS  RATING = ' "$W/printed.txt" || fail "the job did not arrive"
-# ■ is one character only in a UTF-8 locale, so the count sets one whatever the caller's.
-[ "$(LC_ALL=C.UTF-8 grep -c -E '^([A-C■] ){10}$' "$W/printed.txt")" = 6 ] || fail "not six layout rows"
-grep -q '^\.\{80\}$' "$W/printed.txt" || fail "no line of dots"
+cups_wait_idle
+cmp "$W/expected.txt" "$W/printed.txt" || fail "the printout did not arrive whole and once"
+# A printout that stops at a prompt (the replay ends there) sends nothing.
+"$replay" --printer cups:kovir-test --keys "$keys"
+cups_wait_idle
+cmp "$W/expected.txt" "$W/printed.txt" || fail "an unfinished printout was printed"
 
 not_ready() {
   "$replay" --printer "$1" --keys "$keys" --screenshot "$W/not-ready.png"
@@ -107,4 +64,19 @@ cupsreject kovir-test
 not_ready cups:kovir-test "a queue that rejects jobs"
 not_ready cups:no-such-queue "an unknown queue"
 not_ready cups "no default destination"
+
+# A print server that never answers is not ready within a few seconds, and prints nothing.
+silent_server_start "$W/silent.sock"
+for destination in cups:kovir-test cups; do
+  started=$(date +%s%N)
+  CUPS_SERVER="$W/silent.sock" not_ready "$destination" "$destination on a silent server"
+  took_ms=$((($(date +%s%N) - started) / 1000000))
+  [ "$took_ms" -lt 8000 ] || fail "$destination on a silent server took $took_ms ms"
+  echo "$destination on a silent server: not ready after $took_ms ms"
+done
+kill "$SILENT_PID"
+SILENT_PID=
+# No print server at all.
+cups_stop
+not_ready cups:kovir-test "a print server that is not running"
 echo "cups printer: ok"

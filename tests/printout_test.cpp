@@ -130,7 +130,7 @@ TEST(Printout, NotReadyOnTheFirstCellStopsAtOnce) {
   run.printer.not_ready_always = true;
   run.print("");
   EXPECT_TRUE(run.returned);
-  EXPECT_EQ(run.problem.records.printer_failure_flag, 1);
+  EXPECT_EQ(run.printer.cancels, 1);  // the abandoned printout's job is dropped
   EXPECT_EQ(run.text(19, 23, 32), "╔══════════════════════════════╗");
   EXPECT_EQ(run.text(20, 23, 32), "║  The Printer is Not Ready !  ║");
   EXPECT_EQ(run.text(21, 23, 32), "╚══════════════════════════════╝");
@@ -141,7 +141,8 @@ TEST(Printout, NotReadyOnTheFirstCellStopsAtOnce) {
   run.returned = false;
   run.print("{Space}{Enter}");
   EXPECT_TRUE(run.returned);
-  EXPECT_EQ(run.problem.records.printer_failure_flag, 0);
+  EXPECT_EQ(run.printer.cancels, 1);
+  EXPECT_FALSE(run.printer.open);
   EXPECT_EQ(lines_of(run.printer.text)[0], "A A A ");
 }
 

@@ -75,8 +75,8 @@ void replay(const std::string& script, const Options& options) {
   if (options.screenshot) check_output_path(*options.screenshot);
   if (options.tones) check_output_path(*options.tones);
   std::vector<ScriptStep> steps = parse_key_script(script);
-  const auto printer = make_printer(options.printer);
   HeadlessBackend backend(std::move(steps), options.clock_s.value_or(0.0));
+  const auto printer = make_printer(options.printer, backend);
   Session session(backend, *printer);
   session.run();
   if (backend.time_limit_reached()) {

@@ -1,70 +1,106 @@
 #include "platform/cups_printer.h"
 
-#include <cups/cups.h>
+#include <unistd.h>
 
-#include <cstring>
+#include <chrono>
+#include <ctime>
+#include <functional>
+#include <future>
 #include <memory>
+#include <system_error>
+#include <thread>
 
+#include "platform/cups_exchange.h"
 #include "shell/cp437.h"
 
 namespace kovir {
 
 namespace {
-struct DestFree {
-  void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
-};
-using Dest = std::unique_ptr<cups_dest_t, DestFree>;
+// While an exchange runs, the program takes in its input this often.
+constexpr double kInputSeconds = 0.02;
+constexpr auto kLook = std::chrono::milliseconds(2);
 
-bool option_is(const cups_dest_t* dest, const char* name, const char* value) {
-  const char* found = cupsGetOption(name, dest->num_options, dest->options);
-  return found != nullptr && std::strcmp(found, value) == 0;
+// Runs one exchange on a thread of its own and waits for it, taking in the program's input
+// meanwhile, so that the window answers (and can be closed) while a print server is slow or
+// silent. If the program ends meanwhile, the thread finishes on its own: it shares nothing.
+template <class Result>
+Result outside(Backend& backend, std::function<Result()> exchange) {
+  auto task = std::make_shared<std::packaged_task<Result()>>(std::move(exchange));
+  std::future<Result> answer = task->get_future();
+  try {
+    std::thread([task] { (*task)(); }).detach();
+  } catch (const std::system_error&) {
+    (*task)();  // no thread to be had: the exchange is bounded, so it runs here
+  }
+  while (answer.wait_for(kLook) != std::future_status::ready) backend.wait_outside(kInputSeconds);
+  return answer.get();
 }
 }  // namespace
 
-CupsPrinter::~CupsPrinter() {
-  cancel();
-}
-
-void CupsPrinter::cancel() {
-  if (job_id_ == 0) return;
-  cupsCancelJob2(CUPS_HTTP_DEFAULT, job_queue_.c_str(), job_id_, 0);
-  job_id_ = 0;
+void CupsPrinter::forget_job() noexcept {
+  state_ = JobState::None;
+  text_.clear();
+  maybe_arrived_ = false;
 }
 
 void CupsPrinter::begin_job() {
-  if (job_id_ != 0) return;
-  const Dest dest(
-      cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue_.empty() ? nullptr : queue_.c_str(), nullptr));
-  if (!dest) throw PrinterFault{PrinterFaultKind::NotReady};
-  // printer-state 5 is "stopped"; a queue that rejects jobs cannot print either.
-  if (option_is(dest.get(), "printer-state", "5") ||
-      option_is(dest.get(), "printer-is-accepting-jobs", "false")) {
+  if (state_ == JobState::Open) return;
+  if (state_ == JobState::Refused) throw PrinterFault{PrinterFaultKind::NotReady};
+  const std::string queue = queue_;
+  const cups::ReadyQueue found =
+      outside<cups::ReadyQueue>(backend_, [queue] { return cups::find_ready_queue(queue); });
+  if (found.answer != cups::Answer::Yes) {
+    state_ = JobState::Refused;
     throw PrinterFault{PrinterFaultKind::NotReady};
   }
-  job_queue_ = dest->name;
-  const int id = cupsCreateJob(CUPS_HTTP_DEFAULT, job_queue_.c_str(), "KOVIR layout", 0, nullptr);
-  if (id == 0) throw PrinterFault{PrinterFaultKind::NotReady};
-  if (cupsStartDocument(CUPS_HTTP_DEFAULT, job_queue_.c_str(), id, "layout", CUPS_FORMAT_TEXT, 1) !=
-      HTTP_STATUS_CONTINUE) {
-    cupsCancelJob2(CUPS_HTTP_DEFAULT, job_queue_.c_str(), id, 0);
-    throw PrinterFault{PrinterFaultKind::Other};
-  }
-  job_id_ = id;
+  state_ = JobState::Open;
+  job_queue_ = found.name;
+  job_name_ = "KOVIR layout " + std::to_string(::getpid()) + "-" +
+              std::to_string(std::time(nullptr)) + "-" + std::to_string(++jobs_);
+  text_.clear();
+  maybe_arrived_ = false;
 }
 
 void CupsPrinter::write(std::string_view cp437_text) {
-  if (job_id_ == 0) begin_job();
-  const std::string text = to_printer_utf8(cp437_text);
-  if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, text.data(), text.size()) != HTTP_STATUS_CONTINUE) {
-    throw PrinterFault{PrinterFaultKind::Other};
-  }
+  if (state_ != JobState::Open) begin_job();
+  text_ += to_printer_utf8(cp437_text);
 }
 
 void CupsPrinter::end_job() {
-  if (job_id_ == 0) return;
-  const ipp_status_t status = cupsFinishDocument(CUPS_HTTP_DEFAULT, job_queue_.c_str());
-  job_id_ = 0;
-  if (status > IPP_STATUS_OK_EVENTS_COMPLETE) throw PrinterFault{PrinterFaultKind::Other};
+  if (state_ != JobState::Open) {
+    forget_job();  // nothing was kept of a refused printout
+    return;
+  }
+  const std::string queue = job_queue_;
+  const std::string name = job_name_;
+  if (maybe_arrived_) {
+    const cups::Answer arrived =
+        outside<cups::Answer>(backend_, [queue, name] { return cups::has_job(queue, name); });
+    if (arrived == cups::Answer::NoAnswer) throw PrinterFault{PrinterFaultKind::Other};
+    if (arrived == cups::Answer::Yes) {
+      forget_job();
+      return;
+    }
+    maybe_arrived_ = false;
+  }
+  const std::string text = text_;
+  const cups::Sent sent = outside<cups::Sent>(
+      backend_, [queue, name, text] { return cups::print_job(queue, name, text); });
+  switch (sent.answer) {
+    case cups::Answer::Yes:
+      forget_job();
+      return;
+    case cups::Answer::No:
+      forget_job();
+      throw PrinterFault{PrinterFaultKind::NotReady};
+    case cups::Answer::NoAnswer:
+      maybe_arrived_ = sent.whole_request_sent;
+      throw PrinterFault{PrinterFaultKind::Other};
+  }
+}
+
+void CupsPrinter::cancel_job() noexcept {
+  forget_job();
 }
 
 }  // namespace kovir

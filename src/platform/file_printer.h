@@ -1,8 +1,6 @@
 #pragma once
 // Printers that need no print system: a file that each job is appended to (UTF-8), and none.
 
-#include <cstdio>
-#include <memory>
 #include <string>
 
 #include "shell/printer.h"
@@ -10,19 +8,27 @@
 namespace kovir {
 
 // `file:PATH`. A path that cannot be opened is "not ready"; a failed write is another failure.
+// Each piece goes into the file whole or not at all: what a failed write left of a piece is cut
+// off again, or, where the file cannot be cut (a pipe, a device), not written a second time.
 class FilePrinter final : public Printer {
  public:
   explicit FilePrinter(std::string path) : path_(std::move(path)) {}
+  ~FilePrinter() override;
+  FilePrinter(const FilePrinter&) = delete;
+  FilePrinter& operator=(const FilePrinter&) = delete;
+
   void begin_job() override;
   void write(std::string_view cp437_text) override;
   void end_job() override;
+  void cancel_job() noexcept override;
 
  private:
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
+  void close_file() noexcept;
+
   std::string path_;
-  std::unique_ptr<std::FILE, Closer> file_;
+  int fd_ = -1;
+  // The start of a piece that a failed write left in a file that cannot be cut.
+  std::string written_part_;
 };
 
 // `none`: a printer that is never ready.
@@ -31,6 +37,7 @@ class NoPrinter final : public Printer {
   void begin_job() override { throw PrinterFault{PrinterFaultKind::NotReady}; }
   void write(std::string_view) override { throw PrinterFault{PrinterFaultKind::NotReady}; }
   void end_job() override {}
+  void cancel_job() noexcept override {}
 };
 
 }  // namespace kovir

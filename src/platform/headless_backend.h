@@ -34,6 +34,8 @@ class HeadlessBackend final : public Backend {
   void attach(const Page&, Keyboard& keys) override { keys_ = &keys; }
   bool wait_for_press(std::optional<double> limit_s) override;
   void poll() override;
+  // Nothing comes in from outside a replay: returns at once.
+  void wait_outside(double) override {}
   void frame_done() override { advance(kFrameSeconds); }
   void tone(float frequency_hz, float duration_ticks) override;
   double clock_s() override;

@@ -5,11 +5,11 @@
 
 namespace kovir {
 
-std::unique_ptr<Printer> make_printer(const std::string& destination) {
+std::unique_ptr<Printer> make_printer(const std::string& destination, Backend& backend) {
   if (destination == "none") return std::make_unique<NoPrinter>();
-  if (destination == "cups") return std::make_unique<CupsPrinter>("");
+  if (destination == "cups") return std::make_unique<CupsPrinter>("", backend);
   if (destination.rfind("cups:", 0) == 0 && destination.size() > 5) {
-    return std::make_unique<CupsPrinter>(destination.substr(5));
+    return std::make_unique<CupsPrinter>(destination.substr(5), backend);
   }
   if (destination.rfind("file:", 0) == 0 && destination.size() > 5) {
     return std::make_unique<FilePrinter>(destination.substr(5));

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "shell/backend.h"
 #include "shell/printer.h"
 
 namespace kovir {
@@ -14,7 +15,8 @@ struct PrinterChoiceError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Throws PrinterChoiceError for a destination of another form.
-std::unique_ptr<Printer> make_printer(const std::string& destination);
+// Throws PrinterChoiceError for a destination of another form. A printer that waits on a print
+// server takes in the program's input meanwhile through the backend.
+std::unique_ptr<Printer> make_printer(const std::string& destination, Backend& backend);
 
 }  // namespace kovir

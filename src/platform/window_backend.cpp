@@ -290,6 +290,16 @@ void WindowBackend::poll() {
   }
 }
 
+void WindowBackend::wait_outside(double limit_s) {
+  present_if_needed();
+  const auto ms = static_cast<int>(std::ceil(std::clamp(limit_s, 0.0, 1.0) * 1000.0));
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, ms) == 0) return;
+  handle(event);
+  while (SDL_PollEvent(&event) != 0) handle(event);
+  present_if_needed();
+}
+
 void WindowBackend::frame_done() {
   present();
   // Keep a steady 60 frames a second while taking in events (keys go into the buffer).

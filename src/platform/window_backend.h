@@ -26,6 +26,7 @@ class WindowBackend final : public Backend {
   void attach(const Page& page, Keyboard& keys) override;
   bool wait_for_press(std::optional<double> limit_s) override;
   void poll() override;
+  void wait_outside(double limit_s) override;
   void frame_done() override;
   void tone(float frequency_hz, float duration_ticks) override;
   double clock_s() override;

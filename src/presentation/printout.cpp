@@ -30,11 +30,15 @@ class Printout {
   void run();
 
  private:
-  // One item to the printer under the error handler; false once the flag says stop.
+  // One item to the printer under the error handler. A printer found not ready stops the
+  // printout at the next test of stopped().
   void to_printer(const std::string& text, bool line_end) {
-    printer_step(m_, r_, [&] { m_.line_printer().item(text, line_end); });
+    note(printer_step(m_, [&] { m_.line_printer().item(text, line_end); }));
   }
-  bool stopped() const { return r_.printer_failure_flag == 1; }
+  void note(PrinterOutcome outcome) {
+    if (outcome == PrinterOutcome::NotReady) not_ready_ = true;
+  }
+  bool stopped() const { return not_ready_; }
   void to_screen(const std::string& text, bool line_end) {
     m_.console().write(text);
     if (line_end) m_.console().new_line();
@@ -53,6 +57,7 @@ class Printout {
 
   Machine& m_;
   Records& r_;
+  bool not_ready_ = false;  // the printer was found not ready during this printout
 };
 
 bool Printout::square(int i, int j, bool last_column) {
@@ -90,7 +95,6 @@ void Printout::run() {
   const int last_column = loop_last(columns);
   const int strips = pieces(columns, kStripColumns);
   const int bands = pieces(rows, kBandRows);
-  r_.printer_failure_flag = 0;
   for (int cb = 0; cb < strips; ++cb) {
     bool strip_done = false;
     for (int rb = 0; rb < bands && !strip_done; ++rb) {
@@ -103,7 +107,10 @@ void Printout::run() {
             strip_done = true;
             break;
           }
-          if (!square(i, j, j == last_column)) return;
+          if (!square(i, j, j == last_column)) {
+            m_.line_printer().cancel_job();
+            return;
+          }
         }
       }
       if (!strip_done) page_prompt(" Press SpaceBar to Continue ", kSpace);
@@ -118,7 +125,7 @@ void Printout::run() {
   m_.console().new_line();
   to_printer("TOTAL  CLOSENESS  RATING =", false);
   to_printer(number_item(r_.printed_rating), true);
-  printer_step(m_, r_, [&] { m_.line_printer().end_job(); });
+  note(printer_step(m_, [&] { m_.line_printer().end_job(); }));
   page_prompt(" Press  Enter  to  Continue ", kEnter);
 }
 }  // namespace

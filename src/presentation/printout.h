@@ -8,8 +8,8 @@
 
 namespace kovir {
 
-// Returns when done, or at once when the printer-failure flag is found set (the partial screen
-// copy and the printer's message then stay on the screen).
+// Returns when done, or at once when a cell finds the printer not ready (the partial screen copy
+// and the printer's message then stay on the screen, and the job is dropped).
 void print_layout(Machine& m, Records& records);
 
 }  // namespace kovir

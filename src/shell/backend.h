@@ -1,7 +1,7 @@
 #pragma once
 // What the program needs of the platform: presenting the page, key presses, tones, the clock.
-// One thread: every blocking call of the program ends up in wait_for_press or frame_done, which
-// present the page when it has changed and sleep while nothing happens.
+// One thread: every blocking call of the program ends up in wait_for_press, wait_outside or
+// frame_done, which present the page when it has changed and sleep while nothing happens.
 
 #include <optional>
 
@@ -34,6 +34,14 @@ class Backend {
   // Takes in pending input without waiting. Called only when the keyboard buffer is empty.
   // Throws ProgramEnd like wait_for_press.
   virtual void poll() = 0;
+
+  // The program waits on something outside it (a print server's answer, on another thread):
+  // takes in input for at most limit_s seconds of real time and returns, earlier when an event
+  // came in. Keys go into the keyboard buffer and the page is presented when it has changed.
+  // Throws ProgramEnd when the window is closed or the program is asked to end (SIGINT,
+  // SIGTERM). Presses no script key and moves no virtual time; a backend that can take in
+  // nothing may return at once. Callers loop on it until what they wait for has come.
+  virtual void wait_outside(double limit_s) = 0;
 
   // One frame of an animation is complete: present it and keep a steady pace.
   virtual void frame_done() = 0;

@@ -15,10 +15,9 @@ constexpr const char* kNotReadyBox[] = {
 // and no busy retrying while a printer stays out of paper.
 constexpr double kErrorShownSeconds = 0.5;
 
-void report_not_ready(Machine& m, Records& records) {
+void report_not_ready(Machine& m) {
   m.console().set_colour(15);
   for (int line = 0; line < 3; ++line) write_line_at(m, 19 + line, 23, kNotReadyBox[line]);
-  records.printer_failure_flag = 1;
 }
 
 void flash_error(Machine& m) {
@@ -52,16 +51,16 @@ class KeptCursor {
   int colour_;
 };
 
-void printer_step(Machine& m, Records& records, const std::function<void()>& step) {
+PrinterOutcome printer_step(Machine& m, const std::function<void()>& step) {
   while (true) {
     try {
       step();
-      return;
+      return PrinterOutcome::Done;
     } catch (const PrinterFault& fault) {
       const KeptCursor kept(m.console());
       if (fault.kind == PrinterFaultKind::NotReady) {
-        report_not_ready(m, records);
-        return;
+        report_not_ready(m);
+        return PrinterOutcome::NotReady;
       }
       flash_error(m);
     }

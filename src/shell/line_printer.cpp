@@ -34,4 +34,8 @@ void LinePrinter::end_job() {
   printer_.end_job();
 }
 
+void LinePrinter::cancel_job() noexcept {
+  printer_.cancel_job();
+}
+
 }  // namespace kovir

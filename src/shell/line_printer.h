@@ -19,8 +19,10 @@ class LinePrinter {
   // followed by one when asked. Sent as one piece: a piece that throws PrinterFault was not
   // printed, the column stays, and the same call may be made again.
   void item(std::string_view text, bool line_end);
-  // Ends the job so that it prints.
+  // Ends the job so that it prints (see Printer::end_job).
   void end_job();
+  // Drops the job of a printout that was abandoned.
+  void cancel_job() noexcept;
   int column() const { return column_; }
 
  private:

@@ -60,9 +60,8 @@ struct Records {
   float best_rating = 0;
   float printed_rating = 0;
 
-  // Presentation and recovery.
+  // Presentation.
   float drawing_scale = 0;
-  float printer_failure_flag = 0;
 
   void reset() { *this = Records{}; }
 };

@@ -26,10 +26,15 @@ class FakePrinter final : public Printer {
     text += to_printer_utf8(piece);
   }
   void end_job() override { open = false; }
+  void cancel_job() noexcept override {
+    open = false;
+    ++cancels;
+  }
 
   std::string text;  // UTF-8, "\n" ending lines
   int attempts = 0;
   int jobs = 0;
+  int cancels = 0;
   bool open = false;
   bool not_ready_always = false;
   std::set<int> not_ready_pieces;  // by the number of the write attempt, from 1
