@@ -31,39 +31,39 @@ FilePrinter::~FilePrinter() {
 void FilePrinter::close_file() noexcept {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  written_part_.clear();
+  refused_ = false;
 }
 
 void FilePrinter::begin_job() {
+  if (refused_) throw PrinterFault{PrinterFaultKind::NotReady};
   if (fd_ >= 0) return;
   fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd_ < 0) throw PrinterFault{PrinterFaultKind::NotReady};
+  if (fd_ < 0) {
+    refused_ = true;
+    throw PrinterFault{PrinterFaultKind::NotReady};
+  }
 }
 
 void FilePrinter::write(std::string_view cp437_text) {
   if (fd_ < 0) begin_job();
   const std::string text = to_printer_utf8(cp437_text);
-  // The same piece again after a failure: its start is already in the file.
-  std::string_view rest = text;
-  if (!written_part_.empty() && text.rfind(written_part_, 0) == 0) {
-    rest.remove_prefix(written_part_.size());
-  }
-  written_part_.clear();
   struct stat before {};
   const bool can_cut = ::fstat(fd_, &before) == 0 && S_ISREG(before.st_mode);
-  const std::size_t done = write_all(fd_, rest);
-  if (done == rest.size()) return;
-  if (done > 0 && !(can_cut && ::ftruncate(fd_, before.st_size) == 0)) {
-    written_part_ = text.substr(0, text.size() - rest.size() + done);
+  const std::size_t done = write_all(fd_, text);
+  if (done == text.size()) return;
+  // The start of a piece that did not go in whole is cut off again. (A pipe or a device cannot
+  // be cut; there a write fails before it starts or takes all.)
+  if (done > 0 && can_cut && ::ftruncate(fd_, before.st_size) != 0) {
+    // Nothing more can be done about it: the failure is told all the same.
   }
   throw PrinterFault{PrinterFaultKind::Other};
 }
 
 void FilePrinter::end_job() {
+  refused_ = false;
   if (fd_ < 0) return;
   const int fd = fd_;
   fd_ = -1;
-  written_part_.clear();
   if (::close(fd) != 0 && errno != EINTR) throw PrinterFault{PrinterFaultKind::Other};
 }
 

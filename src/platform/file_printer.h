@@ -9,7 +9,7 @@ namespace kovir {
 
 // `file:PATH`. A path that cannot be opened is "not ready"; a failed write is another failure.
 // Each piece goes into the file whole or not at all: what a failed write left of a piece is cut
-// off again, or, where the file cannot be cut (a pipe, a device), not written a second time.
+// off again.
 class FilePrinter final : public Printer {
  public:
   explicit FilePrinter(std::string path) : path_(std::move(path)) {}
@@ -27,8 +27,7 @@ class FilePrinter final : public Printer {
 
   std::string path_;
   int fd_ = -1;
-  // The start of a piece that a failed write left in a file that cannot be cut.
-  std::string written_part_;
+  bool refused_ = false;  // the file could not be opened for this job
 };
 
 // `none`: a printer that is never ready.
