@@ -16,6 +16,9 @@ constexpr auto kExchangeTime = std::chrono::seconds(3);
 constexpr int kConnectMs = 3000;
 // How often a wait on the connection asks whether the exchange is still in time.
 constexpr double kWaitSeconds = 0.25;
+// What is asked of a printer and of its jobs.
+constexpr const char* kPrinterAttributes[] = {"printer-state", "printer-is-accepting-jobs"};
+constexpr const char* kJobAttributes[] = {"job-name", "job-state"};
 
 int still_in_time(http_t*, void* deadline) {
   return Clock::now() < *static_cast<const Clock::time_point*>(deadline) ? 1 : 0;
@@ -108,9 +111,8 @@ ReadyQueue find_ready_queue(const std::string& queue) {
     found.name = default_name;
   }
   Ipp request = request_for(IPP_OP_GET_PRINTER_ATTRIBUTES, found.name);
-  static const char* const kWanted[] = {"printer-state", "printer-is-accepting-jobs"};
   ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2,
-                nullptr, kWanted);
+                nullptr, kPrinterAttributes);
   const Ipp response(cupsDoRequest(http.get(), request.release(), "/"));
   found.answer = answer_of(response.get());
   if (found.answer != Answer::Yes) return found;
@@ -153,9 +155,8 @@ Answer has_job(const std::string& queue, const std::string& job_name) {
   if (!http) return Answer::NoAnswer;
   Ipp request = request_for(IPP_OP_GET_JOBS, queue);
   ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
-  static const char* const kWanted[] = {"job-name", "job-state"};
   ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2,
-                nullptr, kWanted);
+                nullptr, kJobAttributes);
   const Ipp response(cupsDoRequest(http.get(), request.release(), "/"));
   const Answer answer = answer_of(response.get());
   if (answer != Answer::Yes) return answer;

@@ -158,7 +158,8 @@ done
 # Left alone, the printout finds the silent server not ready within a few seconds.
 to_first_layout
 type_keys '{Backspace}'
-wait_for_text $DARK_BLUE 20 23 "$NOT_READY"
+wait_for_text $DARK_BLUE 20 26 "The Printer is Not Ready !"  # ASCII: its length is its width
+[ "$(snapshot_text $DARK_BLUE 20 23 32)" = "$NOT_READY" ] || fail "no not-ready box"
 "$PROBE" close "$WINDOW"
 expect_exit_0 "not ready on a silent server"
 echo "window_printing: ok"
