@@ -2,7 +2,7 @@
 # Printing through the system's print service: a private cupsd with a queue whose backend copies
 # each job to a file. A layout printed with --printer cups:QUEUE arrives whole and once; a stopped
 # queue, an unknown one, a missing default destination, a print server that never answers and
-# one that is not running are "not ready". (Faults in the middle of a printout, which need real
+# one that is not running are "not ready"; a job whose answer is lost is not printed twice. (Faults in the middle of a printout, which need real
 # time at its prompts, are tried in the window: tests/e2e/window_printing.sh.)
 set -euo pipefail
 replay=$1
@@ -17,6 +17,7 @@ source "$(dirname "$0")/cups_server.bash"
 cleanup() {
   local status=$?
   [ -n "${SILENT_PID:-}" ] && kill "$SILENT_PID" 2>/dev/null
+  [ -n "${LOSSY_PID:-}" ] && kill "$LOSSY_PID" 2>/dev/null
   cups_stop
   if [ -n "${KOVIR_CUPS_KEEP:-}" ]; then
     echo "kept $W" >&2
@@ -51,6 +52,17 @@ cmp "$W/expected.txt" "$W/printed.txt" || fail "the printout did not arrive whol
 "$replay" --printer cups:kovir-test --keys "$keys"
 cups_wait_idle
 cmp "$W/expected.txt" "$W/printed.txt" || fail "an unfinished printout was printed"
+
+# The answer to the job is lost on its way back: the job is sent again only if it did not arrive,
+# so it prints once.
+: >"$W/printed.txt"
+lossy_server_start "$W/lossy.sock" "$W/answer-dropped"
+CUPS_SERVER="$W/lossy.sock" "$replay" --printer cups:kovir-test --keys "$keys{Space}{Enter}"
+kill "$LOSSY_PID"
+LOSSY_PID=
+[ -e "$W/answer-dropped" ] || fail "the answer to the job was not dropped"
+cups_wait_idle
+cmp "$W/expected.txt" "$W/printed.txt" || fail "a job whose answer was lost did not print once"
 
 not_ready() {
   "$replay" --printer "$1" --keys "$keys" --screenshot "$W/not-ready.png"

@@ -100,3 +100,43 @@ silent_server_start() {
   done
   fail "the silent server did not start"
 }
+
+# A go-between at the socket PATH that passes everything to and from cupsd, except the answer
+# to the first print job (after its "100 Continue"): that connection ends when cupsd answers, as
+# when a server dies right after taking a job. MARKER is made when the answer is dropped. Its process id is in $LOSSY_PID.
+lossy_server_start() {
+  rm -f "$1" "$2"
+  perl -MIO::Socket::UNIX -MIO::Select -e '
+    my ($listen, $target, $marker) = @ARGV;
+    my $server = IO::Socket::UNIX->new(Local => $listen, Listen => 64) or die "listen: $!";
+    $SIG{CHLD} = "IGNORE";
+    while (my $client = $server->accept) {
+      if (fork) { close $client; next; }
+      my $up = IO::Socket::UNIX->new(Peer => $target) or exit 0;
+      my $ready = IO::Select->new($client, $up);
+      my $request = "";
+      while (my @readable = $ready->can_read) {
+        for my $from (@readable) {
+          my $n = sysread($from, my $data, 65536);
+          exit 0 unless $n;
+          if ($from == $client) {
+            $request .= $data if length($request) < 4096;
+            syswrite($up, $data);
+          } elsif ($request =~ m{^POST /printers/} && $data !~ m{^HTTP/1\.[01] 100 } &&
+                   !-e $marker) {
+            open(my $made, ">", $marker);
+            exit 0;
+          } else {
+            syswrite($client, $data);
+          }
+        }
+      }
+      exit 0;
+    }' "$1" "$CUPS_SERVER" "$2" &
+  LOSSY_PID=$!
+  for _ in $(seq 100); do
+    [ -S "$1" ] && return 0
+    sleep 0.05
+  done
+  fail "the go-between did not start"
+}
