@@ -56,13 +56,27 @@ cmp "$W/expected.txt" "$W/printed.txt" || fail "an unfinished printout was print
 # The answer to the job is lost on its way back: the job is sent again only if it did not arrive,
 # so it prints once.
 : >"$W/printed.txt"
-lossy_server_start "$W/lossy.sock" "$W/answer-dropped"
+lossy_server_start "$W/lossy.sock" "$W/answer-dropped" drop
 CUPS_SERVER="$W/lossy.sock" "$replay" --printer cups:kovir-test --keys "$keys{Space}{Enter}"
 kill "$LOSSY_PID"
 LOSSY_PID=
 [ -e "$W/answer-dropped" ] || fail "the answer to the job was not dropped"
 cups_wait_idle
 cmp "$W/expected.txt" "$W/printed.txt" || fail "a job whose answer was lost did not print once"
+# A server that stops answering in the middle of a printout: the end of the printout is tried
+# again and again (the error flashes), and the replay still ends, without printing.
+: >"$W/printed.txt"
+lossy_server_start "$W/lossy.sock" "$W/server-hangs" hold
+started=$(date +%s)
+CUPS_SERVER="$W/lossy.sock" timeout 60 "$replay" --printer cups:kovir-test \
+  --keys "$keys{Space}{Enter}" || fail "the replay did not end on a server that hangs"
+took_s=$(($(date +%s) - started))
+kill "$LOSSY_PID"
+LOSSY_PID=
+[ -e "$W/server-hangs" ] || fail "the server did not hang"
+[ "$took_s" -le 30 ] || fail "the replay took $took_s s on a server that hangs"
+[ ! -s "$W/printed.txt" ] || fail "printed through a server that hangs"
+echo "a server that hangs in the middle of a printout: the replay ended after $took_s s"
 
 not_ready() {
   "$replay" --printer "$1" --keys "$keys" --screenshot "$W/not-ready.png"

@@ -101,16 +101,25 @@ silent_server_start() {
   fail "the silent server did not start"
 }
 
-# A go-between at the socket PATH that passes everything to and from cupsd, except the answer
-# to the first print job (after its "100 Continue"): that connection ends when cupsd answers, as
-# when a server dies right after taking a job. MARKER is made when the answer is dropped. Its process id is in $LOSSY_PID.
+# A go-between at the socket PATH that passes everything to and from cupsd, but: with MODE drop,
+# the answer to the first print job (after its "100 Continue") is dropped and that connection
+# ends, as when a server dies right after taking a job; with MODE hold, only the first
+# connection is passed on and every later one is held open with no answer, as when a server
+# hangs in the middle of a printout. MARKER is made when the go-between starts to fail.
+# Its process id is in $LOSSY_PID.
 lossy_server_start() {
   rm -f "$1" "$2"
   perl -MIO::Socket::UNIX -MIO::Select -e '
-    my ($listen, $target, $marker) = @ARGV;
+    my ($listen, $target, $marker, $mode) = @ARGV;
     my $server = IO::Socket::UNIX->new(Local => $listen, Listen => 64) or die "listen: $!";
     $SIG{CHLD} = "IGNORE";
+    my ($connections, @held) = (0);
     while (my $client = $server->accept) {
+      if ($mode eq "hold" && ++$connections > 1) {
+        open(my $made, ">", $marker);
+        push @held, $client;
+        next;
+      }
       if (fork) { close $client; next; }
       my $up = IO::Socket::UNIX->new(Peer => $target) or exit 0;
       my $ready = IO::Select->new($client, $up);
@@ -122,8 +131,8 @@ lossy_server_start() {
           if ($from == $client) {
             $request .= $data if length($request) < 4096;
             syswrite($up, $data);
-          } elsif ($request =~ m{^POST /printers/} && $data !~ m{^HTTP/1\.[01] 100 } &&
-                   !-e $marker) {
+          } elsif ($mode eq "drop" && $request =~ m{^POST /printers/} &&
+                   $data !~ m{^HTTP/1\.[01] 100 } && !-e $marker) {
             open(my $made, ">", $marker);
             exit 0;
           } else {
@@ -132,7 +141,7 @@ lossy_server_start() {
         }
       }
       exit 0;
-    }' "$1" "$CUPS_SERVER" "$2" &
+    }' "$1" "$CUPS_SERVER" "$2" "$3" &
   LOSSY_PID=$!
   for _ in $(seq 100); do
     [ -S "$1" ] && return 0

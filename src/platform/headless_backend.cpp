@@ -1,7 +1,9 @@
 #include "platform/headless_backend.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "shell/program_end.h"
 
@@ -49,6 +51,7 @@ bool HeadlessBackend::wait_for_press(std::optional<double> limit_s) {
       continue;
     }
     keys_->press(step.key);
+    outside_s_ = 0;
     script_.pop_front();
     return true;
   }
@@ -61,7 +64,15 @@ void HeadlessBackend::poll() {
     return;
   }
   keys_->press(script_.front().key);
+  outside_s_ = 0;
   script_.pop_front();
+}
+
+void HeadlessBackend::wait_outside(double limit_s) {
+  const double slice = std::clamp(limit_s, 0.0, 0.05);
+  std::this_thread::sleep_for(std::chrono::duration<double>(slice));
+  outside_s_ += slice;
+  if (outside_s_ > kOutsideLimitSeconds) throw ProgramEnd{EndReason::ScriptDone};
 }
 
 void HeadlessBackend::tone(float frequency_hz, float duration_ticks) {

@@ -28,14 +28,18 @@ class HeadlessBackend final : public Backend {
   // with ScriptDone, and time_limit_reached() tells it from a script that ran out). Each virtual
   // second costs at most the 60 frames of an animation, so this bounds the real work too.
   static constexpr double kReplayLimitSeconds = 2 * 86400.0;
+  static constexpr double kOutsideLimitSeconds = 10.0;
 
   HeadlessBackend(std::vector<ScriptStep> script, double clock_start_s);
 
   void attach(const Page&, Keyboard& keys) override { keys_ = &keys; }
   bool wait_for_press(std::optional<double> limit_s) override;
   void poll() override;
-  // Nothing comes in from outside a replay: returns at once.
-  void wait_outside(double) override {}
+  // Real time passes outside a replay (a print server answering on another thread), but nothing
+  // comes in from there: sleeps at most 50 ms of real time. After kOutsideLimitSeconds of such
+  // waits with no script key pressed the replay ends (ScriptDone), so that a print server that
+  // never answers cannot hold a replay for ever.
+  void wait_outside(double limit_s) override;
   void frame_done() override { advance(kFrameSeconds); }
   void tone(float frequency_hz, float duration_ticks) override;
   double clock_s() override;
@@ -56,6 +60,7 @@ class HeadlessBackend final : public Backend {
   double elapsed_s_ = 0;
   double idle_s_ = 0;
   bool time_limit_reached_ = false;
+  double outside_s_ = 0;  // real seconds waited outside since the last script key
   Keyboard* keys_ = nullptr;
   std::vector<ToneRecord> tones_;
   std::optional<InputCursor> cursor_;
