@@ -51,6 +51,8 @@ Options parse_options(const std::vector<std::string>& args, bool replay) {
         throw OptionsError("unknown printer '" + options.printer +
                            "' (use cups, cups:QUEUE, file:PATH or none)");
       }
+    } else if (!replay && name == "--renderer") {
+      options.renderer = value();
     } else if (replay && name == "--keys") {
       options.keys = value();
     } else if (replay && name == "--keys-file") {

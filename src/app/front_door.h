@@ -11,6 +11,7 @@ namespace kovir {
 
 struct Options {
   std::string printer;
+  std::optional<std::string> renderer;  // the window's: auto, accelerated or software
   std::optional<std::string> keys;
   std::optional<std::string> keys_file;
   std::optional<double> clock_s;

@@ -95,15 +95,19 @@ constexpr TitleLine kCredits2{11, 23, " Written for teaching plant layout. "};
 
 }  // namespace
 
-void title_screen(Machine& m) {
-  Page& page = m.page();
-  page.box(40, 50, 600, 110, 0);
+void draw_block_letters(Page& page) {
   letter_k(page);
   letter_o(page);
   letter_v(page);
   letter_i(page);
   letter_r(page);
   letter_grid(page);
+}
+
+void title_screen(Machine& m) {
+  Page& page = m.page();
+  page.box(40, 50, 600, 110, 0);
+  draw_block_letters(page);
   trademark_badge(m);
   m.set_colours(14, 9);
   write_line_at(m, kInstitution.row, kInstitution.column, kInstitution.text);

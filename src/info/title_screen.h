@@ -9,7 +9,13 @@ namespace kovir {
 // Draws on the page that the start-up filled with colour 11, in the default palette.
 void title_screen(Machine& m);
 
+// The block letters alone, cut by their grid, on a page filled with colour 11 (the window's
+// icon is drawn from them).
+void draw_block_letters(Page& page);
+
 // The rectangle the block letters stand in.
 inline constexpr PixelBox kLettersBox = {90, 60, 509, 100};
+// The K with a margin of the page colour, as tall as it is wide when shown at 4:3.
+inline constexpr PixelBox kLetterKSquare = {84, 53, 165, 107};
 
 }  // namespace kovir

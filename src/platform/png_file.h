@@ -3,6 +3,7 @@
 // output file whole or not at all.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,9 @@ struct RgbImage {
 
 RgbImage page_image(const Page& page);
 std::vector<std::uint8_t> encode_png(const RgbImage& image);
+// The same for an image made a row at a time: `row_of` fills the 3 * width bytes of row y.
+std::vector<std::uint8_t> encode_png_rows(
+    int width, int height, const std::function<void(int y, std::uint8_t* rgb)>& row_of);
 // The PNG written with write_file_whole. Throws std::runtime_error when it cannot be written.
 void write_png(const std::string& path, const RgbImage& image);
 
@@ -30,6 +34,8 @@ void check_output_path(const std::string& path);
 // A path that is a device or a pipe is written straight. Throws std::runtime_error with the path
 // and the reason.
 void write_file_whole(const std::string& path, std::string_view bytes);
+// Writes every byte to the descriptor; false with errno set when a write fails.
+bool write_all(int fd, std::string_view bytes);
 RgbImage read_png(const std::string& path);
 
 }  // namespace kovir

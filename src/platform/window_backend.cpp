@@ -1,22 +1,275 @@
 #include "platform/window_backend.h"
 
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/sharp_scaling.h"
 #include "shell/cp437.h"
 #include "shell/program_end.h"
 
 namespace kovir {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 constexpr auto kBlinkHalfPeriod = std::chrono::milliseconds(267);
 constexpr auto kFramePeriod = std::chrono::microseconds(16667);
+constexpr auto kTitleMessageTime = std::chrono::seconds(4);
+// While the keyboard buffer is full, the events behind it are looked at this often (for the
+// close button); nothing else wakes the program then.
+constexpr auto kFullBufferRecheck = std::chrono::milliseconds(10);
+constexpr const char* kTitle = "KOVIR";
+constexpr int kUnitWidth = 640;  // the window is a whole multiple of 640 x 480
+constexpr int kUnitHeight = 480;
+
+// ---- SDL objects, each held by its owner -------------------------------------------------------
+
+template <typename T, void (*Destroy)(T*)>
+struct SdlDeleter {
+  void operator()(T* object) const { Destroy(object); }
+};
+using WindowHandle = std::unique_ptr<SDL_Window, SdlDeleter<SDL_Window, SDL_DestroyWindow>>;
+using RendererHandle = std::unique_ptr<SDL_Renderer, SdlDeleter<SDL_Renderer, SDL_DestroyRenderer>>;
+using TextureHandle = std::unique_ptr<SDL_Texture, SdlDeleter<SDL_Texture, SDL_DestroyTexture>>;
+using SurfaceHandle = std::unique_ptr<SDL_Surface, SdlDeleter<SDL_Surface, SDL_FreeSurface>>;
+
+// SDL itself, from SDL_Init to SDL_Quit.
+struct SdlLibrary {
+  SdlLibrary() {
+    if (SDL_Init(0) != 0)
+      throw std::runtime_error(std::string("cannot start SDL: ") + SDL_GetError());
+  }
+  ~SdlLibrary() { SDL_Quit(); }
+  SdlLibrary(const SdlLibrary&) = delete;
+  SdlLibrary& operator=(const SdlLibrary&) = delete;
+};
+
+// A failed SDL call that the program can live with is told once on stderr, not at every frame.
+void report_sdl_failure(const char* what) {
+  static std::set<std::string> reported;
+  if (reported.insert(what).second) std::fprintf(stderr, "kovir: %s: %s\n", what, SDL_GetError());
+}
+bool checked(int result, const char* what) {
+  if (result == 0) return true;
+  report_sdl_failure(what);
+  return false;
+}
+
+// SDL tries ALSA for sound; on a machine without a sound card libasound would print its failures
+// on stderr. Sound is optional here, so they are not shown.
+void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
+
+// ---- sound
+// ---------------------------------------------------------------------------------------
+
+// The audio device, open only while tones play: an open device (and SDL's ALSA device watch)
+// wakes the program all the time, so it is closed again a little after the last tone.
+class SoundOutput {
+ public:
+  static constexpr auto kKeepOpen = std::chrono::seconds(3);
+  // A device that could not be opened is tried again after this long at the earliest.
+  static constexpr auto kRetryAfter = std::chrono::seconds(10);
+
+  SoundOutput() = default;
+  ~SoundOutput() { close(); }
+  SoundOutput(const SoundOutput&) = delete;
+  SoundOutput& operator=(const SoundOutput&) = delete;
+
+  // Queues the square wave of a tone; silent without a device.
+  void play(float frequency_hz, float duration_ticks) {
+    if (!open()) return;
+    const auto samples = static_cast<std::size_t>(
+        std::min(60.0, static_cast<double>(duration_ticks) / 18.2) * rate_);
+    std::vector<std::int16_t> wave(samples);
+    const double period = rate_ / static_cast<double>(frequency_hz);
+    constexpr std::int16_t kLevel = 6000;
+    for (std::size_t i = 0; i < samples; ++i) {
+      wave[i] = std::fmod(static_cast<double>(i), period) < period / 2 ? kLevel : -kLevel;
+    }
+    checked(SDL_QueueAudio(device_, wave.data(),
+                           static_cast<Uint32>(wave.size() * sizeof(std::int16_t))),
+            "playing a tone");
+    SDL_PauseAudioDevice(device_, 0);
+    const auto length = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(samples) / rate_));
+    playing_until_ = std::max(playing_until_, Clock::now()) + length;
+  }
+
+  // When the device is due to close (nullopt while it is closed).
+  std::optional<Clock::time_point> close_due() const {
+    if (device_ == 0) return std::nullopt;
+    return playing_until_ + kKeepOpen;
+  }
+  void close_when_due() {
+    if (const auto due = close_due(); due && Clock::now() >= *due) {
+      if (SDL_GetQueuedAudioSize(device_) == 0) {
+        close();
+      } else {
+        playing_until_ = Clock::now();  // the device played slower than the clock: wait on
+      }
+    }
+  }
+
+ private:
+  bool open() {
+    if (device_ != 0) return true;
+    if (failed_at_ && Clock::now() - *failed_at_ < kRetryAfter) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      SDL_AudioSpec want{};
+      want.freq = 44100;
+      want.format = AUDIO_S16SYS;
+      want.channels = 1;
+      want.samples = 512;
+      SDL_AudioSpec have{};
+      device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+      if (device_ != 0) {
+        rate_ = have.freq;
+        failed_at_.reset();
+        return true;
+      }
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    failed_at_ = Clock::now();
+    return false;
+  }
+  void close() {
+    if (device_ == 0) return;
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    device_ = 0;
+  }
+
+  SDL_AudioDeviceID device_ = 0;
+  int rate_ = 44100;
+  Clock::time_point playing_until_ = Clock::now();
+  std::optional<Clock::time_point> failed_at_;
+};
+
+// ---- opening the window ------------------------------------------------------------------------
+
+// Video drivers that show nothing to anyone: taken only when SDL_VIDEODRIVER names them.
+bool shows_nothing(const std::string& driver) {
+  return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
+// Starts SDL's video on the first real display that answers.
+void start_video() {
+  if (const char* asked = std::getenv("SDL_VIDEODRIVER"); asked != nullptr && *asked != '\0') {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+    }
+    return;
+  }
+  const char* x_display = std::getenv("DISPLAY");
+  const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+  const bool no_display_set = (x_display == nullptr || *x_display == '\0') &&
+                              (wayland_display == nullptr || *wayland_display == '\0');
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string driver = SDL_GetVideoDriver(i);
+    if (shows_nothing(driver)) continue;
+    // Wayland without its runtime folder cannot connect, and its library would only complain.
+    if (driver == "wayland" && std::getenv("XDG_RUNTIME_DIR") == nullptr) continue;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return;
+  }
+  if (no_display_set)
+    throw std::runtime_error("cannot open a window: no display is set (DISPLAY is empty)");
+  throw std::runtime_error(std::string("cannot open a window: no display answers at ") +
+                           (x_display != nullptr && *x_display != '\0'
+                                ? std::string("DISPLAY=") + x_display
+                                : std::string("WAYLAND_DISPLAY=") + wayland_display));
+}
+
+// The default window: the largest whole multiple of 640 x 480 that fits the desktop's usable
+// area, at least 640 x 480.
+SDL_Point default_window_size() {
+  SDL_Rect usable{0, 0, kUnitWidth, kUnitHeight};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) report_sdl_failure("the desktop's size");
+  const int multiple = std::max(1, std::min(usable.w / kUnitWidth, usable.h / kUnitHeight));
+  return {kUnitWidth * multiple, kUnitHeight * multiple};
+}
+
+// Whether OpenGL here is only a software rasteriser. On X, drawing on the graphics card needs
+// direct rendering (DRI3 or DRI2) from the server; Xvfb, VNC servers and forwarded displays have
+// neither, and their OpenGL costs far more than drawing the page ourselves.
+bool only_software_gl(SDL_Window* window) {
+  if (const char* forced = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+      forced && *forced && *forced != '0') {
+    return true;
+  }
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return false;
+  }
+  int opcode = 0;
+  int event = 0;
+  int error = 0;
+  Display* display = info.info.x11.display;
+  return XQueryExtension(display, "DRI3", &opcode, &event, &error) == False &&
+         XQueryExtension(display, "DRI2", &opcode, &event, &error) == False;
+}
+
+// Whether a window manager looks after the windows of this display (on X, one that follows the
+// desktop conventions announces itself on the root window). Without one, nobody carries out
+// SDL's full-screen request.
+bool has_window_manager(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return true;
+  }
+  Display* display = info.info.x11.display;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == 0) return false;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                        AnyPropertyType, &type, &format, &count, &after, &data);
+  if (data != nullptr) XFree(data);
+  return status == Success && count == 1;
+}
+
+// The name of the OpenGL renderer that an OpenGL SDL renderer draws with ("" for other kinds).
+std::string gl_renderer_string(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return {};
+  if (std::strncmp(info.name, "opengl", 6) != 0) return {};
+  using GetString = const unsigned char* (*)(unsigned int);
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (get_string == nullptr) return {};
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const unsigned char* name = get_string(kGlRenderer);
+  return name != nullptr ? reinterpret_cast<const char*>(name) : "";
+}
+
+bool is_software_rasteriser(const std::string& gl_renderer) {
+  for (const char* word : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+    if (gl_renderer.find(word) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// ---- keys
+// ----------------------------------------------------------------------------------------
 
 std::optional<Key> key_of(const SDL_Keysym& sym) {
   switch (sym.sym) {
@@ -58,272 +311,621 @@ std::optional<Key> key_of(const SDL_Keysym& sym) {
   }
   return std::nullopt;
 }
-}  // namespace
 
-namespace {
-// SDL tries ALSA for sound; on a machine without a sound card libasound would print its failures
-// on stderr. Sound is optional here, so they are not shown.
-void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
-}  // namespace
+enum class PlatformKey { ProgramKey, FullScreen, SavePage };
 
-WindowBackend::WindowBackend() {
-  snd_lib_error_set_handler(quiet_alsa);
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+PlatformKey platform_key_of(const SDL_Keysym& sym) {
+  if ((sym.sym == SDLK_RETURN || sym.sym == SDLK_KP_ENTER) && (sym.mod & KMOD_ALT) != 0) {
+    return PlatformKey::FullScreen;
   }
-  int width = 960;
-  int height = 720;
-  SDL_DisplayMode desktop;
-  if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
-    while (width > 640 && (width > desktop.w * 9 / 10 || height > desktop.h * 9 / 10)) {
-      width -= 160;
-      height -= 120;
+  if (sym.sym == SDLK_F12) return PlatformKey::SavePage;
+  return PlatformKey::ProgramKey;
+}
+
+// The program's keys that one event carries, in order.
+std::vector<Key> program_keys_of(const SDL_Event& event) {
+  std::vector<Key> keys;
+  if (event.type == SDL_KEYDOWN) {
+    const SDL_Keysym& sym = event.key.keysym;
+    if (platform_key_of(sym) != PlatformKey::ProgramKey) return keys;
+    // Control and Alt with a letter are the desktop's, not the program's.
+    if ((sym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0 && sym.sym < 128 &&
+        sym.sym != SDLK_RETURN && sym.sym != SDLK_ESCAPE && sym.sym != SDLK_BACKSPACE) {
+      return keys;
+    }
+    if (const auto key = key_of(sym)) keys.push_back(*key);
+  } else if (event.type == SDL_TEXTINPUT) {
+    for (const char c : to_cp437(event.text.text)) {
+      const auto code = static_cast<unsigned char>(c);
+      if (code >= 32) keys.push_back(Key::character(code));
     }
   }
-  window_ = SDL_CreateWindow("KOVIR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_ == nullptr) {
-    const std::string error = SDL_GetError();
-    SDL_Quit();
-    throw std::runtime_error("cannot open a window: " + error);
+  return keys;
+}
+
+// ---- where the scaled page goes
+// --------------------------------------------------------------------
+
+// The screen: a place to write scaled page pixels into and show them.
+class Screen {
+ public:
+  virtual ~Screen() = default;
+  virtual std::string name() const = 0;
+  // The drawable size of the window, in pixels.
+  virtual SDL_Point output_size() = 0;
+  // The page goes into `page_rect` of the output from now on; all of it is drawn again.
+  virtual void place_page(const SDL_Rect& page_rect) = 0;
+  // The 32-bit value that shows colour 0xRRGGBB.
+  virtual std::uint32_t pixel_value(std::uint32_t rgb) const = 0;
+  // Lets `draw` write `rect` (in page-rectangle coordinates) and shows it; `whole` shows the
+  // black bars around the page too. Returns false when the screen cannot be drawn on now.
+  using Draw = std::function<void(std::uint32_t* out, int pitch_px)>;
+  virtual bool show(const ScreenRect& rect, bool whole, const Draw& draw) = 0;
+};
+
+// Drawing straight into the window's own memory (shared with the X server): no OpenGL at all.
+class SoftwareScreen final : public Screen {
+ public:
+  explicit SoftwareScreen(SDL_Window* window) : window_(window) {
+    if (surface() == nullptr)
+      throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
   }
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr) {
-    const std::string error = SDL_GetError();
-    SDL_DestroyWindow(window_);
-    SDL_Quit();
-    throw std::runtime_error("cannot draw in the window: " + error);
+  std::string name() const override { return "software"; }
+  SDL_Point output_size() override {
+    SDL_Point size{0, 0};
+    SDL_GetWindowSizeInPixels(window_, &size.x, &size.y);
+    return size;
+  }
+  void place_page(const SDL_Rect& page_rect) override { page_rect_ = page_rect; }
+  std::uint32_t pixel_value(std::uint32_t rgb) const override {
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    const SDL_PixelFormat* format = s != nullptr && direct(s) ? s->format : argb_.get();
+    return SDL_MapRGB(format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
+                      static_cast<Uint8>(rgb));
+  }
+  bool show(const ScreenRect& rect, bool whole, const Draw& draw) override {
+    SDL_Surface* s = surface();
+    if (s == nullptr) return false;
+    if (whole && !clear_bars(s)) return false;
+    const SDL_Rect on_screen{page_rect_.x + rect.x, page_rect_.y + rect.y, rect.width, rect.height};
+    if (SDL_MUSTLOCK(s) && !checked(SDL_LockSurface(s), "drawing in the window")) return false;
+    if (direct(s)) {
+      auto* origin = static_cast<std::uint8_t*>(s->pixels) +
+                     static_cast<std::ptrdiff_t>(on_screen.y) * s->pitch + on_screen.x * 4;
+      draw(reinterpret_cast<std::uint32_t*>(origin), s->pitch / 4);
+    } else {
+      // A window of another pixel format: drawn in ARGB, then converted.
+      staging_.resize(static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height));
+      draw(staging_.data(), rect.width);
+      auto* origin = static_cast<std::uint8_t*>(s->pixels) +
+                     static_cast<std::ptrdiff_t>(on_screen.y) * s->pitch +
+                     on_screen.x * s->format->BytesPerPixel;
+      checked(SDL_ConvertPixels(rect.width, rect.height, SDL_PIXELFORMAT_ARGB8888, staging_.data(),
+                                rect.width * 4, s->format->format, origin, s->pitch),
+              "converting the page's pixels");
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    if (whole) return checked(SDL_UpdateWindowSurface(window_), "showing the window");
+    return checked(SDL_UpdateWindowSurfaceRects(window_, &on_screen, 1), "showing the window");
+  }
+
+ private:
+  // Pixels of 4 bytes with 8 bits a channel can be written as they are.
+  static bool direct(const SDL_Surface* s) {
+    const SDL_PixelFormat* f = s->format;
+    return f->BytesPerPixel == 4 && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0;
+  }
+  // Black bars beside or above and below the page, where the window is not 4:3.
+  bool clear_bars(SDL_Surface* s) const {
+    const int right = page_rect_.x + page_rect_.w;
+    const int bottom = page_rect_.y + page_rect_.h;
+    const std::array<SDL_Rect, 4> bars{{{0, 0, s->w, page_rect_.y},
+                                        {0, bottom, s->w, s->h - bottom},
+                                        {0, page_rect_.y, page_rect_.x, page_rect_.h},
+                                        {right, page_rect_.y, s->w - right, page_rect_.h}}};
+    const Uint32 black = SDL_MapRGB(s->format, 0, 0, 0);
+    for (const SDL_Rect& bar : bars) {
+      if (bar.w > 0 && bar.h > 0 && !checked(SDL_FillRect(s, &bar, black), "clearing the window")) {
+        return false;
+      }
+    }
+    return true;
+  }
+  SDL_Surface* surface() {
+    SDL_Surface* s = SDL_GetWindowSurface(window_);  // made again by SDL when the size changed
+    if (s == nullptr) report_sdl_failure("the window's surface");
+    return s;
+  }
+
+  SDL_Window* window_;
+  SDL_Rect page_rect_{0, 0, 0, 0};
+  std::vector<std::uint32_t> staging_;
+  std::unique_ptr<SDL_PixelFormat, SdlDeleter<SDL_PixelFormat, SDL_FreeFormat>> argb_{
+      SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888)};
+};
+
+// Drawing through SDL's renderer on the graphics card: the page rectangle is a streaming texture
+// of the screen's size, updated where the page changed and drawn 1:1.
+class AcceleratedScreen final : public Screen {
+ public:
+  AcceleratedScreen(SDL_Window* window, RendererHandle renderer)
+      : window_(window), renderer_(std::move(renderer)) {
+    SDL_RendererInfo info;
+    name_ = SDL_GetRendererInfo(renderer_.get(), &info) == 0 ? info.name : "accelerated";
+  }
+  std::string name() const override { return name_; }
+  SDL_Point output_size() override {
+    SDL_Point size{0, 0};
+    if (SDL_GetRendererOutputSize(renderer_.get(), &size.x, &size.y) != 0) {
+      report_sdl_failure("the window's size");
+      SDL_GetWindowSizeInPixels(window_, &size.x, &size.y);
+    }
+    return size;
+  }
+  void place_page(const SDL_Rect& page_rect) override {
+    page_rect_ = page_rect;
+    texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, std::max(1, page_rect.w),
+                                     std::max(1, page_rect.h)));
+    if (!texture_) report_sdl_failure("the page's texture");
+  }
+  std::uint32_t pixel_value(std::uint32_t rgb) const override { return 0xFF000000U | rgb; }
+  bool show(const ScreenRect& rect, bool, const Draw& draw) override {
+    if (!texture_) return false;
+    if (rect.width > 0 && rect.height > 0) {
+      const SDL_Rect area{rect.x, rect.y, rect.width, rect.height};
+      void* pixels = nullptr;
+      int pitch = 0;
+      if (!checked(SDL_LockTexture(texture_.get(), &area, &pixels, &pitch), "drawing the page")) {
+        return false;
+      }
+      draw(static_cast<std::uint32_t*>(pixels), pitch / 4);
+      SDL_UnlockTexture(texture_.get());
+    }
+    // What the renderer showed before is gone after a present: all of it is drawn again.
+    checked(SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255), "clearing the window");
+    checked(SDL_RenderClear(renderer_.get()), "clearing the window");
+    if (!checked(SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &page_rect_),
+                 "showing the page")) {
+      return false;
+    }
+    SDL_RenderPresent(renderer_.get());
+    return true;
+  }
+
+ private:
+  SDL_Window* window_;
+  RendererHandle renderer_;
+  TextureHandle texture_;
+  SDL_Rect page_rect_{0, 0, 0, 0};
+  std::string name_;
+};
+
+}  // namespace
+
+std::optional<RendererChoice> renderer_choice_named(const std::string& name) {
+  if (name == "auto") return RendererChoice::Automatic;
+  if (name == "accelerated") return RendererChoice::Accelerated;
+  if (name == "software") return RendererChoice::Software;
+  return std::nullopt;
+}
+
+// ---- the backend
+// ---------------------------------------------------------------------------------
+
+struct WindowBackend::Sdl {
+  explicit Sdl(const WindowSettings& settings);
+
+  // Events, taken from SDL's queue in order.
+  enum class Take { OneKey, WhileRoom };
+  bool take_events(Take how);
+  void take_window_events();
+  bool handle(const SDL_Event& event);
+  void press(Key key) { keys->press(key); }
+  std::size_t room() const { return keys ? Keyboard::kCapacity - keys->size() : 0; }
+  // Sleeps until `until` or until an event comes that can be taken.
+  void sleep_until(Clock::time_point until);
+  Clock::time_point next_wake(Clock::time_point deadline) const;
+
+  // Showing the page.
+  void present(bool whole);
+  void present_if_needed() { present(false); }
+  bool cursor_lit() const;
+  void toggle_full_screen();
+  void show_title_message(const std::string& message);
+  void restore_title_when_due();
+
+  SdlLibrary library;
+  WindowHandle window;
+  std::unique_ptr<Screen> screen;
+  SoundOutput sound;
+
+  const Page* page = nullptr;
+  Keyboard* keys = nullptr;
+  bool blocked = false;  // the event at the head of SDL's queue waits for room in the buffer
+
+  // What the screen shows: the page with the cursor over it, in page pixels, and where.
+  std::vector<std::uint8_t> shown;
+  std::vector<std::uint8_t> presented;
+  std::array<std::uint32_t, 16> presented_rgb{};
+  SDL_Point output{0, 0};
+  SDL_Point scaled_page{0, 0};  // the page size the scaler was made for
+  SDL_Rect page_rect{0, 0, 0, 0};
+  std::optional<SharpScaler> scaler;
+  bool whole_again = true;
+
+  std::optional<InputCursor> cursor;
+  Clock::time_point cursor_since = Clock::now();
+  Clock::time_point next_frame = Clock::now();
+  std::optional<Clock::time_point> title_until;
+  SDL_Point windowed_size{kUnitWidth, kUnitHeight};  // the window's size before full screen
+  SDL_Point windowed_position{0, 0};
+  bool full_screen_by_hand = false;  // covering the display where no window manager would
+
+  std::function<std::string(const Page&)> save_page;
+};
+
+WindowBackend::Sdl::Sdl(const WindowSettings& settings) {
+  snd_lib_error_set_handler(quiet_alsa);
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  start_video();
+  const SDL_Point size = default_window_size();
+  window.reset(SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
+                                size.y, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  if (!window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+  windowed_size = size;
+  SDL_SetWindowMinimumSize(window.get(), kUnitWidth, kUnitHeight);
+  if (settings.icon) {
+    const RgbImage& icon = *settings.icon;
+    const SurfaceHandle surface(
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon.rgb.data()), icon.width,
+                                           icon.height, 24, icon.width * 3, SDL_PIXELFORMAT_RGB24));
+    if (surface) {
+      SDL_SetWindowIcon(window.get(), surface.get());
+    } else {
+      report_sdl_failure("the window's icon");
+    }
+  }
+
+  bool software =
+      settings.renderer == RendererChoice::Software ||
+      (settings.renderer == RendererChoice::Automatic && only_software_gl(window.get()));
+  if (!software) {
+    RendererHandle renderer(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED));
+    if (!renderer) {
+      report_sdl_failure("the graphics card's renderer");
+      software = true;
+    } else if (settings.renderer == RendererChoice::Automatic &&
+               is_software_rasteriser(gl_renderer_string(renderer.get()))) {
+      software = true;  // a software rasteriser after all: the page is drawn without it
+    } else {
+      screen = std::make_unique<AcceleratedScreen>(window.get(), std::move(renderer));
+    }
+  }
+  if (software) {
+    // The window's own pixels, not a texture that SDL would draw with OpenGL.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    screen = std::make_unique<SoftwareScreen>(window.get());
   }
   SDL_StartTextInput();
-  // Sound is a pleasure, not a need: without an audio device the program runs silent.
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-    SDL_AudioSpec want{};
-    want.freq = 44100;
-    want.format = AUDIO_S16SYS;
-    want.channels = 1;
-    want.samples = 512;
-    SDL_AudioSpec have{};
-    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (audio_ != 0) {
-      audio_rate_ = have.freq;
-      SDL_PauseAudioDevice(audio_, 0);
+}
+
+// -- events
+
+void WindowBackend::Sdl::take_window_events() {
+  SDL_Event event;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) == 1) handle(event);
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) == 1) {
+    handle(event);
+  }
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_RENDER_TARGETS_RESET,
+                        SDL_RENDER_DEVICE_RESET) == 1) {
+    handle(event);
+  }
+}
+
+bool WindowBackend::Sdl::take_events(Take how) {
+  SDL_PumpEvents();
+  bool pressed = false;
+  blocked = false;
+  SDL_Event event;
+  while (true) {
+    const int peeked = SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    if (peeked < 0) report_sdl_failure("reading the window's events");
+    if (peeked != 1) break;
+    // Keys stay in SDL's queue, in order, until the buffer has room for them: none is dropped.
+    const std::size_t needed = program_keys_of(event).size();
+    if (needed > room()) {
+      blocked = true;
+      take_window_events();
+      break;
+    }
+    if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) break;
+    if (handle(event)) {
+      pressed = true;
+      if (how == Take::OneKey) break;
     }
   }
+  return pressed;
 }
 
-WindowBackend::~WindowBackend() {
-  if (audio_ != 0) SDL_CloseAudioDevice(audio_);
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  SDL_DestroyRenderer(renderer_);
-  SDL_DestroyWindow(window_);
-  SDL_Quit();
-}
-
-void WindowBackend::attach(const Page& page, Keyboard& keys) {
-  page_ = &page;
-  keys_ = &keys;
-}
-
-void WindowBackend::press(Key key) {
-  keys_->press(key);
-}
-
-void WindowBackend::toggle_full_screen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  if (!full) {
-    SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
-    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
-  } else {
-    SDL_SetWindowFullscreen(window_, 0);
-    // Where no window manager takes part, SDL keeps the desktop's size: the window gets its own
-    // size back explicitly.
-    SDL_SetWindowSize(window_, windowed_width_, windowed_height_);
-  }
-  force_present_ = true;
-}
-
-bool WindowBackend::handle(const SDL_Event& event) {
+bool WindowBackend::Sdl::handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       throw ProgramEnd{EndReason::WindowClosed};
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramEnd{EndReason::WindowClosed};
-      force_present_ = true;
+      whole_again = true;
       return false;
-    case SDL_KEYDOWN: {
-      const SDL_Keysym& sym = event.key.keysym;
-      if ((sym.sym == SDLK_RETURN || sym.sym == SDLK_KP_ENTER) && (sym.mod & KMOD_ALT) != 0) {
-        toggle_full_screen();
-        return false;
-      }
-      if (sym.sym == SDLK_F12) {
-        if (save_page_ && page_ != nullptr) save_page_(*page_);
-        return false;
-      }
-      if ((sym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0 && sym.sym < 128 &&
-          sym.sym != SDLK_RETURN && sym.sym != SDLK_ESCAPE && sym.sym != SDLK_BACKSPACE) {
-        return false;
-      }
-      if (const auto key = key_of(sym)) {
-        press(*key);
-        return true;
-      }
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      output = {0, 0};  // the texture is made again
+      whole_again = true;
       return false;
-    }
+    case SDL_KEYDOWN:
+      switch (platform_key_of(event.key.keysym)) {
+        case PlatformKey::FullScreen:
+          toggle_full_screen();
+          return false;
+        case PlatformKey::SavePage:
+          if (save_page && page != nullptr) show_title_message(save_page(*page));
+          return false;
+        case PlatformKey::ProgramKey:
+          break;
+      }
+      [[fallthrough]];
     case SDL_TEXTINPUT: {
-      bool pressed = false;
-      for (const char c : to_cp437(event.text.text)) {
-        const auto code = static_cast<unsigned char>(c);
-        if (code >= 32) {
-          press(Key::character(code));
-          pressed = true;
-        }
-      }
-      return pressed;
+      const std::vector<Key> pressed = program_keys_of(event);
+      for (const Key key : pressed) press(key);
+      return !pressed.empty();
     }
     default:
       return false;
   }
 }
 
-bool WindowBackend::cursor_lit() const {
-  if (!cursor_) return false;
-  const auto since = Clock::now() - cursor_since_;
-  return (since / kBlinkHalfPeriod) % 2 == 0;
+Clock::time_point WindowBackend::Sdl::next_wake(Clock::time_point deadline) const {
+  const auto now = Clock::now();
+  auto wake = deadline;
+  if (cursor) {
+    const auto phase = (now - cursor_since) % kBlinkHalfPeriod;
+    wake = std::min(wake, now + (kBlinkHalfPeriod - phase));
+  }
+  if (title_until) wake = std::min(wake, *title_until);
+  if (const auto due = sound.close_due()) wake = std::min(wake, *due);
+  if (blocked) wake = std::min(wake, now + kFullBufferRecheck);
+  return wake;
 }
 
-void WindowBackend::present_if_needed() {
-  if (page_ == nullptr) return;
-  if (force_present_ || page_->revision() != presented_revision_ ||
-      cursor_lit() != presented_cursor_lit_) {
-    present();
+void WindowBackend::Sdl::sleep_until(Clock::time_point until) {
+  const auto now = Clock::now();
+  if (until <= now) return;
+  if (blocked) {
+    // SDL's queue is not empty, so waiting on it would not sleep.
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(
+        std::min<Clock::duration>(until - now, kFullBufferRecheck));
+    SDL_Delay(static_cast<Uint32>(ms.count()));
+    return;
+  }
+  if (until == Clock::time_point::max()) {
+    if (SDL_WaitEvent(nullptr) == 0) report_sdl_failure("waiting for the window's events");
+    return;
+  }
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+  // 0 is also a timeout with nothing to tell, so only a failure SDL reports is told.
+  SDL_ClearError();
+  if (SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<long long>(ms, 1000000))) == 0 &&
+      *SDL_GetError() != '\0') {
+    report_sdl_failure("waiting for the window's events");
   }
 }
 
-void WindowBackend::present() {
-  const int w = page_->width_px();
-  const int h = page_->height_px();
-  if (texture_ == nullptr || texture_width_ != w || texture_height_ != h) {
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    texture_ =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-    texture_width_ = w;
-    texture_height_ = h;
+// -- the screen
+
+bool WindowBackend::Sdl::cursor_lit() const {
+  if (!cursor) return false;
+  return ((Clock::now() - cursor_since) / kBlinkHalfPeriod) % 2 == 0;
+}
+
+void WindowBackend::Sdl::present(bool whole) {
+  if (page == nullptr) return;
+  restore_title_when_due();
+  sound.close_when_due();
+  const int w = page->width_px();
+  const int h = page->height_px();
+  const SDL_Point size = screen->output_size();
+  const bool resized = size.x != output.x || size.y != output.y || !scaler || w != scaled_page.x ||
+                       h != scaled_page.y;
+  if (resized) {
+    output = size;
+    // The page fills the largest 4:3 rectangle in the middle of the window.
+    const int dest_w = std::max(1, std::min(size.x, size.y * 4 / 3));
+    const int dest_h = std::max(1, dest_w * 3 / 4);
+    page_rect = {(size.x - dest_w) / 2, (size.y - dest_h) / 2, dest_w, dest_h};
+    screen->place_page(page_rect);
+    scaler.emplace(w, h, dest_w, dest_h);
+    scaled_page = {w, h};
+    whole = true;
   }
-  std::uint32_t colours[16];
-  for (int c = 0; c < 16; ++c) colours[c] = 0xFF000000U | page_->rgb_of(c);
-  argb_.resize(static_cast<std::size_t>(w) * h);
-  const auto& pixels = page_->pixels();
-  for (std::size_t i = 0; i < argb_.size(); ++i) argb_[i] = colours[pixels[i] & 15];
-  const bool lit = cursor_lit();
-  if (lit) {
-    // The cursor is an underline in the last two pixel rows of its cell, over the page: the
-    // cell's colour indices XORed with the text colour, so it shows on any background (on the
-    // yellow panel as well as on a blue reply).
-    const PageGeometry& g = page_->geometry();
-    const int x0 = (cursor_->column - 1) * g.cell_width_px;
-    const int y0 = (cursor_->row - 1) * g.cell_height_px;
-    for (int y = y0 + g.cell_height_px - 2; y < y0 + g.cell_height_px; ++y) {
-      for (int x = x0; x < x0 + g.cell_width_px; ++x) {
-        if (x >= 0 && y >= 0 && x < w && y < h) {
-          const auto at = static_cast<std::size_t>(y) * w + x;
-          argb_[at] = colours[(pixels[at] ^ cursor_->colour) & 15];
-        }
+  whole = whole || whole_again;
+  // The page as shown: the cursor is an underline in the last two pixel rows of its cell, over
+  // the page: the cell's colour indices XORed with the text colour, so it shows on any
+  // background (on the yellow panel as well as on a blue reply).
+  shown = page->pixels();
+  if (cursor_lit()) {
+    const PageGeometry& g = page->geometry();
+    const int x0 = (cursor->column - 1) * g.cell_width_px;
+    const int y0 = (cursor->row - 1) * g.cell_height_px;
+    for (int y = std::max(0, y0 + g.cell_height_px - 2); y < std::min(h, y0 + g.cell_height_px);
+         ++y) {
+      for (int x = std::max(0, x0); x < std::min(w, x0 + g.cell_width_px); ++x) {
+        auto& pixel = shown[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                            static_cast<std::size_t>(x)];
+        pixel = static_cast<std::uint8_t>((pixel ^ cursor->colour) & 15);
       }
     }
   }
-  if (texture_ != nullptr) {
-    SDL_UpdateTexture(texture_, nullptr, argb_.data(), w * 4);
-    int out_w = 0;
-    int out_h = 0;
-    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-    // The page fills the largest 4:3 rectangle in the middle of the window.
-    int dest_w = std::min(out_w, out_h * 4 / 3);
-    int dest_h = dest_w * 3 / 4;
-    const SDL_Rect dest{(out_w - dest_w) / 2, (out_h - dest_h) / 2, dest_w, dest_h};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
-    SDL_RenderPresent(renderer_);
+  std::array<std::uint32_t, 16> rgb{};
+  for (int c = 0; c < 16; ++c) rgb[static_cast<std::size_t>(c)] = page->rgb_of(c);
+  if (rgb != presented_rgb) whole = true;
+  // Only the rows and columns that changed since the last present are drawn and shown.
+  int x0 = 0;
+  int y0 = 0;
+  int x1 = w - 1;
+  int y1 = h - 1;
+  if (!whole) {
+    x0 = w;
+    y0 = h;
+    x1 = -1;
+    y1 = -1;
+    for (int y = 0; y < h; ++y) {
+      const auto row = static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+      const std::uint8_t* now = shown.data() + row;
+      const std::uint8_t* before = presented.data() + row;
+      if (std::memcmp(now, before, static_cast<std::size_t>(w)) == 0) continue;
+      int left = 0;
+      while (now[left] == before[left]) ++left;
+      int right = w - 1;
+      while (now[right] == before[right]) --right;
+      x0 = std::min(x0, left);
+      x1 = std::max(x1, right);
+      y0 = std::min(y0, y);
+      y1 = y;
+    }
+    if (y1 < 0) return;  // nothing changed
   }
-  presented_revision_ = page_->revision();
-  presented_cursor_lit_ = lit;
-  force_present_ = false;
+  std::array<std::uint32_t, 16> values{};
+  for (std::size_t c = 0; c < 16; ++c) values[c] = screen->pixel_value(rgb[c]);
+  const ScreenRect rect = scaler->screen_rect_of(x0, y0, x1, y1);
+  const bool shown_ok = screen->show(rect, whole, [&](std::uint32_t* out, int pitch_px) {
+    scaler->scale(shown.data(), values, rect, out, pitch_px);
+  });
+  if (!shown_ok) return;  // tried again at the next present
+  presented.swap(shown);
+  presented_rgb = rgb;
+  whole_again = false;
+}
+
+void WindowBackend::Sdl::toggle_full_screen() {
+  SDL_Window* w = window.get();
+  const bool full =
+      full_screen_by_hand || (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (!full) {
+    SDL_GetWindowSize(w, &windowed_size.x, &windowed_size.y);
+    SDL_GetWindowPosition(w, &windowed_position.x, &windowed_position.y);
+    if (has_window_manager(w)) {
+      checked(SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP), "going full screen");
+    } else {
+      // Nobody would carry out a full-screen request: the window covers the display itself.
+      SDL_Rect display{0, 0, 0, 0};
+      if (!checked(SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w)), &display),
+                   "the display's size")) {
+        return;
+      }
+      SDL_SetWindowBordered(w, SDL_FALSE);
+      SDL_SetWindowPosition(w, display.x, display.y);
+      SDL_SetWindowSize(w, display.w, display.h);
+      SDL_RaiseWindow(w);
+      full_screen_by_hand = true;
+    }
+  } else if (full_screen_by_hand) {
+    SDL_SetWindowBordered(w, SDL_TRUE);
+    SDL_SetWindowSize(w, windowed_size.x, windowed_size.y);
+    SDL_SetWindowPosition(w, windowed_position.x, windowed_position.y);
+    full_screen_by_hand = false;
+  } else {
+    checked(SDL_SetWindowFullscreen(w, 0), "leaving full screen");
+    // Where the window manager keeps the desktop's size, the window gets its own size back.
+    SDL_SetWindowSize(w, windowed_size.x, windowed_size.y);
+  }
+  output = {0, 0};  // measured again at the next present
+  whole_again = true;
+}
+
+void WindowBackend::Sdl::show_title_message(const std::string& message) {
+  const std::string title = std::string(kTitle) + " - " + message;
+  SDL_SetWindowTitle(window.get(), title.c_str());
+  std::fprintf(stderr, "%s\n", title.c_str());
+  title_until = Clock::now() + kTitleMessageTime;
+}
+
+void WindowBackend::Sdl::restore_title_when_due() {
+  if (title_until && Clock::now() >= *title_until) {
+    SDL_SetWindowTitle(window.get(), kTitle);
+    title_until.reset();
+  }
+}
+
+// ---- the Backend calls -------------------------------------------------------------------------
+
+WindowBackend::WindowBackend(const WindowSettings& settings)
+    : sdl_(std::make_unique<Sdl>(settings)) {}
+
+WindowBackend::~WindowBackend() = default;
+
+void WindowBackend::attach(const Page& page, Keyboard& keys) {
+  sdl_->page = &page;
+  sdl_->keys = &keys;
+}
+
+void WindowBackend::on_save_page(std::function<std::string(const Page&)> save) {
+  sdl_->save_page = std::move(save);
+}
+
+std::string WindowBackend::renderer_name() const {
+  return sdl_->screen->name();
 }
 
 bool WindowBackend::wait_for_press(std::optional<double> limit_s) {
-  const auto start = Clock::now();
-  const auto deadline = limit_s
-                            ? start + std::chrono::duration_cast<Clock::duration>(
-                                          std::chrono::duration<double>(std::max(0.0, *limit_s)))
-                            : Clock::time_point::max();
+  Sdl& s = *sdl_;
+  const auto deadline =
+      limit_s ? Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                   std::chrono::duration<double>(std::max(0.0, *limit_s)))
+              : Clock::time_point::max();
   while (true) {
-    present_if_needed();
-    const auto now = Clock::now();
-    if (now >= deadline) return false;
-    auto wake = deadline;
-    if (cursor_) {
-      const auto phase = (now - cursor_since_) % kBlinkHalfPeriod;
-      wake = std::min(wake, now + (kBlinkHalfPeriod - phase));
-    }
-    const auto wait_ms =
-        wake == Clock::time_point::max()
-            ? -1
-            : static_cast<int>(std::clamp<long long>(
-                  std::chrono::ceil<std::chrono::milliseconds>(wake - now).count(), 0, 1000000));
-    SDL_Event event;
-    const int got = wait_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, wait_ms);
-    if (got != 0 && handle(event)) {
-      present_if_needed();
-      return true;
-    }
+    const bool pressed = s.take_events(Sdl::Take::OneKey);
+    s.present_if_needed();
+    if (pressed) return true;
+    if (Clock::now() >= deadline) return false;
+    s.sleep_until(s.next_wake(deadline));
   }
 }
 
 void WindowBackend::poll() {
-  SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) {
-    if (handle(event)) return;
-  }
+  sdl_->take_events(Sdl::Take::OneKey);
+  sdl_->restore_title_when_due();
+  sdl_->sound.close_when_due();
 }
 
 void WindowBackend::wait_outside(double limit_s) {
-  present_if_needed();
-  const auto ms = static_cast<int>(std::ceil(std::clamp(limit_s, 0.0, 1.0) * 1000.0));
-  SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, ms) == 0) return;
-  handle(event);
-  while (SDL_PollEvent(&event) != 0) handle(event);
-  present_if_needed();
+  Sdl& s = *sdl_;
+  // At most a second: the caller looks again at what it waits for.
+  const auto deadline =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                         std::chrono::duration<double>(std::clamp(limit_s, 0.0, 1.0)));
+  s.take_events(Sdl::Take::WhileRoom);
+  s.present_if_needed();
+  s.sleep_until(std::min(deadline, s.next_wake(deadline)));
+  s.take_events(Sdl::Take::WhileRoom);
+  s.present_if_needed();
 }
 
 void WindowBackend::frame_done() {
-  present();
-  // Keep a steady 60 frames a second while taking in events (keys go into the buffer).
-  next_frame_ = std::max(next_frame_ + kFramePeriod, Clock::now() - kFramePeriod);
+  Sdl& s = *sdl_;
+  s.present_if_needed();
+  // Keep a steady 60 frames a second while taking in events (keys go into the buffer while it
+  // has room; the rest wait in SDL's queue).
+  s.next_frame = std::max(s.next_frame + kFramePeriod, Clock::now() - kFramePeriod);
   while (true) {
-    const auto now = Clock::now();
-    if (now >= next_frame_) break;
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(next_frame_ - now).count();
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(ms)) != 0) handle(event);
+    s.take_events(Sdl::Take::WhileRoom);
+    if (Clock::now() >= s.next_frame) break;
+    s.sleep_until(std::min(s.next_frame, s.next_wake(s.next_frame)));
   }
 }
 
 void WindowBackend::tone(float frequency_hz, float duration_ticks) {
-  if (audio_ == 0 || !(frequency_hz > 0) || !(duration_ticks > 0)) return;
-  const auto samples = static_cast<std::size_t>(
-      std::min(60.0, static_cast<double>(duration_ticks) / 18.2) * audio_rate_);
-  std::vector<std::int16_t> wave(samples);
-  const double period = audio_rate_ / static_cast<double>(frequency_hz);
-  constexpr std::int16_t kLevel = 6000;
-  for (std::size_t i = 0; i < samples; ++i) {
-    wave[i] = std::fmod(static_cast<double>(i), period) < period / 2 ? kLevel : -kLevel;
-  }
-  SDL_QueueAudio(audio_, wave.data(), static_cast<Uint32>(wave.size() * sizeof(std::int16_t)));
+  if (!(frequency_hz > 0) || !(duration_ticks > 0)) return;
+  sdl_->sound.play(frequency_hz, duration_ticks);
 }
 
 double WindowBackend::clock_s() {
@@ -337,11 +939,11 @@ double WindowBackend::clock_s() {
 }
 
 void WindowBackend::show_input_cursor(std::optional<InputCursor> cursor) {
+  Sdl& s = *sdl_;
   const bool moved =
-      !cursor_ || !cursor || cursor_->row != cursor->row || cursor_->column != cursor->column;
-  cursor_ = cursor;
-  if (moved) cursor_since_ = Clock::now();  // a moved cursor shows at once
-  force_present_ = true;
+      !s.cursor || !cursor || s.cursor->row != cursor->row || s.cursor->column != cursor->column;
+  s.cursor = cursor;
+  if (moved) s.cursor_since = Clock::now();  // a moved cursor shows at once
 }
 
 }  // namespace kovir

@@ -1,24 +1,37 @@
 #pragma once
-// The window: the page shown at 4:3 with crisp pixels in a resizable window, Alt+Enter for full
+// The window: the page shown at 4:3 with sharp pixels in a resizable window, Alt+Enter for full
 // screen, the close button ends the program from any wait, tones as a square wave. Platform keys
-// (Alt+Enter, F12) are handled here and never reach the program.
+// (Alt+Enter, F12) are handled here and never reach the program. SDL stays inside the .cpp.
 
-#include <SDL.h>
-
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
+#include "platform/png_file.h"
 #include "shell/backend.h"
 #include "shell/page.h"
 
 namespace kovir {
 
+// How the page reaches the screen. Automatic takes the graphics card's renderer where there is
+// one, and the software path where the only OpenGL is a software rasteriser (an X server with
+// no direct rendering, as Xvfb, a VNC server or a forwarded display).
+enum class RendererChoice { Automatic, Accelerated, Software };
+
+// "auto", "accelerated" or "software"; nullopt for anything else.
+std::optional<RendererChoice> renderer_choice_named(const std::string& name);
+
+struct WindowSettings {
+  RendererChoice renderer = RendererChoice::Automatic;
+  std::optional<RgbImage> icon;  // square, shown by the desktop for the window
+};
+
 class WindowBackend final : public Backend {
  public:
-  // Opens the window. Throws std::runtime_error when no window can be had.
-  WindowBackend();
+  // Opens the window on a real display (another SDL video driver only when SDL_VIDEODRIVER names
+  // it). Throws std::runtime_error, telling why, when no window can be had.
+  explicit WindowBackend(const WindowSettings& settings);
   ~WindowBackend() override;
   WindowBackend(const WindowBackend&) = delete;
   WindowBackend& operator=(const WindowBackend&) = delete;
@@ -32,39 +45,15 @@ class WindowBackend final : public Backend {
   double clock_s() override;
   void show_input_cursor(std::optional<InputCursor> cursor) override;
 
-  // F12: what to do with the page (set by the front door).
-  void on_save_page(std::function<void(const Page&)> save) { save_page_ = std::move(save); }
-  bool has_sound() const { return audio_ != 0; }
+  // F12: what to do with the page (set by the front door). It returns the line that tells the
+  // user the outcome; the window shows it in its title for a few seconds and on stderr.
+  void on_save_page(std::function<std::string(const Page&)> save);
+  // "software" or the name of SDL's renderer ("opengl", "opengles2", …) that draws the window.
+  std::string renderer_name() const;
 
  private:
-  using Clock = std::chrono::steady_clock;
-  // Handles one event; returns true when it pressed a key into the buffer.
-  bool handle(const SDL_Event& event);
-  void present_if_needed();
-  void present();
-  bool cursor_lit() const;
-  void press(Key key);
-  void toggle_full_screen();
-
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int texture_width_ = 0;
-  int texture_height_ = 0;
-  int windowed_width_ = 960;  // the window's size before it went full screen
-  int windowed_height_ = 720;
-  SDL_AudioDeviceID audio_ = 0;
-  int audio_rate_ = 44100;
-  const Page* page_ = nullptr;
-  Keyboard* keys_ = nullptr;
-  std::uint64_t presented_revision_ = 0;
-  bool force_present_ = true;
-  bool presented_cursor_lit_ = false;
-  std::optional<InputCursor> cursor_;
-  Clock::time_point cursor_since_ = Clock::now();
-  Clock::time_point next_frame_ = Clock::now();
-  std::function<void(const Page&)> save_page_;
-  std::vector<std::uint32_t> argb_;
+  struct Sdl;
+  std::unique_ptr<Sdl> sdl_;
 };
 
 }  // namespace kovir

@@ -7,6 +7,7 @@ KOVIR_REPLAY=$2
 PROBE=$3
 PNG_TEXT=$4
 TONE_SCAN=$5
+SHARP_CHECK=$6
 SNAPSHOT=0
 WORK=$(mktemp -d)
 XVFB_PID=
@@ -56,7 +57,10 @@ start_kovir() {
   done
   [ -n "$WINDOW" ] || fail "no KOVIR window showing its page"
   xdotool windowfocus --sync "$WINDOW" 2>/dev/null || xdotool windowfocus "$WINDOW"
-  sleep 0.2
+  for _ in $(seq 100); do
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$WINDOW" ] && break
+    sleep 0.02
+  done
 }
 
 # Types a key script in the replay's notation: text and {Name} keys.
@@ -112,6 +116,32 @@ expect_exit_0() {
   return 0
 }
 
+# An X screenshot of the whole screen into $1, taken once the screen stands still.
+stable_screen() {
+  import -window root "$1"
+  for _ in $(seq 50); do
+    sleep 0.1
+    import -window root "$WORK/again.png"
+    [ "$(compare -metric AE "$1" "$WORK/again.png" null: 2>&1 || true)" = 0 ] && return 0
+    mv "$WORK/again.png" "$1"
+  done
+  fail "the screen never stood still"
+}
+
+# Waits until the window's geometry reads WIDTHxHEIGHT; its position is then in $LEFT, $TOP.
+wait_for_geometry() {
+  local geometry=
+  for _ in $(seq 100); do
+    geometry=$(xdotool getwindowgeometry "$WINDOW")
+    if echo "$geometry" | grep -q "Geometry: $1\$"; then
+      read -r LEFT TOP <<<"$(echo "$geometry" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')"
+      return 0
+    fi
+    sleep 0.02
+  done
+  fail "the window is not $1: $geometry"
+}
+
 # The colour of a pixel of the whole X screen, as #RRGGBB.
 screen_pixel() {
   import -window root "$WORK/screen.png"
@@ -139,14 +169,35 @@ snapshot() {
   SNAPSHOT=$((SNAPSHOT + 1))
   LAST_SNAPSHOT="$WORK/kovir-$SNAPSHOT.png"
   xdotool key F12
-  wait_for_file "$LAST_SNAPSHOT"
-  wait_for_file "$WORK/kovir-$SNAPSHOT-4x3.png"
-  sleep 0.05
+  # The title tells once both files are written whole.
+  wait_for_title "KOVIR - saved kovir-$SNAPSHOT.png"
+}
+
+# Waits up to 5 seconds for the window's title to read $1.
+wait_for_title() {
+  local title=
+  for _ in $(seq 250); do
+    title=$(xdotool getwindowname "$WINDOW" 2>/dev/null || true)
+    [ "$title" = "$1" ] && return 0
+    sleep 0.02
+  done
+  fail "the title reads '$title', not '$1'"
 }
 
 # The text of the last snapshot at (row, column), `length` cells, on the given background.
 snapshot_text() {
   "$PNG_TEXT" "$LAST_SNAPSHOT" "$1" "$2" "$3" "$4"
+}
+
+# Passes each shown layout on with Enter until the optimum screen asks for Space to view it.
+pass_layouts_to_optimum() {
+  for _ in $(seq 60); do
+    snapshot
+    [ "$(snapshot_text 000055 14 29 22)" = "Press SpaceBar to View" ] && return 0
+    if [ "$(snapshot_text 000055 21 71 7)" = "<Enter>" ]; then type_keys '{Enter}'; fi
+    sleep 0.3
+  done
+  fail "the optimum screen never came (last: $LAST_SNAPSHOT)"
 }
 
 # Takes snapshots until the text at (row, column) reads as expected, for up to 15 seconds.

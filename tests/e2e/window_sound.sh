@@ -5,19 +5,22 @@
 source "$(dirname "$0")/common.bash"
 
 start_display
+# The program opens the audio device while tones play and closes it between them; each opening
+# of the disk driver starts its file again, so the samples go through a pipe that stays open.
+mkfifo "$WORK/audio.fifo"
+cat "$WORK/audio.fifo" >"$WORK/audio.raw" &
+CAT_PID=$!
+exec 7<>"$WORK/audio.fifo"
 export SDL_AUDIODRIVER=disk
-export SDL_DISKAUDIOFILE="$WORK/audio.raw"
+export SDL_DISKAUDIOFILE="$WORK/audio.fifo"
 start_kovir --printer none
 type_keys '{Space}{Space}{Space}{Space}100{Enter}60{Enter}3{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}'
 type_keys '500{Enter}100{Enter}200{Enter}{Space}a{Enter}E{Enter}u{Enter}{Space}'
-# One layout per iteration: every shown one goes on with Enter; extra Enters fall to the rings.
-for _ in 1 2 3; do
-  sleep 2.6
-  type_keys '{Enter}'
-done
-sleep 1.5
+pass_layouts_to_optimum
 "$PROBE" close "$WINDOW"
 expect_exit_0
+exec 7>&-
+wait "$CAT_PID"
 
 "$TONE_SCAN" "$WORK/audio.raw" 44100 >"$WORK/tones.txt"
 cat "$WORK/tones.txt"

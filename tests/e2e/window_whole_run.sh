@@ -55,5 +55,7 @@ expect_exit_0
 [ "$(grep -c '^TOTAL  CLOSENESS  RATING = ' "$WORK/printout.txt")" = 2 ] ||
   fail "not two printouts in: $(cat "$WORK/printout.txt")"
 [ "$(grep -c '^\.\{80\}$' "$WORK/printout.txt")" = 2 ] || fail "not two lines of dots"
-[ "$(grep -c -E '^([A-C■] ){10}$' "$WORK/printout.txt")" = 12 ] || fail "not 12 layout rows"
+# A layout row is ten squares of a letter or ■, each followed by a blank; ■ is matched as its
+# bytes, outside a bracket expression, so that the check means the same in every locale.
+[ "$(grep -c -E '^(([A-C]|■) ){10}$' "$WORK/printout.txt")" = 12 ] || fail "not 12 layout rows"
 echo "window_whole_run: ok"

@@ -1,0 +1,80 @@
+#include "platform/sharp_scaling.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace kovir {
+namespace {
+
+// Every page pixel covers the same part of the screen within one screen pixel, and a screen
+// pixel mixes two page pixels only where their edge crosses it, by how much each covers.
+TEST(SharpTaps, EveryPagePixelTakesItsShareOfTheScreen) {
+  struct Case {
+    int page_px;
+    int screen_px;
+  };
+  for (const Case c : {Case{640, 960}, Case{640, 800}, Case{350, 720}, Case{350, 600},
+                       Case{350, 960}, Case{200, 960}, Case{640, 1280}, Case{640, 640}}) {
+    const std::vector<SharpTap> taps = sharp_taps(c.page_px, c.screen_px);
+    ASSERT_EQ(taps.size(), static_cast<std::size_t>(c.screen_px));
+    std::vector<double> share(static_cast<std::size_t>(c.page_px), 0.0);
+    for (int j = 0; j < c.screen_px; ++j) {
+      const SharpTap& t = taps[static_cast<std::size_t>(j)];
+      ASSERT_GE(t.first, 0);
+      ASSERT_LT(t.first + (t.next_weight > 0 ? 1 : 0), c.page_px);
+      // The edge after page pixel `first` lies inside screen pixel j when it mixes.
+      if (t.next_weight > 0) {
+        const double edge = (t.first + 1.0) * c.screen_px / c.page_px;
+        EXPECT_GT(edge, static_cast<double>(j))
+            << c.page_px << " to " << c.screen_px << " at " << j;
+        EXPECT_LT(edge, j + 1.0) << c.page_px << " to " << c.screen_px << " at " << j;
+        EXPECT_NEAR(t.next_weight / 256.0, j + 1.0 - edge, 1.0 / 256) << "at " << j;
+      }
+      share[static_cast<std::size_t>(t.first)] += 1 - t.next_weight / 256.0;
+      if (t.next_weight > 0) share[static_cast<std::size_t>(t.first) + 1] += t.next_weight / 256.0;
+    }
+    const double exact = static_cast<double>(c.screen_px) / c.page_px;
+    for (std::size_t i = 0; i < share.size(); ++i) {
+      EXPECT_NEAR(share[i], exact, 0.01) << c.page_px << " to " << c.screen_px << ", pixel " << i;
+    }
+  }
+}
+
+// A part of the screen drawn on its own equals the same part of the whole screen drawn at once,
+// so that presenting only what changed shows what a whole present would.
+TEST(SharpScaler, APartDrawnAloneMatchesTheWhole) {
+  constexpr int kW = 64;
+  constexpr int kH = 35;
+  std::vector<std::uint8_t> page(kW * kH);
+  for (std::size_t i = 0; i < page.size(); ++i)
+    page[i] = static_cast<std::uint8_t>((i * 7 + i / kW) % 16);
+  std::array<std::uint32_t, 16> colours{};
+  for (std::size_t c = 0; c < 16; ++c)
+    colours[c] = 0xFF000000U | static_cast<std::uint32_t>(c * 0x0F0E0D);
+  SharpScaler scaler(kW, kH, 100, 75);
+  std::vector<std::uint32_t> whole(100 * 75);
+  scaler.scale(page.data(), colours, {0, 0, 100, 75}, whole.data(), 100);
+  const ScreenRect part = scaler.screen_rect_of(10, 5, 20, 9);
+  EXPECT_LE(part.x, 10 * 100 / kW);
+  EXPECT_GE(part.x + part.width, 21 * 100 / kW);
+  std::vector<std::uint32_t> alone(static_cast<std::size_t>(part.width * part.height));
+  scaler.scale(page.data(), colours, part, alone.data(), part.width);
+  for (int y = 0; y < part.height; ++y) {
+    for (int x = 0; x < part.width; ++x) {
+      ASSERT_EQ(alone[static_cast<std::size_t>(y * part.width + x)],
+                whole[static_cast<std::size_t>((part.y + y) * 100 + part.x + x)])
+          << "screen pixel (" << part.x + x << ", " << part.y + y << ")";
+    }
+  }
+}
+
+TEST(SharpScaler, MixesEachChannelByItsWeight) {
+  EXPECT_EQ(mix_colours(0xFF000000U, 0xFFFFFFFFU, 128), 0xFF7F7F7FU);
+  EXPECT_EQ(mix_colours(0x00FF5500U, 0x0000AAFFU, 0), 0x00FF5500U);
+  EXPECT_EQ(mix_colours(0x00FF0000U, 0x000000FFU, 64), 0x00BF003FU);
+}
+
+}  // namespace
+}  // namespace kovir
