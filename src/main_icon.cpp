@@ -2,10 +2,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "info/title_screen.h"
-#include "platform/console_fonts.h"
+#include "app/title_icon.h"
 #include "platform/png_file.h"
-#include "platform/window_icon.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -13,10 +11,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    kovir::Page page(kovir::large_console_font(), kovir::small_console_font());
-    page.fill_box(0, 0, page.width_px() - 1, page.height_px() - 1, 11);
-    kovir::draw_block_letters(page);
-    kovir::write_png(argv[1], kovir::icon_from_page(page, kovir::kLetterKSquare, 64));
+    kovir::write_png(argv[1], kovir::title_icon(64));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kovir-icon: %s\n", e.what());
     return 1;

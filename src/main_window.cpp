@@ -4,12 +4,10 @@
 
 #include "app/front_door.h"
 #include "app/session.h"
-#include "info/title_screen.h"
-#include "platform/console_fonts.h"
+#include "app/title_icon.h"
 #include "platform/page_snapshots.h"
 #include "platform/printers.h"
 #include "platform/window_backend.h"
-#include "platform/window_icon.h"
 
 namespace {
 constexpr const char* kUsage =
@@ -38,20 +36,13 @@ kovir::RendererChoice renderer_choice(const kovir::Options& o) {
   return *choice;
 }
 
-// The icon: the title's block K, as the title screen draws it.
-kovir::RgbImage window_icon() {
-  kovir::Page page(kovir::large_console_font(), kovir::small_console_font());
-  page.fill_box(0, 0, page.width_px() - 1, page.height_px() - 1, 11);
-  kovir::draw_block_letters(page);
-  return kovir::icon_from_page(page, kovir::kLetterKSquare, kIconSize_px);
-}
 }  // namespace
 
 int main(int argc, char** argv) {
   return kovir::front_door_main(argc, argv, "kovir", false, kUsage, [](const kovir::Options& o) {
     kovir::WindowSettings settings;
     settings.renderer = renderer_choice(o);
-    settings.icon = window_icon();
+    settings.icon = kovir::title_icon(kIconSize_px);
     kovir::WindowBackend window(settings);
     const auto printer = kovir::make_printer(o.printer, window);
     window.on_save_page([](const kovir::Page& page) {
