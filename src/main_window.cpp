@@ -22,7 +22,7 @@ constexpr const char* kUsage =
     "  --version        show the version and end\n\n"
     "In the window: Alt+Enter switches full screen, F12 saves the page as kovir-N.png.\n";
 
-constexpr int kIconSize_px = 64;
+constexpr int kIconSizePx = 64;
 
 kovir::RendererChoice renderer_choice(const kovir::Options& o) {
   const char* from_environment = std::getenv("KOVIR_RENDERER");
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   return kovir::front_door_main(argc, argv, "kovir", false, kUsage, [](const kovir::Options& o) {
     kovir::WindowSettings settings;
     settings.renderer = renderer_choice(o);
-    settings.icon = kovir::title_icon(kIconSize_px);
+    settings.icon = kovir::title_icon(kIconSizePx);
     kovir::WindowBackend window(settings);
     const auto printer = kovir::make_printer(o.printer, window);
     window.on_save_page([](const kovir::Page& page) {

@@ -49,7 +49,7 @@ void SharpScaler::scale_page_row(const std::uint8_t* page,
   out.resize(static_cast<std::size_t>(rect.width));
   const std::uint8_t* row = page + static_cast<std::size_t>(page_row) * page_width_;
   for (int i = 0; i < rect.width; ++i) {
-    const SharpTap& tap = columns_[static_cast<std::size_t>(rect.x + i)];
+    const SharpTap& tap = columns_[static_cast<std::size_t>(rect.x) + static_cast<std::size_t>(i)];
     const std::uint32_t a = colours[row[tap.first] & 15];
     out[static_cast<std::size_t>(i)] =
         tap.next_weight == 0 ? a
@@ -73,7 +73,7 @@ void SharpScaler::scale(const std::uint8_t* page, const std::array<std::uint32_t
     return scaled_rows_[k];
   };
   for (int j = 0; j < rect.height; ++j) {
-    const SharpTap& tap = rows_[static_cast<std::size_t>(rect.y + j)];
+    const SharpTap& tap = rows_[static_cast<std::size_t>(rect.y) + static_cast<std::size_t>(j)];
     std::uint32_t* line = out + static_cast<std::ptrdiff_t>(j) * pitch_px;
     const std::vector<std::uint32_t>& upper = scaled(tap.first);
     if (tap.next_weight == 0) {

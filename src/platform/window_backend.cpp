@@ -391,7 +391,8 @@ class SoftwareScreen final : public Screen {
     if (SDL_MUSTLOCK(s) && !checked(SDL_LockSurface(s), "drawing in the window")) return false;
     if (direct(s)) {
       auto* origin = static_cast<std::uint8_t*>(s->pixels) +
-                     static_cast<std::ptrdiff_t>(on_screen.y) * s->pitch + on_screen.x * 4;
+                     static_cast<std::ptrdiff_t>(on_screen.y) * s->pitch +
+                     static_cast<std::ptrdiff_t>(on_screen.x) * 4;
       draw(reinterpret_cast<std::uint32_t*>(origin), s->pitch / 4);
     } else {
       // A window of another pixel format: drawn in ARGB, then converted.
@@ -399,7 +400,7 @@ class SoftwareScreen final : public Screen {
       draw(staging_.data(), rect.width);
       auto* origin = static_cast<std::uint8_t*>(s->pixels) +
                      static_cast<std::ptrdiff_t>(on_screen.y) * s->pitch +
-                     on_screen.x * s->format->BytesPerPixel;
+                     static_cast<std::ptrdiff_t>(on_screen.x) * s->format->BytesPerPixel;
       checked(SDL_ConvertPixels(rect.width, rect.height, SDL_PIXELFORMAT_ARGB8888, staging_.data(),
                                 rect.width * 4, s->format->format, origin, s->pitch),
               "converting the page's pixels");
