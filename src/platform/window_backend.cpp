@@ -655,8 +655,20 @@ bool WindowBackend::Sdl::handle(const SDL_Event& event) {
     case SDL_QUIT:
       throw ProgramEnd{EndReason::WindowClosed};
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramEnd{EndReason::WindowClosed};
-      whole_again = true;
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          throw ProgramEnd{EndReason::WindowClosed};
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+          whole_again = true;  // the window's pixels may be gone or of another size
+          break;
+        default:
+          break;  // focus and the pointer change nothing on the screen
+      }
       return false;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
