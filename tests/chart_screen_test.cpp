@@ -32,13 +32,13 @@ TEST(ChartGeometry, TheWorkedCountsAndAFraction) {
   const struct {
     float n;
     PixelBox area;
-    int first_row;
-    int base_column;
+    float first_row;
+    float base_column;
     int rows;
   } cases[] = {
-      {2, {301, 167, 330, 181}, 13, 36, 1},    {3, {285, 153, 346, 181}, 12, 34, 2},
-      {4, {269, 153, 362, 195}, 12, 32, 3},    {15, {93, 69, 538, 265}, 6, 10, 14},
-      {2.5F, {293, 156, 338, 178}, 12, 35, 1},
+      {2, {301, 167, 330, 181}, 13, 36, 1},        {3, {285, 153, 346, 181}, 12, 34, 2},
+      {4, {269, 153, 362, 195}, 12, 32, 3},        {15, {93, 69, 538, 265}, 6, 10, 14},
+      {2.5F, {293, 156, 338, 178}, 12.25F, 35, 1},
   };
   for (const auto& c : cases) {
     const ChartGeometry g = chart_geometry(c.n);
@@ -154,6 +154,55 @@ TEST(ChartScreen, AFractionalCountHasTheChartOfItsWholePart) {
   EXPECT_TRUE(run.confirmed);
   EXPECT_EQ(run.values(1, 2), 4);
   EXPECT_EQ(run.text(12, 39, 1), "i");
+}
+
+// With a fractional count every text column is the unrounded base column plus its offset,
+// rounded as a whole: for these counts the base column ends in a half, so rounding it first would
+// put the headers and the one-digit labels one column off. Each column below is where the
+// number's leading blank stands.
+TEST(ChartScreen, AFractionalCountRoundsEveryColumnAsAWhole) {
+  const struct {
+    float count;
+    int header_row;
+    int first_row;
+    std::vector<std::pair<int, int>> headers;  // department, column
+    std::vector<std::pair<int, int>> labels;   // department, column
+  } cases[] = {
+      {2.25F, 11, 13, {{2, 38}}, {{1, 34}}},
+      {2.75F, 10, 12, {{2, 38}}, {{1, 34}}},
+      {3.25F, 10, 12, {{2, 36}, {3, 40}}, {{1, 32}, {2, 36}}},
+      {3.75F, 10, 12, {{2, 36}, {3, 40}}, {{1, 32}, {2, 36}}},
+      {14.25F,
+       5,
+       7,
+       {{2, 14}, {9, 42}, {10, 46}, {14, 62}},
+       {{1, 10}, {9, 42}, {10, 46}, {13, 58}}},
+      {14.75F,
+       4,
+       6,
+       {{2, 14}, {9, 42}, {10, 46}, {14, 62}},
+       {{1, 10}, {9, 42}, {10, 44}, {13, 56}}},
+  };
+  for (const auto& c : cases) {
+    const int whole = static_cast<int>(c.count);
+    std::string keys;
+    for (int cell = 0; cell < whole * (whole - 1) / 2; ++cell) keys += "u{Enter}";
+    ChartRun run(keys, whole, c.count);
+    for (const auto& [department, column] : c.headers) {
+      const std::string number = " " + std::to_string(department) + " ";
+      EXPECT_EQ(run.text(c.header_row, column, static_cast<int>(number.size())), number)
+          << "header " << department << " of " << c.count << " at row " << c.header_row
+          << ", column " << column;
+    }
+    for (const auto& [department, column] : c.labels) {
+      const int row = c.first_row + department - 1;
+      const std::string number = " " + std::to_string(department);
+      EXPECT_EQ(run.text(row, column, static_cast<int>(number.size())), number)
+          << "label " << department << " of " << c.count << " at row " << row << ", column "
+          << column;
+    }
+    EXPECT_EQ(run.tones(), std::vector<float>{300}) << c.count;  // every pair was asked
+  }
 }
 
 }  // namespace
