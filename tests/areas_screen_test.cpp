@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "generation/sweep.h"
 #include "support/replay_session.h"
 
 namespace kovir {
@@ -20,7 +21,8 @@ struct AreasRun {
       : areas(static_cast<std::size_t>(n) + 1, 0),
         counts(static_cast<std::size_t>(n) + 1, 0),
         session(keys, [=, this](Machine& m) {
-          areas_screen(m, n, areas, counts, side, length, width);
+          areas_screen(m, {.length = length, .width = width, .unit_square_side = side}, n, areas,
+                       counts);
           returned = true;
         }) {}
   std::string text(int row, int column, int length) const {
@@ -115,6 +117,61 @@ TEST(AreasScreen, AnExceedingDepartmentIsRefusedAndTheReadOutKept) {
   AreasRun then("5000{Enter}2000{Enter}x500{Enter}500{Enter}", 3, 10, 100, 60);
   EXPECT_EQ(then.counts, (std::vector<float>{0, 50, 5, 5}));
   EXPECT_EQ(then.text(8, 33, 6), "% 100 ");
+}
+
+TEST(AreasScreen, TheCapacityIsThePlantsWholeSquares) {
+  // 100.49 x 10.49 with side 10 has 10 whole squares (the product of columns and rows, 10.54,
+  // rounds to 11): the first department filling them leaves no room for the second.
+  AreasRun full("1000{Enter}", 2, 10, 100.49F, 10.49F);
+  EXPECT_EQ(full.text(23, 2, 38), kNoVacancy);
+  AreasRun fits("900{Enter}100{Enter}", 2, 10, 100.49F, 10.49F);
+  EXPECT_EQ(fits.text(23, 3, 7), "<MODIFY");
+  EXPECT_EQ(fits.counts, (std::vector<float>{0, 9, 1}));
+}
+
+// The capacity the entry allows is exactly what the layouts are laid along.
+TEST(AreasScreen, TheWholeSquaresAreTheSquaresOfTheSweepPath) {
+  for (const float columns : {1.0F, 1.6F, 2.0F, 2.04F, 3.0F, 3.5F, 3.6F, 4.6F, 5.0F, 5.67F, 10.0F,
+                              10.049F, 117.9F, 118.0F}) {
+    for (const float rows : {1.0F, 1.049F, 2.6F, 7.0F, 100.0F}) {
+      const PlantGround plant{.length = columns * 10, .width = rows * 10, .unit_square_side = 10};
+      EXPECT_EQ(plant.whole_squares(),
+                static_cast<float>(sweep_path(plant.grid_columns(), plant.grid_rows()).size()))
+          << columns << " x " << rows;
+    }
+  }
+  const PlantGround none{.length = 0.9F, .width = 0.9F, .unit_square_side = 1};
+  EXPECT_EQ(none.whole_squares(), 0);
+}
+
+TEST(AreasScreen, AVastRefusedAreaLeavesTheTotalAsItWas) {
+  // 9E30 swallows the 5 squares before it in single precision; the total must come back to 5,
+  // so that 56 more squares exceed the 60 of the plant.
+  AreasRun run("500{Enter}9E30{Enter}x5600{Enter}", 2, 10, 100, 60);
+  EXPECT_EQ(run.text(23, 2, 38), kExceeds);
+  EXPECT_EQ(run.text(8, 33, 6), "%  8.3");  // the read-out of the 5 squares
+  AreasRun then("500{Enter}9E30{Enter}x5600{Enter}x5500{Enter}", 2, 10, 100, 60);
+  EXPECT_EQ(then.counts, (std::vector<float>{0, 5, 55}));
+  EXPECT_EQ(then.text(8, 33, 6), "% 100 ");
+}
+
+TEST(AreasScreen, TheReadOutOfAVastPlantIsANumber) {
+  const struct {
+    float side;
+    float length;
+    const char* area;
+    const char* readout;
+  } cases[] = {
+      {1E19F, 2E19F, "1E38", "% 25.0"},  // 2 x 2 squares, an area beyond single precision
+      {1E17F, 1E18F, "9E35", "% 90.0"},  // 10 x 10: a thousand times the area is beyond it
+  };
+  for (const auto& c : cases) {
+    AreasRun run(std::string(c.area) + "{Enter}", 2, c.side, c.length, c.length);
+    EXPECT_EQ(run.text(8, 33, 6), c.readout) << c.area;
+  }
+  AreasRun exceeds("3E38{Enter}3E38{Enter}", 2, 1E19F, 2E19F, 2E19F);
+  EXPECT_EQ(exceeds.text(23, 2, 38), kExceeds);
+  EXPECT_EQ(exceeds.text(8, 33, 6), "% 75.0");
 }
 
 TEST(AreasScreen, AHalfTenthOfAPercentShowsTheEvenNeighbour) {

@@ -172,6 +172,58 @@ TEST(PlantScreen, PlantsTheLayoutScreensCannotDrawAreImproper) {
   }
 }
 
+TEST(PlantScreen, PlantsWhoseWholeSquaresOrAreaDoNotFitAreImproper) {
+  const struct {
+    const char* keys;
+    bool fits;
+  } cases[] = {
+      // 10.049 x 1.049 squares: 10 whole ones, although the product rounds to 11.
+      {"100.49{Enter}10.49{Enter}11{Enter}{Enter}{Enter}{Enter}{Enter}", false},
+      {"100.49{Enter}10.49{Enter}10{Enter}{Enter}{Enter}{Enter}{Enter}", true},
+      // 2.5 departments need 3 squares: with 2 the second department would fill the plant with
+      // departments still to come, for ever.
+      {"20{Enter}10{Enter}2.5{Enter}{Enter}{Enter}{Enter}{Enter}", false},
+      {"30{Enter}10{Enter}2.5{Enter}{Enter}{Enter}{Enter}{Enter}", true},
+      // A length times width beyond single precision.
+      {"2E19{Enter}2E19{Enter}2{Enter}{Enter}{Enter}{Enter}1E19{Enter}", false},
+      {"2E18{Enter}2E18{Enter}2{Enter}{Enter}{Enter}{Enter}1E18{Enter}", true},
+  };
+  for (const auto& c : cases) {
+    PlantRun run(c.keys);
+    EXPECT_EQ(run.text(22, 57, 20), c.fits ? "    <Esc = Quit>    " : "   Improper Size!   ")
+        << c.keys;
+    EXPECT_EQ(run.records.layout_grid.allocated(), c.fits) << c.keys;
+  }
+}
+
+// A reply with a comma is refused with "Redo from start" on the next row and read again at the
+// start of the row below; a refusal of that reply blanks its own row at the field's column.
+TEST(PlantScreen, AfterRedoFromStartTheBlanksGoToTheReplysOwnRow) {
+  const struct {
+    const char* keys;
+    int redo_row;
+    int column;
+    const char* first_reply;  // still standing on the field's row
+    int blanks;
+  } cases[] = {
+      {"100{Enter}60{Enter}1,2{Enter}abc{Enter}", 16, 33, "1,2", 2},
+      {"100{Enter}1,2{Enter}1200{Enter}", 14, 70, "1,2", 4},
+      {"100{Enter}60{Enter}5{Enter}{Enter}4,5{Enter}-1{Enter}", 20, 57, "4,5", 2},
+  };
+  for (const auto& c : cases) {
+    PlantRun run(c.keys);
+    const int field_row = c.redo_row - 1;
+    const int reply_row = c.redo_row + 1;
+    EXPECT_EQ(run.text(c.redo_row, 1, 15), "Redo from start") << c.keys;
+    EXPECT_EQ(run.text(field_row, c.column, 3), c.first_reply) << c.keys;
+    for (int k = 0; k < c.blanks; ++k) {
+      EXPECT_TRUE(run.session.screen().is_text_cell(reply_row, c.column + k))
+          << c.keys << ": no blank at row " << reply_row << ", column " << c.column + k;
+      EXPECT_EQ(run.text(reply_row, c.column + k, 1), " ") << c.keys;
+    }
+  }
+}
+
 TEST(PlantScreen, LengthAndWidthRefusals) {
   // An empty or non-digit length starts the screen again; width refusals ask the width again.
   PlantRun a("{Enter}abc{Enter}100{Enter}120{Enter}0{Enter}{Enter}100{Enter}");

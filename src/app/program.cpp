@@ -52,8 +52,11 @@ void run_program(Machine& m, Records& records) {
   title_screen(m);
   help_screen(m);
   enter_parameters(m, records);
-  areas_screen(m, records.department_count, records.department_areas, records.unit_square_counts,
-               records.unit_square_side, records.plant_length, records.plant_width);
+  areas_screen(m,
+               {.length = records.plant_length,
+                .width = records.plant_width,
+                .unit_square_side = records.unit_square_side},
+               records.department_count, records.department_areas, records.unit_square_counts);
   chart_screen(m, records.closeness_value_chart, records.closeness_letter_chart,
                records.department_count);
   hand_over_to_generation(m);

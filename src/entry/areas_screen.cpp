@@ -36,13 +36,6 @@ constexpr Segment kGauge[] = {
     {false, 245, 58, 253, 63}, {false, 245, 46, 254, 46}, {false, 307, 52, 301, 48},
 };
 
-struct Plant {
-  float side;
-  float length;
-  float width;
-  float capacity() const { return length * width / (side * side); }
-};
-
 void draw_frame(Machine& m) {
   m.set_mode(PageMode::Small);
   m.page().remove_region();
@@ -56,8 +49,17 @@ void draw_frame(Machine& m) {
   m.console().new_line();
 }
 
-// The share of the plant that the departments so far use, in tenths of a percent.
-void show_land_use(Machine& m, float used_total, const Plant& plant) {
+// The share of the plant that the departments so far use, in tenths of a percent. For a plant so
+// large that a thousand times its area is beyond single precision the share is worked out from
+// the grid's columns and rows instead, so that it never reads as "nan".
+float land_used_tenths(float used_total, const PlantGround& plant) {
+  const float side = plant.unit_square_side;
+  const float x = 1000.0F * used_total * side * side / (plant.length * plant.width);
+  if (std::isfinite(x)) return x;
+  return 1000.0F * used_total / (plant.grid_columns() * plant.grid_rows());
+}
+
+void show_land_use(Machine& m, float used_total, const PlantGround& plant) {
   for (const Segment& s : kGauge) {
     if (s.is_box) {
       m.page().box(s.x1, s.y1, s.x2, s.y2, kGaugeColour);
@@ -68,7 +70,7 @@ void show_land_use(Machine& m, float used_total, const Plant& plant) {
   m.console().set_colour(kReadoutColour);
   write_at(m, 5, 34, "LAND");
   write_at(m, 6, 34, "USED");
-  const float x = 1000.0F * used_total * plant.side * plant.side / (plant.length * plant.width);
+  const float x = land_used_tenths(used_total, plant);
   const float whole = std::floor(x);
   if (whole > 1000) return;  // the read-out keeps its text
   if (whole == 1000) {
@@ -88,9 +90,12 @@ void show_message_and_wait(Machine& m, const char* message) {
 
 enum class Asked { Accepted, Restart };
 
-// Asks department i on its row until it is accepted, or the plant is full too early.
+// Asks department i on its row until it is accepted, or the plant is full too early. The capacity
+// is the plant's whole unit squares, so that the departments accepted can always be laid out.
 Asked ask_department(Machine& m, int i, int row, float department_count, float& area,
-                     float& squares, float& used_total, const Plant& plant) {
+                     float& squares, float& used_total, const PlantGround& plant) {
+  const float capacity = plant.whole_squares();
+  const float side = plant.unit_square_side;
   while (true) {
     m.console().set_colour(kQuestionColour);
     m.console().locate(row, 2);
@@ -108,22 +113,23 @@ Asked ask_department(Machine& m, int i, int row, float department_count, float& 
       continue;
     }
     area = reading.value;
-    squares = std::floor(area / (plant.side * plant.side));
+    squares = std::floor(area / (side * side));
+    // A vast refused area would swallow the total in single precision: it goes back to this.
+    const float total_before = used_total;
     used_total += squares;
     show_land_use(m, used_total, plant);
-    const float capacity = plant.capacity();
-    if (squares == 0 && used_total < nearest_whole(capacity)) {
+    if (squares == 0 && used_total < capacity) {
       show_message_and_wait(m, kTooSmall);
       blanks_at(m, row, kEraseColumn, 6);
       continue;
     }
-    if (static_cast<float>(i) < department_count && used_total == nearest_whole(capacity)) {
+    if (static_cast<float>(i) < department_count && used_total == capacity) {
       m.tone(440, 0.2F);
       show_message_and_wait(m, kNoVacancy);
       return Asked::Restart;
     }
     if (used_total > capacity) {
-      used_total -= squares;
+      used_total = total_before;
       show_message_and_wait(m, kExceeds);
       blanks_at(m, row, kEraseColumn, 6);
       continue;
@@ -134,7 +140,7 @@ Asked ask_department(Machine& m, int i, int row, float department_count, float& 
 
 // One pass over all departments; false when the screen must start again.
 bool ask_all_departments(Machine& m, float department_count, std::vector<float>& areas,
-                         std::vector<float>& counts, const Plant& plant) {
+                         std::vector<float>& counts, const PlantGround& plant) {
   float used_total = 0;
   int row = 5;
   const int last = loop_last(department_count);
@@ -151,10 +157,8 @@ bool ask_all_departments(Machine& m, float department_count, std::vector<float>&
 
 }  // namespace
 
-void areas_screen(Machine& m, float department_count, std::vector<float>& department_areas,
-                  std::vector<float>& unit_square_counts, float unit_square_side,
-                  float plant_length, float plant_width) {
-  const Plant plant{unit_square_side, plant_length, plant_width};
+void areas_screen(Machine& m, const PlantGround& plant, float department_count,
+                  std::vector<float>& department_areas, std::vector<float>& unit_square_counts) {
   while (true) {
     draw_frame(m);
     if (!ask_all_departments(m, department_count, department_areas, unit_square_counts, plant)) {

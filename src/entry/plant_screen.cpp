@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "entry/plant_ground.h"
 #include "shell/numbers.h"
 #include "shell/screen_text.h"
 
@@ -25,7 +26,7 @@ constexpr const char* kSideLabel = " Unit  Square's  Side  Size  (Default =10) ?
 
 struct Field {
   int label_row;
-  int reply_row;
+  int reply_row;  // where the reply is first asked
   int reply_column;
 };
 constexpr Field kLength{13, 13, 49};
@@ -64,8 +65,10 @@ std::string ask(Machine& m, const Field& field) {
   return read_reply_at(m, field.reply_row, field.reply_column);
 }
 
+// The blanks go to the row the reply was typed on: the row above the cursor that reading it
+// left at the start of the next row. After "Redo from start" that is lower than the field's row.
 void erase(Machine& m, const Field& field, int blanks) {
-  blanks_at(m, field.reply_row, field.reply_column, blanks);
+  blanks_at(m, m.console().row() - 1, field.reply_column, blanks);
 }
 
 void label(Machine& m, const Field& field, const char* text) {
@@ -193,8 +196,9 @@ void ask_layouts_per_iteration(Machine& m, Records& r) {
 
 // The side must divide the whole length and the whole width. Beyond that the program refuses,
 // with the same message, a side that rounds to 0, a number beyond the single-precision range,
-// and a plant whose grid cannot be drawn (more than 118 columns or 100 rows, less than one whole
-// row or column) or cannot hold one unit square for each department.
+// a plant whose area or unit-square area is beyond it, and a plant whose grid cannot be drawn
+// (more than 118 columns or 100 rows, less than one whole row or column) or whose whole unit
+// squares are fewer than the departments (each needs one: fewer would trap the areas entry).
 bool plant_fits(const Records& r, float side) {
   const double whole_length = nearest_whole(r.plant_length);
   const double whole_width = nearest_whole(r.plant_width);
@@ -207,7 +211,9 @@ bool plant_fits(const Records& r, float side) {
   const float rows = r.plant_width / side;
   if (!(columns <= kMaxGridColumns && rows <= kMaxGridRows)) return false;
   if (loop_last(columns) < 1 || loop_last(rows) < 1) return false;
-  return nearest_whole(columns * rows) >= r.department_count;
+  if (!std::isfinite(r.plant_length * r.plant_width) || !std::isfinite(side * side)) return false;
+  const PlantGround plant{r.plant_length, r.plant_width, side};
+  return plant.whole_squares() >= r.department_count;
 }
 
 void ask_unit_square_side(Machine& m, Records& r) {
