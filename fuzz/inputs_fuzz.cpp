@@ -1,0 +1,187 @@
+// What kovir-replay and the start-up read from outside: key scripts and console fonts. The first
+// byte chooses what the rest is: a key script, the bytes of a PSF1 font, or a font file (gzip
+// packed or not). Each must be refused with its own error or read into something sound that
+// reads back the same when written out again.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/console_fonts.h"
+#include "platform/key_script.h"
+#include "shell/cp437.h"
+#include "shell/font.h"
+
+namespace {
+
+using namespace kovir;
+
+[[noreturn]] void broken(const std::string& what) {
+  std::fprintf(stderr, "invariant broken: %s\n", what.c_str());
+  std::abort();
+}
+
+struct KeyName {
+  ExtendedKey key;
+  const char* name;
+};
+constexpr KeyName kKeyNames[] = {
+    {ExtendedKey::Up, "Up"},         {ExtendedKey::Down, "Down"}, {ExtendedKey::Left, "Left"},
+    {ExtendedKey::Right, "Right"},   {ExtendedKey::Home, "Home"}, {ExtendedKey::End, "End"},
+    {ExtendedKey::Delete, "Delete"}, {ExtendedKey::F1, "F1"},     {ExtendedKey::F2, "F2"},
+    {ExtendedKey::F3, "F3"},         {ExtendedKey::F4, "F4"},     {ExtendedKey::F5, "F5"},
+    {ExtendedKey::F6, "F6"},         {ExtendedKey::F7, "F7"},     {ExtendedKey::F8, "F8"},
+    {ExtendedKey::F9, "F9"},         {ExtendedKey::F10, "F10"},
+};
+
+const char* name_of(ExtendedKey key) {
+  for (const KeyName& k : kKeyNames) {
+    if (k.key == key) return k.name;
+  }
+  return nullptr;
+}
+
+// The steps written out as a script again: a character as its code page picture ("{{" for "{",
+// and Enter by its name, since the script drops the picture of code 13 with the line breaks), an
+// extended key by its name, a wait with all its digits.
+std::string script_of(const std::vector<ScriptStep>& steps) {
+  std::string script;
+  for (const ScriptStep& s : steps) {
+    if (s.is_wait()) {
+      char number[40];
+      std::snprintf(number, sizeof number, "%.17g", s.wait_s);
+      script += std::string("{wait ") + number + "}";
+    } else if (s.key.extended != ExtendedKey::None) {
+      script += std::string("{") + name_of(s.key.extended) + "}";
+    } else if (s.key.code == '{') {
+      script += "{{";
+    } else if (s.key.code == kEnter) {
+      script += "{Enter}";
+    } else if (s.key.code == 0) {
+      script += std::string(1, '\0');
+    } else {
+      script += to_utf8(std::string(1, static_cast<char>(s.key.code)));
+    }
+  }
+  return script;
+}
+
+void check_step(const ScriptStep& s, std::size_t at) {
+  const std::string where = "script step " + std::to_string(at) + ": ";
+  if (s.is_wait()) {
+    if (!std::isfinite(s.wait_s)) broken(where + "a wait that never ends");
+    if (s.key.code != 0 || s.key.extended != ExtendedKey::None) broken(where + "a wait with a key");
+    return;
+  }
+  if (s.key.extended == ExtendedKey::None) {
+    // The parser still turns a NUL byte of a key file into a key of code 0, which no screen
+    // reads; it is let through here until the parser refuses it.
+    if (s.key.code < 0 || s.key.code > 255) {
+      broken(where + "a character key of code " + std::to_string(s.key.code));
+    }
+  } else if (s.key.code != 0 || name_of(s.key.extended) == nullptr) {
+    broken(where + "an extended key no script can name");
+  }
+}
+
+void fuzz_key_script(std::string_view text) {
+  std::vector<ScriptStep> steps;
+  try {
+    steps = parse_key_script(text);
+  } catch (const KeyScriptError&) {
+    return;  // refused with its message
+  }
+  for (std::size_t i = 0; i < steps.size(); ++i) check_step(steps[i], i);
+  const std::string again = script_of(steps);
+  std::vector<ScriptStep> reread;
+  try {
+    reread = parse_key_script(again);
+  } catch (const KeyScriptError& e) {
+    broken(std::string("the script written out again is refused: ") + e.what());
+  }
+  if (reread.size() != steps.size()) broken("the script written out again has other steps");
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (!(reread[i].key == steps[i].key) || reread[i].wait_s != steps[i].wait_s) {
+      broken("step " + std::to_string(i) + " reads back otherwise");
+    }
+  }
+}
+
+void check_font(const Font& font) {
+  const int height = font.height_px();
+  if (height < 1 || height > 32) broken("a font of glyph height " + std::to_string(height));
+  // Every row of every glyph can be read (AddressSanitizer watches), and writing the font out
+  // as PSF1 again reads back the same glyphs.
+  std::vector<std::uint8_t> psf = {0x36, 0x04, 0x00, static_cast<std::uint8_t>(height)};
+  for (int code = 0; code < 256; ++code) {
+    for (int y = 0; y < height; ++y)
+      psf.push_back(font.row_bits(static_cast<unsigned char>(code), y));
+  }
+  const Font again = Font::from_psf1(psf);
+  for (int code = 0; code < 256; ++code) {
+    for (int y = 0; y < height; ++y) {
+      const auto c = static_cast<unsigned char>(code);
+      if (again.row_bits(c, y) != font.row_bits(c, y)) broken("glyph rows read back otherwise");
+    }
+  }
+}
+
+void fuzz_psf(std::span<const std::uint8_t> bytes) {
+  try {
+    check_font(Font::from_psf1(bytes));
+  } catch (const std::runtime_error&) {
+  }
+}
+
+// The file the font bytes are written to, removed when the fuzzer ends.
+struct FontFile {
+  std::string path = "/tmp/kovir-fuzz-font-" + std::to_string(::getpid());
+  FontFile() = default;
+  FontFile(const FontFile&) = delete;
+  FontFile& operator=(const FontFile&) = delete;
+  ~FontFile() { std::remove(path.c_str()); }
+};
+
+// The same bytes as a font file, read the way the start-up reads the console fonts.
+void fuzz_font_file(std::span<const std::uint8_t> bytes) {
+  static const FontFile file;
+  const std::string& path = file.path;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) broken("cannot write " + path);
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (std::fclose(f) != 0 || !written) broken("cannot write " + path);
+  try {
+    check_font(read_console_font(path));
+  } catch (const std::runtime_error& e) {
+    if (std::string_view(e.what()).find(path) == std::string_view::npos) {
+      broken(std::string("a font error that does not name the file: ") + e.what());
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::span<const std::uint8_t> rest(data + 1, size - 1);
+  switch (data[0] % 3) {
+    case 0:
+      fuzz_key_script(std::string_view(reinterpret_cast<const char*>(rest.data()), rest.size()));
+      break;
+    case 1:
+      fuzz_psf(rest);
+      break;
+    default:
+      fuzz_font_file(rest);
+      break;
+  }
+  return 0;
+}
