@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,8 @@ class CheckingBackend final : public Backend {
   CheckingBackend(std::vector<ScriptStep> script, double clock_start_s)
       : inner_(std::move(script), clock_start_s) {}
   void watch(const Records& records) { records_ = &records; }
+  // Called whenever the program waits for a key with no time limit.
+  void on_user_wait(std::function<void()> call) { on_user_wait_ = std::move(call); }
   int waits() const { return waits_; }
   int generation_waits() const { return generation_waits_; }
   double elapsed_s() const { return inner_.elapsed_s(); }
@@ -158,6 +161,7 @@ class CheckingBackend final : public Backend {
   void attach(const Page& page, Keyboard& keys) override { inner_.attach(page, keys); }
   bool wait_for_press(std::optional<double> limit_s) override {
     checkpoint(!limit_s.has_value());
+    if (!limit_s && on_user_wait_) on_user_wait_();
     polled_since_wait_ = false;
     return inner_.wait_for_press(limit_s);
   }
@@ -197,6 +201,7 @@ class CheckingBackend final : public Backend {
 
   HeadlessBackend inner_;
   const Records* records_ = nullptr;
+  std::function<void()> on_user_wait_;
   bool polled_since_wait_ = false;
   int waits_ = 0;
   int generation_waits_ = 0;
@@ -206,29 +211,25 @@ class CheckingBackend final : public Backend {
 // ---------------------------------------------------------------------------------------------
 // The printer: a device that takes a piece byte by byte and jams at a byte the input chooses.
 // As the contract of Printer asks, a piece that jams leaves nothing on the paper; a printer that
-// is not ready has lost the job it had open. Every job that ends must be one whole printout of
-// the layout the program prints.
+// goes off has lost the job it had open, and stays off until the user is asked for a key (the
+// printout has then given up). Every job that ends must be one whole printout of the layout the
+// program prints.
 
 class JammingPrinter final : public Printer {
  public:
   explicit JammingPrinter(std::uint8_t mood) : mood_(mood) {}
   void watch(const Records& records) { records_ = &records; }
   int printouts() const { return printouts_; }
+  void switch_on() { off_ = false; }
 
   void begin_job() override {
-    if (not_ready_calls_ > 0) {
-      --not_ready_calls_;
-      throw PrinterFault{PrinterFaultKind::NotReady};
-    }
+    if (off_) throw PrinterFault{PrinterFaultKind::NotReady};
     if (mode() == 1) throw PrinterFault{PrinterFaultKind::NotReady};
     if (!open_) paper_.clear();
     open_ = true;
   }
   void write(std::string_view cp437_text) override {
-    if (not_ready_calls_ > 0) {
-      --not_ready_calls_;
-      throw PrinterFault{PrinterFaultKind::NotReady};
-    }
+    if (off_) throw PrinterFault{PrinterFaultKind::NotReady};
     if (!open_) broken("a piece written with no job open");
     ++pieces_;
     const std::size_t kept = paper_.size();
@@ -241,13 +242,14 @@ class JammingPrinter final : public Printer {
       if (mode() == 3 && pieces_ == 9 && i == middle) {
         paper_.clear();  // switched off: the open job is lost
         open_ = false;
-        not_ready_calls_ = 3;  // and off for the rest of the printout
+        off_ = true;
         throw PrinterFault{PrinterFaultKind::NotReady};
       }
       paper_.push_back(cp437_text[i]);
     }
   }
   void end_job() override {
+    if (off_) throw PrinterFault{PrinterFaultKind::NotReady};
     if (!open_) return;
     if (mode() == 4 && ++end_failures_ <= 2) throw PrinterFault{PrinterFaultKind::Other};
     open_ = false;
@@ -298,7 +300,7 @@ class JammingPrinter final : public Printer {
   std::string paper_;  // the open job, code page 437
   bool open_ = false;
   int pieces_ = 0;
-  int not_ready_calls_ = 0;
+  bool off_ = false;
   int end_failures_ = 0;
   int printouts_ = 0;
 };
@@ -369,6 +371,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Session session(backend, printer);
   const Records& records = session.records();
   backend.watch(records);
+  backend.on_user_wait([&printer] { printer.switch_on(); });
   printer.watch(records);
   const EndReason end = session.run();
   const char* ending = end == EndReason::ScriptDone ? "the keys ran out" : "the end of the program";
