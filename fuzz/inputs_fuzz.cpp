@@ -1,9 +1,10 @@
 // What kovir-replay and the start-up read from outside: key scripts and console fonts. The first
-// byte chooses what the rest is: a key script, the bytes of a PSF1 font, or a font file (gzip
-// packed or not). Each must be refused with its own error or read into something sound that
-// reads back the same when written out again.
+// byte chooses what the rest is: a key script, the bytes of a PSF1 font, or a console font file
+// (gzip-packed or not, with or without its Unicode table). Each must be refused with its own
+// error or read into something sound that reads back the same when written out again.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -150,20 +151,78 @@ struct FontFile {
   ~FontFile() { std::remove(path.c_str()); }
 };
 
-// The same bytes as a font file, read the way the start-up reads the console fonts.
-void fuzz_font_file(std::span<const std::uint8_t> bytes) {
-  static const FontFile file;
-  const std::string& path = file.path;
+// A console font file as PSF1 bytes again: its glyphs, and its Unicode table when it has one
+// (each glyph followed by the characters it is the first glyph for).
+std::vector<std::uint8_t> psf1_of(const ConsoleFontFile& font) {
+  const bool table = !font.glyph_of.empty();
+  const auto mode =
+      static_cast<std::uint8_t>((font.glyph_count == 512 ? 0x01 : 0) | (table ? 0x02 : 0));
+  std::vector<std::uint8_t> psf = {0x36, 0x04, mode, static_cast<std::uint8_t>(font.height_px)};
+  psf.insert(psf.end(), font.rows.begin(), font.rows.end());
+  if (!table) return psf;
+  std::vector<std::vector<char32_t>> drawn(static_cast<std::size_t>(font.glyph_count));
+  for (const auto& [character, glyph] : font.glyph_of) {
+    drawn[static_cast<std::size_t>(glyph)].push_back(character);
+  }
+  for (auto& characters : drawn) {
+    std::sort(characters.begin(), characters.end());
+    for (const char32_t c : characters) {
+      psf.push_back(static_cast<std::uint8_t>(c & 0xFF));
+      psf.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
+    psf.push_back(0xFF);
+    psf.push_back(0xFF);
+  }
+  return psf;
+}
+
+void write_file(const std::string& path, std::span<const std::uint8_t> bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) broken("cannot write " + path);
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   if (std::fclose(f) != 0 || !written) broken("cannot write " + path);
+}
+
+void check_font_file(const ConsoleFontFile& font) {
+  if (font.height_px < 1 || font.height_px > 32)
+    broken("a font file of glyph height " + std::to_string(font.height_px));
+  if (font.glyph_count != 256 && font.glyph_count != 512)
+    broken("a font file of " + std::to_string(font.glyph_count) + " glyphs");
+  if (font.rows.size() !=
+      static_cast<std::size_t>(font.glyph_count) * static_cast<std::size_t>(font.height_px)) {
+    broken("a font file whose rows are not its glyphs");
+  }
+  for (const auto& [character, glyph] : font.glyph_of) {
+    if (glyph < 0 || glyph >= font.glyph_count) broken("a Unicode table entry beyond the glyphs");
+    if (character == 0xFFFF || character == 0xFFFE) broken("a separator read as a character");
+  }
+  for (int g = 0; g < font.glyph_count; ++g) {
+    if (font.glyph(g).size() != static_cast<std::size_t>(font.height_px))
+      broken("a glyph of the wrong height");
+  }
+}
+
+// The same bytes as a console font file, read the way the start-up reads the console fonts;
+// a font it reads, written out again, must read back the same.
+void fuzz_font_file(std::span<const std::uint8_t> bytes) {
+  static const FontFile file;
+  const std::string& path = file.path;
+  write_file(path, bytes);
+  ConsoleFontFile font;
   try {
-    check_font(read_console_font(path));
+    font = read_console_font_file(path);
   } catch (const std::runtime_error& e) {
     if (std::string_view(e.what()).find(path) == std::string_view::npos) {
       broken(std::string("a font error that does not name the file: ") + e.what());
     }
+    return;
+  }
+  check_font_file(font);
+  write_file(path, psf1_of(font));
+  const ConsoleFontFile again = read_console_font_file(path);
+  if (again.height_px != font.height_px || again.glyph_count != font.glyph_count ||
+      again.rows != font.rows || again.glyph_of != font.glyph_of) {
+    broken("the font file written out again reads back otherwise");
   }
 }
 
