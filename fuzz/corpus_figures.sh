@@ -8,9 +8,10 @@ target=$1
 shift
 traces=$(mktemp)
 trap 'rm -f "$traces"' EXIT
+# Each input's line is picked out by a process of its own, so that four runs do not mix lines.
 find "$@" -type f -print0 |
-  xargs -0 -P4 -n1 env KOVIR_FUZZ_TRACE=1 "$target" -runs=1 -detect_leaks=0 2>&1 |
-  grep -E '^[0-9]+ keys;' >"$traces" || true
+  xargs -0 -P4 -n1 sh -c 'KOVIR_FUZZ_TRACE=1 "$0" -runs=1 -detect_leaks=0 "$1" 2>&1 |
+    grep -E "^[0-9]+ keys;"' "$target" >"$traces" || true
 sort -n "$traces" | awk '
   { keys[NR] = $1; waits += $6; if ($6 > 0) generation++; printouts += $9;
     if ($9 > 0) printing++; if ($0 ~ /end of the program/) ended++ }
