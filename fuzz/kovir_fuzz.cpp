@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -152,8 +151,6 @@ class CheckingBackend final : public Backend {
   CheckingBackend(std::vector<ScriptStep> script, double clock_start_s)
       : inner_(std::move(script), clock_start_s) {}
   void watch(const Records& records) { records_ = &records; }
-  // Called whenever the program waits for a key with no time limit.
-  void on_user_wait(std::function<void()> call) { on_user_wait_ = std::move(call); }
   int waits() const { return waits_; }
   int generation_waits() const { return generation_waits_; }
   double elapsed_s() const { return inner_.elapsed_s(); }
@@ -161,7 +158,6 @@ class CheckingBackend final : public Backend {
   void attach(const Page& page, Keyboard& keys) override { inner_.attach(page, keys); }
   bool wait_for_press(std::optional<double> limit_s) override {
     checkpoint(!limit_s.has_value());
-    if (!limit_s && on_user_wait_) on_user_wait_();
     polled_since_wait_ = false;
     return inner_.wait_for_press(limit_s);
   }
@@ -201,7 +197,6 @@ class CheckingBackend final : public Backend {
 
   HeadlessBackend inner_;
   const Records* records_ = nullptr;
-  std::function<void()> on_user_wait_;
   bool polled_since_wait_ = false;
   int waits_ = 0;
   int generation_waits_ = 0;
@@ -210,17 +205,16 @@ class CheckingBackend final : public Backend {
 
 // ---------------------------------------------------------------------------------------------
 // The printer: a device that takes a piece byte by byte and jams at a byte the input chooses.
-// As the contract of Printer asks, a piece that jams leaves nothing on the paper; a printer that
-// goes off has lost the job it had open, and stays off until the user is asked for a key (the
-// printout has then given up). Every job that ends must be one whole printout of the layout the
-// program prints.
+// As the contract of Printer asks, a piece that jams leaves nothing on the paper, and a printer
+// that goes off refuses the job it had open: nothing of it prints, and every further call is not
+// ready until the job is ended or cancelled. Every job that ends must be one whole printout of the
+// layout the program prints.
 
 class JammingPrinter final : public Printer {
  public:
   explicit JammingPrinter(std::uint8_t mood) : mood_(mood) {}
   void watch(const Records& records) { records_ = &records; }
   int printouts() const { return printouts_; }
-  void switch_on() { off_ = false; }
 
   void begin_job() override {
     if (off_) throw PrinterFault{PrinterFaultKind::NotReady};
@@ -230,7 +224,7 @@ class JammingPrinter final : public Printer {
   }
   void write(std::string_view cp437_text) override {
     if (off_) throw PrinterFault{PrinterFaultKind::NotReady};
-    if (!open_) broken("a piece written with no job open");
+    if (!open_) begin_job();
     ++pieces_;
     const std::size_t kept = paper_.size();
     const std::size_t middle = cp437_text.size() / 2;
@@ -240,28 +234,31 @@ class JammingPrinter final : public Printer {
         throw PrinterFault{PrinterFaultKind::Other};
       }
       if (mode() == 3 && pieces_ == 9 && i == middle) {
-        paper_.clear();  // switched off: the open job is lost
-        open_ = false;
-        off_ = true;
+        off_ = true;  // switched off: the open job is refused
         throw PrinterFault{PrinterFaultKind::NotReady};
       }
       paper_.push_back(cp437_text[i]);
     }
   }
   void end_job() override {
-    if (off_) throw PrinterFault{PrinterFaultKind::NotReady};
+    if (off_) {  // a refused job just ends
+      drop_job();
+      return;
+    }
     if (!open_) return;
     if (mode() == 4 && ++end_failures_ <= 2) throw PrinterFault{PrinterFaultKind::Other};
     open_ = false;
     check_printout();
     ++printouts_;
   }
-  void cancel_job() noexcept override {
-    paper_.clear();
-    open_ = false;
-  }
+  void cancel_job() noexcept override { drop_job(); }
 
  private:
+  void drop_job() {
+    paper_.clear();
+    open_ = false;
+    off_ = false;
+  }
   int mode() const { return mood_ % 7; }
   // Mode 2 jams in the middle of every 37th piece, mode 5 at one of the first bytes of every
   // 23rd (each jam shows the error for half a second of virtual time). The attempt after a jam
@@ -371,7 +368,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Session session(backend, printer);
   const Records& records = session.records();
   backend.watch(records);
-  backend.on_user_wait([&printer] { printer.switch_on(); });
   printer.watch(records);
   const EndReason end = session.run();
   const char* ending = end == EndReason::ScriptDone ? "the keys ran out" : "the end of the program";
