@@ -30,11 +30,15 @@ void LinePrinter::item(std::string_view text, bool line_end) {
   column_ = column;
 }
 
+// Nothing more goes into a job that is ended or dropped, so the next printout starts at the
+// first column, whatever became of the last line of this one.
 void LinePrinter::end_job() {
+  column_ = 1;
   printer_.end_job();
 }
 
 void LinePrinter::cancel_job() noexcept {
+  column_ = 1;
   printer_.cancel_job();
 }
 

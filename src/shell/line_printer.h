@@ -1,6 +1,7 @@
 #pragma once
 // The printer as the program writes to it: items with the same column rule as the screen, on
-// lines of 80 characters, and line ends. The column is kept from piece to piece.
+// lines of 80 characters, and line ends. The column is kept from piece to piece within a job;
+// every job starts at the first column.
 
 #include <string>
 #include <string_view>
