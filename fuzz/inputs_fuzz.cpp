@@ -51,8 +51,7 @@ const char* name_of(ExtendedKey key) {
 }
 
 // The steps written out as a script again: a character as its code page picture ("{{" for "{",
-// and Enter by its name, since the script drops the picture of code 13 with the line breaks), an
-// extended key by its name, a wait with all its digits.
+// Enter by its name), an extended key by its name, a wait with all its digits.
 std::string script_of(const std::vector<ScriptStep>& steps) {
   std::string script;
   for (const ScriptStep& s : steps) {
@@ -66,8 +65,6 @@ std::string script_of(const std::vector<ScriptStep>& steps) {
       script += "{{";
     } else if (s.key.code == kEnter) {
       script += "{Enter}";
-    } else if (s.key.code == 0) {
-      script += std::string(1, '\0');
     } else {
       script += to_utf8(std::string(1, static_cast<char>(s.key.code)));
     }
@@ -83,9 +80,8 @@ void check_step(const ScriptStep& s, std::size_t at) {
     return;
   }
   if (s.key.extended == ExtendedKey::None) {
-    // The parser still turns a NUL byte of a key file into a key of code 0, which no screen
-    // reads; it is let through here until the parser refuses it.
-    if (s.key.code < 0 || s.key.code > 255) {
+    // A NUL byte is refused, so a character key has a code of 1 to 255.
+    if (s.key.code < 1 || s.key.code > 255) {
       broken(where + "a character key of code " + std::to_string(s.key.code));
     }
   } else if (s.key.code != 0 || name_of(s.key.extended) == nullptr) {

@@ -24,6 +24,18 @@ TEST(KeyScript, NamesBracesAndWaits) {
   EXPECT_THROW(parse_key_script("{Enter"), KeyScriptError);
 }
 
+// A key file's line breaks only separate keys, but the pictures that share their codes type
+// themselves, and a NUL byte is no key at all.
+TEST(KeyScript, LineBreaksSeparateAndPicturesTypeThemselves) {
+  const auto steps = parse_key_script("1\r\n2\n◙♪");
+  ASSERT_EQ(steps.size(), 4U);
+  EXPECT_EQ(steps[0].key, Key::character('1'));
+  EXPECT_EQ(steps[1].key, Key::character('2'));
+  EXPECT_EQ(steps[2].key, Key::character(10));
+  EXPECT_EQ(steps[3].key, Key::character(13));
+  EXPECT_THROW(parse_key_script(std::string_view("a\0b", 3)), KeyScriptError);
+}
+
 TEST(KeyScript, AWaitIsSecondsWithAPointFromNoneToADay) {
   EXPECT_DOUBLE_EQ(parse_key_script("{wait 86400}")[0].wait_s, 86400);
   EXPECT_DOUBLE_EQ(parse_key_script("{wait 1e3}")[0].wait_s, 1000);

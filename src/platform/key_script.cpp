@@ -62,7 +62,18 @@ ScriptStep named_step(std::string_view name) {
 
 std::vector<ScriptStep> parse_key_script(std::string_view script) {
   std::vector<ScriptStep> steps;
-  const std::string cp437 = to_cp437(script);
+  if (script.find('\0') != std::string_view::npos) {
+    throw KeyScriptError("a NUL byte in the key script, which is no key");
+  }
+  // Line breaks of a key file only separate keys. They are taken out before the text becomes
+  // code page 437, where the pictures ◙ and ♪ have the codes of line feed and carriage return
+  // and, like every other character, type themselves.
+  std::string unbroken;
+  unbroken.reserve(script.size());
+  for (const char c : script) {
+    if (c != '\n' && c != '\r') unbroken += c;
+  }
+  const std::string cp437 = to_cp437(unbroken);
   std::size_t i = 0;
   while (i < cp437.size()) {
     const char c = cp437[i];
@@ -79,10 +90,6 @@ std::vector<ScriptStep> parse_key_script(std::string_view script) {
         steps.push_back(step);
       }
       i = close + 1;
-      continue;
-    }
-    if (c == '\n' || c == '\r') {  // line breaks in a key file only separate keys
-      ++i;
       continue;
     }
     steps.push_back({Key::character(static_cast<unsigned char>(c))});
