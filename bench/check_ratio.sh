@@ -4,6 +4,8 @@
 # written with SSE2. Medians of interleaved repetitions; on a busy machine a failed round is
 # measured again, up to three rounds, rather than given a looser limit.
 set -euo pipefail
+# Figures are read and written with a decimal point whatever the caller's locale.
+awk() { LC_ALL=C command awk "$@"; }
 bench=$1
 median() {
   echo "$2" | awk -v name="$1_median" '

@@ -1,6 +1,8 @@
 # Shared by the end-to-end tests: a private X display, the program in it, keys typed with
 # xdotool the way a user types them.
 set -euo pipefail
+# Figures are read and written with a decimal point whatever the caller's locale.
+awk() { LC_ALL=C command awk "$@"; }
 
 KOVIR=$1
 KOVIR_REPLAY=$2
