@@ -9,12 +9,44 @@
 
 namespace kovir {
 
+namespace {
+std::size_t keys_left_in(const std::deque<ScriptStep>& steps) {
+  return static_cast<std::size_t>(
+      std::count_if(steps.begin(), steps.end(), [](const ScriptStep& s) { return s.is_key(); }));
+}
+}  // namespace
+
 HeadlessBackend::HeadlessBackend(std::vector<ScriptStep> script, double clock_start_s)
-    : script_(script.begin(), script.end()), clock_start_s_(clock_start_s) {}
+    : clock_base_s_(clock_start_s) {
+  for (const ScriptStep& step : script) {
+    if (step.is_clock()) {
+      clock_values_.push_back({keys_left_in(script_), step.clock_s});
+    } else {
+      script_.push_back(step);
+    }
+  }
+}
+
+void HeadlessBackend::set_clock(double seconds) {
+  clock_base_s_ = seconds;
+  clock_base_elapsed_s_ = elapsed_s_;
+}
+
+// The next script key goes into the buffer; clock values meant for reads before it that none
+// took set the time of day now.
+void HeadlessBackend::press_next() {
+  keys_->press(script_.front().key);
+  outside_s_ = 0;
+  script_.pop_front();
+  ++keys_pressed_;
+  while (!clock_values_.empty() && clock_values_.front().keys_before < keys_pressed_) {
+    set_clock(clock_values_.front().seconds);
+    clock_values_.pop_front();
+  }
+}
 
 std::size_t HeadlessBackend::keys_left() const {
-  return static_cast<std::size_t>(std::count_if(script_.begin(), script_.end(),
-                                                [](const ScriptStep& s) { return !s.is_wait(); }));
+  return keys_left_in(script_);
 }
 
 void HeadlessBackend::advance(double seconds) {
@@ -50,9 +82,7 @@ bool HeadlessBackend::wait_for_press(std::optional<double> limit_s) {
       advance(step.wait_s);
       continue;
     }
-    keys_->press(step.key);
-    outside_s_ = 0;
-    script_.pop_front();
+    press_next();
     return true;
   }
 }
@@ -63,9 +93,7 @@ void HeadlessBackend::poll() {
     advance(0.001);  // a poll loop still moves virtual time on
     return;
   }
-  keys_->press(script_.front().key);
-  outside_s_ = 0;
-  script_.pop_front();
+  press_next();
 }
 
 void HeadlessBackend::wait_outside(double limit_s) {
@@ -81,7 +109,11 @@ void HeadlessBackend::tone(float frequency_hz, float duration_ticks) {
 }
 
 double HeadlessBackend::clock_s() {
-  return std::fmod(clock_start_s_ + elapsed_s_, 86400.0);
+  if (!clock_values_.empty() && clock_values_.front().keys_before == keys_pressed_) {
+    set_clock(clock_values_.front().seconds);
+    clock_values_.pop_front();
+  }
+  return std::fmod(clock_base_s_ + (elapsed_s_ - clock_base_elapsed_s_), 86400.0);
 }
 
 }  // namespace kovir

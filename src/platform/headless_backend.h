@@ -2,7 +2,9 @@
 // The backend of kovir-replay and the screen tests: keys come from a script, time is virtual.
 // Whenever the program waits for, reads or polls a key and the buffer has nothing that call can
 // use, the next script key is pressed. When the script has run out, a wait with no time limit
-// or a poll ends the replay (ProgramEnd with ScriptDone); a pause simply runs out.
+// or a poll ends the replay (ProgramEnd with ScriptDone); a pause simply runs out. A {clock S}
+// of the script is taken by the first clock read before the script's next key is pressed (or,
+// with no read, sets the time of day as that key is pressed); time goes on from there.
 
 #include <deque>
 #include <optional>
@@ -54,9 +56,19 @@ class HeadlessBackend final : public Backend {
 
  private:
   void advance(double seconds);
+  void press_next();
+  void set_clock(double seconds);
 
+  // Keys and waits; the clock values stand apart, each with the number of script keys before it.
+  struct ClockValue {
+    std::size_t keys_before = 0;
+    double seconds = 0;
+  };
   std::deque<ScriptStep> script_;
-  double clock_start_s_ = 0;
+  std::deque<ClockValue> clock_values_;
+  std::size_t keys_pressed_ = 0;
+  double clock_base_s_ = 0;  // the time of day at elapsed_s_ == clock_base_elapsed_s_
+  double clock_base_elapsed_s_ = 0;
   double elapsed_s_ = 0;
   double idle_s_ = 0;
   bool time_limit_reached_ = false;

@@ -56,6 +56,21 @@ ScriptStep named_step(std::string_view name) {
     }
     return ScriptStep{Key{}, seconds};
   }
+  // A clock value the program read where it seeds its random numbers, as a recording keeps it.
+  if (name.substr(0, 6) == "clock ") {
+    const std::string_view number = name.substr(6);
+    double seconds = -1;
+    const auto [end, error] =
+        std::from_chars(number.data(), number.data() + number.size(), seconds);
+    if (error == std::errc{} && end == number.data() + number.size() && seconds >= 0 &&
+        seconds < 86400) {
+      ScriptStep step{Key{}};
+      step.clock_s = seconds;
+      return step;
+    }
+    throw KeyScriptError("{clock S} needs seconds since midnight, 0 to 86399, not {" +
+                         std::string(name) + "}");
+  }
   throw KeyScriptError("unknown key {" + std::string(name) + "} in the key script");
 }
 }  // namespace
@@ -86,7 +101,7 @@ std::vector<ScriptStep> parse_key_script(std::string_view script) {
       const auto close = cp437.find('}', i);
       if (close == std::string::npos) throw KeyScriptError("a { without its } in the key script");
       ScriptStep step = named_step(std::string_view(cp437).substr(i + 1, close - i - 1));
-      if (step.is_wait() || step.key.code != 0 || step.key.extended != ExtendedKey::None) {
+      if (!step.is_key() || step.key.code != 0 || step.key.extended != ExtendedKey::None) {
         steps.push_back(step);
       }
       i = close + 1;

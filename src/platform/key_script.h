@@ -1,7 +1,9 @@
 #pragma once
 // The replay's key script: every character types itself; {Enter} {Esc} {Backspace} {Space}
 // {Tab} {Up} {Down} {Left} {Right} {Home} {End} {Delete} {F1}…{F10} name keys; {{ types {;
-// {wait S} lets S seconds of virtual time pass with no key (at most a day: kMaxWaitSeconds).
+// {wait S} lets S seconds of virtual time pass with no key (at most a day: kMaxWaitSeconds);
+// {clock S} gives the clock reads that come before the next key the time of day S (seconds since
+// midnight), one read each.
 
 #include <stdexcept>
 #include <string_view>
@@ -13,8 +15,11 @@ namespace kovir {
 
 struct ScriptStep {
   Key key;
-  double wait_s = 0;  // > 0: a wait instead of a key
+  double wait_s = 0;    // > 0: a wait instead of a key
+  double clock_s = -1;  // >= 0: a time of day for the clock instead of a key
   bool is_wait() const { return wait_s > 0; }
+  bool is_clock() const { return clock_s >= 0; }
+  bool is_key() const { return !is_wait() && !is_clock(); }
 };
 
 inline constexpr double kMaxWaitSeconds = 86400.0;
