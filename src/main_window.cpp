@@ -1,26 +1,44 @@
 // kovir: the plant-layout generator in its window.
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/front_door.h"
+#include "app/replay.h"
+#include "app/run_report.h"
 #include "app/session.h"
 #include "app/title_icon.h"
+#include "platform/key_recording.h"
+#include "platform/key_script.h"
 #include "platform/page_snapshots.h"
 #include "platform/printers.h"
+#include "platform/recording_backend.h"
 #include "platform/window_backend.h"
 
 namespace {
 constexpr const char* kUsage =
-    "Usage: kovir [--printer DEST] [--renderer auto|accelerated|software]\n"
+    "Usage: kovir [--printer DEST] [--paper a4|letter] [--keys-file FILE] [--record FILE]\n"
+    "             [--report FILE] [--renderer auto|accelerated|software]\n"
     "Builds plant layouts from a relations chart, in a window.\n\n"
-    "  --printer DEST   where printouts go: cups (the default printer, the default),\n"
-    "                   cups:QUEUE, file:PATH (appended as text) or none\n"
-    "  --renderer KIND  how the window is drawn: auto (the default; the graphics card\n"
-    "                   where there is one), accelerated, or software (no OpenGL);\n"
-    "                   also taken from KOVIR_RENDERER\n"
-    "  --help           show this help and end\n"
-    "  --version        show the version and end\n\n"
-    "In the window: Alt+Enter switches full screen, F12 saves the page as kovir-N.png.\n";
+    "  --printer DEST    where printouts go: cups (the default printer, the default),\n"
+    "                    cups:QUEUE, file:PATH (appended as text), pdf:PATH (one PDF a\n"
+    "                    printout: PATH, then PATH-2, PATH-3 ...) or none\n"
+    "  --paper SIZE      the PDF printer's paper, a4 or letter (default: the locale's)\n"
+    "  --keys-file FILE  types the key script in FILE first (as fast as the program\n"
+    "                    reads it), then the keyboard is yours\n"
+    "  --record FILE     keeps every key pressed in a new FILE as a key script that\n"
+    "                    kovir-replay --keys-file plays back to the same run\n"
+    "  --report FILE     writes the problem, every layout built and the best one to a new\n"
+    "                    FILE as JSON Lines\n"
+    "  --renderer KIND   how the window is drawn: auto (the default; the graphics card\n"
+    "                    where there is one), accelerated, or software (no OpenGL);\n"
+    "                    also taken from KOVIR_RENDERER\n"
+    "  --help            show this help and end\n"
+    "  --version         show the version and end\n\n"
+    "In the window: Alt+Enter switches full screen, F12 saves the page as kovir-N.png,\n"
+    "Ctrl+C puts the page's text on the clipboard; closing the window ends at once.\n";
 
 constexpr int kIconSizePx = 64;
 
@@ -40,14 +58,30 @@ kovir::RendererChoice renderer_choice(const kovir::Options& o) {
 
 int main(int argc, char** argv) {
   return kovir::front_door_main(argc, argv, "kovir", false, kUsage, [](const kovir::Options& o) {
+    std::optional<kovir::RunReport> report;
+    if (o.report) report.emplace(*o.report);
+    std::unique_ptr<kovir::KeyScriptFile> record_file;
+    std::unique_ptr<kovir::KeyRecording> recording;
+    if (o.record) {
+      record_file = std::make_unique<kovir::KeyScriptFile>(*o.record);
+      recording = std::make_unique<kovir::KeyRecording>(*record_file);
+    }
+    const std::vector<kovir::ScriptStep> typed =
+        o.keys_file ? kovir::parse_key_script(kovir::read_key_file(*o.keys_file))
+                    : std::vector<kovir::ScriptStep>{};
     kovir::WindowSettings settings;
     settings.renderer = renderer_choice(o);
     settings.icon = kovir::title_icon(kIconSizePx);
     kovir::WindowBackend window(settings);
-    const auto printer = kovir::make_printer(o.printer, window);
     window.on_save_page([](const kovir::Page& page) {
       return kovir::snapshot_message(kovir::save_page_snapshot(page, "."));
     });
-    kovir::Session(window, *printer).run();
+    // A saved script typed first, or a recording: the keys go through the recording backend.
+    std::optional<kovir::RecordingBackend> keys;
+    if (o.record || o.keys_file) keys.emplace(window, typed, recording.get());
+    kovir::Backend& backend = keys ? static_cast<kovir::Backend&>(*keys) : window;
+    const auto printer = kovir::make_printer(o.printer, backend, o.paper);
+    kovir::Printer& used = report ? report->watching_printer(*printer) : *printer;
+    kovir::Session(backend, used, report ? &*report : nullptr).run();
   });
 }

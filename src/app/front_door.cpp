@@ -10,12 +10,13 @@
 namespace kovir {
 
 namespace {
-// The forms of `--printer`: cups, cups:QUEUE, file:PATH, none.
+// The forms of `--printer`: cups, cups:QUEUE, file:PATH, pdf:PATH, none.
 bool is_printer_destination(const std::string& value) {
   const auto with_name = [&](std::string_view prefix) {
     return value.size() > prefix.size() && value.compare(0, prefix.size(), prefix) == 0;
   };
-  return value == "cups" || value == "none" || with_name("cups:") || with_name("file:");
+  return value == "cups" || value == "none" || with_name("cups:") || with_name("file:") ||
+         with_name("pdf:");
 }
 
 double clock_seconds(const std::string& text) {
@@ -49,13 +50,22 @@ Options parse_options(const std::vector<std::string>& args, bool replay) {
       options.printer = value();
       if (!is_printer_destination(options.printer)) {
         throw OptionsError("unknown printer '" + options.printer +
-                           "' (use cups, cups:QUEUE, file:PATH or none)");
+                           "' (use cups, cups:QUEUE, file:PATH, pdf:PATH or none)");
       }
     } else if (!replay && name == "--renderer") {
       options.renderer = value();
     } else if (replay && name == "--keys") {
       options.keys = value();
-    } else if (replay && name == "--keys-file") {
+    } else if (name == "--paper") {
+      options.paper = value();
+      if (options.paper != "a4" && options.paper != "letter") {
+        throw OptionsError("--paper needs a4 or letter");
+      }
+    } else if (name == "--report") {
+      options.report = value();
+    } else if (!replay && name == "--record") {
+      options.record = value();
+    } else if (name == "--keys-file") {
       options.keys_file = value();
     } else if (replay && name == "--screenshot") {
       options.screenshot = value();

@@ -17,6 +17,9 @@ struct Options {
   std::optional<double> clock_s;
   std::optional<std::string> screenshot;
   std::optional<std::string> tones;
+  std::string paper;                  // the PDF printer's: a4, letter, or empty for the locale's
+  std::optional<std::string> report;  // the run report's file
+  std::optional<std::string> record;  // the window's recording of the keys
   bool help = false;
   bool version = false;
 };

@@ -4,6 +4,7 @@
 #include "entry/chart_screen.h"
 #include "entry/plant_screen.h"
 #include "generation/iterations.h"
+#include "generation/run_observer.h"
 #include "info/help_screen.h"
 #include "info/title_screen.h"
 #include "presentation/generation_screens.h"
@@ -48,6 +49,10 @@ void hand_over_to_generation(Machine& m) {
 }  // namespace
 
 void run_program(Machine& m, Records& records) {
+  run_program(m, records, nullptr);
+}
+
+void run_program(Machine& m, Records& records, RunObserver* observer) {
   start_up(m, records);
   title_screen(m);
   help_screen(m);
@@ -60,9 +65,15 @@ void run_program(Machine& m, Records& records) {
   chart_screen(m, records.closeness_value_chart, records.closeness_letter_chart,
                records.department_count);
   hand_over_to_generation(m);
+  if (observer != nullptr) observer->problem_entered(records);
   GenerationScreens screens(m, records);
-  generate(
-      records, m.random(), [&m] { return m.clock_s(); }, screens);
+  const auto clock = [&m, observer] {
+    const double seconds = m.clock_s();
+    if (observer != nullptr) observer->layout_seeded(seconds);
+    return seconds;
+  };
+  generate(records, m.random(), clock, observer != nullptr ? observer->watching(screens) : screens);
+  if (observer != nullptr) observer->generation_done(records);
   optimum_screen(m, records);
 }
 

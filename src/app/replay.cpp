@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
+#include "app/run_report.h"
 #include "app/session.h"
 #include "platform/headless_backend.h"
 #include "platform/png_file.h"
@@ -76,8 +78,11 @@ void replay(const std::string& script, const Options& options) {
   if (options.tones) check_output_path(*options.tones);
   std::vector<ScriptStep> steps = parse_key_script(script);
   HeadlessBackend backend(std::move(steps), options.clock_s.value_or(0.0));
-  const auto printer = make_printer(options.printer, backend);
-  Session session(backend, *printer);
+  const auto printer = make_printer(options.printer, backend, options.paper);
+  std::optional<RunReport> report;
+  if (options.report) report.emplace(*options.report);
+  Session session(backend, report ? report->watching_printer(*printer) : *printer,
+                  report ? &*report : nullptr);
   session.run();
   if (backend.time_limit_reached()) {
     throw std::runtime_error(

@@ -5,11 +5,12 @@
 
 namespace kovir {
 
-Session::Session(Backend& backend, Printer& printer)
-    : machine_(backend, large_console_font(), small_console_font(), printer, random_) {}
+Session::Session(Backend& backend, Printer& printer, RunObserver* observer)
+    : observer_(observer),
+      machine_(backend, large_console_font(), small_console_font(), printer, random_) {}
 
 EndReason Session::run() {
-  return run([this](Machine& m) { run_program(m, records_); });
+  return run([this](Machine& m) { run_program(m, records_, observer_); });
 }
 
 EndReason Session::run(const std::function<void(Machine&)>& body) {

@@ -14,10 +14,13 @@
 
 namespace kovir {
 
+class RunObserver;
+
 class Session {
  public:
-  // The backend and the printer must outlive the session.
-  Session(Backend& backend, Printer& printer);
+  // The backend, the printer and the observer (which may be null: a run nobody watches) must
+  // outlive the session.
+  Session(Backend& backend, Printer& printer, RunObserver* observer = nullptr);
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
@@ -32,6 +35,7 @@ class Session {
   const Records& records() const { return records_; }
 
  private:
+  RunObserver* observer_ = nullptr;
   ProgramRandom random_;
   Machine machine_;
   Records records_;

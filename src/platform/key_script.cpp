@@ -26,6 +26,9 @@ constexpr NamedKey kNamedKeys[] = {
     {"Home", Key::special(ExtendedKey::Home)},
     {"End", Key::special(ExtendedKey::End)},
     {"Delete", Key::special(ExtendedKey::Delete)},
+    {"Insert", Key::special(ExtendedKey::Insert)},
+    {"PageUp", Key::special(ExtendedKey::PageUp)},
+    {"PageDown", Key::special(ExtendedKey::PageDown)},
     {"F1", Key::special(ExtendedKey::F1)},
     {"F2", Key::special(ExtendedKey::F2)},
     {"F3", Key::special(ExtendedKey::F3)},
@@ -36,6 +39,7 @@ constexpr NamedKey kNamedKeys[] = {
     {"F8", Key::special(ExtendedKey::F8)},
     {"F9", Key::special(ExtendedKey::F9)},
     {"F10", Key::special(ExtendedKey::F10)},
+    {"F11", Key::special(ExtendedKey::F11)},
 };
 
 ScriptStep named_step(std::string_view name) {
@@ -74,6 +78,15 @@ ScriptStep named_step(std::string_view name) {
   throw KeyScriptError("unknown key {" + std::string(name) + "} in the key script");
 }
 }  // namespace
+
+std::string key_script_text(Key key) {
+  for (const NamedKey& k : kNamedKeys) {
+    if (k.key == key && !(key.is(kSpace))) return "{" + std::string(k.name) + "}";
+  }
+  if (key.extended != ExtendedKey::None || key.code <= 0 || key.code > 255) return "";
+  if (key.is('{')) return "{{";
+  return to_utf8(std::string(1, static_cast<char>(key.code)));
+}
 
 std::vector<ScriptStep> parse_key_script(std::string_view script) {
   std::vector<ScriptStep> steps;

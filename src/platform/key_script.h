@@ -6,6 +6,7 @@
 // midnight), one read each.
 
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,5 +32,8 @@ struct KeyScriptError : std::runtime_error {
 // Throws KeyScriptError for an unknown {name}, an unclosed brace, or a wait that is no number of
 // seconds from 0 to kMaxWaitSeconds.
 std::vector<ScriptStep> parse_key_script(std::string_view script);
+
+// A key as a script types it (UTF-8): a character as itself ("{{" for "{"), others by name.
+std::string key_script_text(Key key);
 
 }  // namespace kovir

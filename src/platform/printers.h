@@ -1,6 +1,6 @@
 #pragma once
 // The printer a front door names: `cups` (the system's default printer), `cups:QUEUE`,
-// `file:PATH` or `none`.
+// `file:PATH`, `pdf:PATH` or `none`.
 
 #include <memory>
 #include <stdexcept>
@@ -16,7 +16,9 @@ struct PrinterChoiceError : std::runtime_error {
 };
 
 // Throws PrinterChoiceError for a destination of another form. A printer that waits on a print
-// server takes in the program's input meanwhile through the backend.
-std::unique_ptr<Printer> make_printer(const std::string& destination, Backend& backend);
+// server takes in the program's input meanwhile through the backend. `paper` is the PDF
+// printer's (a4, letter, or empty for the locale's).
+std::unique_ptr<Printer> make_printer(const std::string& destination, Backend& backend,
+                                      const std::string& paper = "");
 
 }  // namespace kovir

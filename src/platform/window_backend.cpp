@@ -20,6 +20,7 @@
 
 #include "platform/sharp_scaling.h"
 #include "shell/cp437.h"
+#include "shell/page_text.h"
 #include "shell/program_end.h"
 
 namespace kovir {
@@ -312,13 +313,16 @@ std::optional<Key> key_of(const SDL_Keysym& sym) {
   return std::nullopt;
 }
 
-enum class PlatformKey { ProgramKey, FullScreen, SavePage };
+enum class PlatformKey { ProgramKey, FullScreen, SavePage, CopyText };
 
 PlatformKey platform_key_of(const SDL_Keysym& sym) {
   if ((sym.sym == SDLK_RETURN || sym.sym == SDLK_KP_ENTER) && (sym.mod & KMOD_ALT) != 0) {
     return PlatformKey::FullScreen;
   }
   if (sym.sym == SDLK_F12) return PlatformKey::SavePage;
+  if (sym.sym == SDLK_c && (sym.mod & KMOD_CTRL) != 0 && (sym.mod & (KMOD_ALT | KMOD_GUI)) == 0) {
+    return PlatformKey::CopyText;
+  }
   return PlatformKey::ProgramKey;
 }
 
@@ -682,6 +686,10 @@ bool WindowBackend::Sdl::handle(const SDL_Event& event) {
           return false;
         case PlatformKey::SavePage:
           if (save_page && page != nullptr) show_title_message(save_page(*page));
+          return false;
+        case PlatformKey::CopyText:
+          // The page's text on the clipboard, for pasting into a report.
+          if (page != nullptr) SDL_SetClipboardText(page_text(*page).c_str());
           return false;
         case PlatformKey::ProgramKey:
           break;

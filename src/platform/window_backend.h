@@ -1,7 +1,8 @@
 #pragma once
 // The window: the page shown at 4:3 with sharp pixels in a resizable window, Alt+Enter for full
 // screen, the close button ends the program from any wait, tones as a square wave. Platform keys
-// (Alt+Enter, F12) are handled here and never reach the program. SDL stays inside the .cpp.
+// (Alt+Enter, F12, Ctrl+C for the page's text on the clipboard) are handled here and never reach
+// the program. SDL stays inside the .cpp.
 
 #include <functional>
 #include <memory>

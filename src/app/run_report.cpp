@@ -1,0 +1,217 @@
+#include "app/run_report.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "generation/iterations.h"
+#include "generation/sweep.h"
+#include "shell/numbers.h"
+#include "shell/random.h"
+
+namespace kovir {
+
+namespace {
+using json = nlohmann::ordered_json;
+
+// Whole values as whole numbers, the others as they are.
+json number(float value) {
+  if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15F) {
+    return static_cast<long long>(value);
+  }
+  return value;
+}
+
+json numbers_from_1(const std::vector<float>& values, int last) {
+  json list = json::array();
+  for (int d = 1; d <= last && d < static_cast<int>(values.size()); ++d) {
+    list.push_back(number(values[static_cast<std::size_t>(d)]));
+  }
+  return list;
+}
+
+json grid_rows(const Table<LayoutCell>& grid, const Records& r) {
+  json rows = json::array();
+  for (int i = 1; i <= loop_last(r.grid_rows); ++i) {
+    std::string row;
+    for (int j = 1; j <= loop_last(r.grid_columns); ++j) {
+      const int d = grid(i, j);
+      row += d == 0 ? std::string("■") : std::string(1, static_cast<char>(64 + d));
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::string degree_letter(float rank) {
+  const int k = nearest_index(rank);
+  return k >= 1 && k <= 6 ? std::string(1, kClosenessLetters[static_cast<std::size_t>(k)]) : "";
+}
+}  // namespace
+
+// Counts the printouts that reached their end, so that a layout line can tell whether the
+// layout was printed.
+class RunReport::CountingPrinter final : public Printer {
+ public:
+  explicit CountingPrinter(Printer& printer) : printer_(printer) {}
+  void begin_job() override { printer_.begin_job(); }
+  void write(std::string_view cp437_text) override { printer_.write(cp437_text); }
+  void end_job() override {
+    printer_.end_job();
+    ++printed_;
+  }
+  int printed() const { return printed_; }
+
+ private:
+  Printer& printer_;
+  int printed_ = 0;
+};
+
+RunReport::RunReport(const std::string& path) : path_(path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    throw ReportError(errno == EEXIST ? path + " exists already: a report needs a new file"
+                                      : "cannot create " + path + ": " + std::strerror(errno));
+  }
+  file_.reset(::fdopen(fd, "w"));
+  if (!file_) {
+    ::close(fd);
+    throw ReportError("cannot create " + path);
+  }
+}
+
+RunReport::~RunReport() = default;
+
+Printer& RunReport::watching_printer(Printer& printer) {
+  printer_ = std::make_unique<CountingPrinter>(printer);
+  return *printer_;
+}
+
+void RunReport::line(const std::string& text) {
+  if (!file_) return;
+  if (std::fputs((text + "\n").c_str(), file_.get()) < 0 || std::fflush(file_.get()) != 0) {
+    // The run goes on without its report rather than stop for it.
+    std::fprintf(stderr, "kovir: the report %s cannot be written; it stops here\n", path_.c_str());
+    file_.reset();
+  }
+}
+
+void RunReport::problem_entered(const Records& r) {
+  records_ = &r;
+  const int n = loop_last(r.department_count);
+  json codes = json::array();
+  for (int a = 1; a < n; ++a) {
+    json row = json::array();
+    for (int b = a + 1; b <= n; ++b) row.push_back(r.closeness_letter_chart(a - 1, b - 2));
+    codes.push_back(row);
+  }
+  json problem = {
+      {"type", "problem"},
+      {"plant_length", number(r.plant_length)},
+      {"plant_width", number(r.plant_width)},
+      {"unit_square_side", number(r.unit_square_side)},
+      {"grid_columns", number(r.grid_columns)},
+      {"grid_rows", number(r.grid_rows)},
+      {"department_count", number(r.department_count)},
+      {"minimum_degree", degree_letter(r.minimum_degree_rank)},
+      {"minimum_rating", number(r.rating_thresholds[0])},
+      {"layouts_per_iteration", number(r.layouts_per_iteration)},
+      {"department_areas", numbers_from_1(r.department_areas, n)},
+      {"unit_square_counts", numbers_from_1(r.unit_square_counts, n)},
+      {"closeness_codes", codes},
+  };
+  line(problem.dump());
+}
+
+GenerationView& RunReport::watching(GenerationView& screens) {
+  screens_ = &screens;
+  return *this;
+}
+
+void RunReport::layout_seeded(double seconds_since_midnight) {
+  if (building_) building_->seed_s = seconds_since_midnight;
+}
+
+void RunReport::prepare() {
+  screens_->prepare();
+}
+
+void RunReport::header(int layout, int iteration) {
+  layout_line();
+  Building b;
+  b.iteration = iteration;
+  b.layout = layout;
+  if (records_ != nullptr && iteration >= 1 && iteration <= 3) {
+    b.threshold = records_->rating_thresholds[static_cast<std::size_t>(iteration - 1)];
+  }
+  building_ = b;
+  screens_->header(layout, iteration);
+}
+
+void RunReport::show(int layout, int iteration, float rating) {
+  if (building_) {
+    building_->shown = true;
+    // Of two layouts with the same rating the later one is kept, so a shown layout with the
+    // best rating so far has just become the best.
+    building_->best = records_ != nullptr && rating == records_->best_rating;
+  }
+  const int printed_before = printer_ ? printer_->printed() : 0;
+  screens_->show(layout, iteration, rating);
+  if (building_ && printer_) building_->printed = printer_->printed() > printed_before;
+}
+
+void RunReport::iteration_done(int iteration, float best_rating) {
+  layout_line();
+  screens_->iteration_done(iteration, best_rating);
+}
+
+// The layout is built again, on a copy of the records, from the clock value it was seeded from:
+// the engine keeps neither its placement order nor its grid once the next one begins, and
+// building from the same problem and seed gives the same layout.
+void RunReport::layout_line() {
+  if (!building_ || records_ == nullptr || !building_->seed_s) {
+    building_.reset();
+    return;
+  }
+  const Building b = *building_;
+  building_.reset();
+  Records copy = *records_;
+  ProgramRandom random;
+  SweepPath path(sweep_path(copy.grid_columns, copy.grid_rows), copy.layout_grid.columns());
+  const float rating = build_layout(copy, random, *b.seed_s, path);
+  json order = json::array();
+  for (int k = 1; k <= loop_last(copy.department_count); ++k) {
+    order.push_back(number(copy.placement_order[static_cast<std::size_t>(k)]));
+  }
+  json layout = {
+      {"type", "layout"},
+      {"iteration", std::string(1, static_cast<char>(64 + b.iteration))},
+      {"layout", b.layout},
+      {"threshold", number(b.threshold)},
+      {"seed_clock_s", *b.seed_s},
+      {"placement_order", order},
+      {"rating", number(rating)},
+      {"shown", b.shown},
+      {"printed", b.printed},
+      {"best", b.best},
+      {"grid", grid_rows(copy.layout_grid, copy)},
+  };
+  line(layout.dump());
+}
+
+void RunReport::generation_done(const Records& r) {
+  layout_line();
+  json end = {
+      {"type", "end"},
+      {"best_rating", number(r.best_rating)},
+      {"best_layout", grid_rows(r.best_layout, r)},
+  };
+  line(end.dump());
+}
+
+}  // namespace kovir

@@ -1,0 +1,215 @@
+#include "platform/pdf_printer.h"
+
+#include <cairo-ft.h>
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <langinfo.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "shell/cp437.h"
+#include "shell/line_printer.h"
+
+namespace kovir {
+
+namespace {
+constexpr const char* kFontFamily = "DejaVu Sans Mono";
+constexpr double kMarginPt = 36;       // half an inch all round
+constexpr double kLineHeightPt = 12;   // six lines an inch, as on a line printer
+constexpr double kPitchPt = 6;         // twelve characters an inch: 80 columns are 6.7 inches
+constexpr double kPointsPerMm = 72 / 25.4;
+
+template <typename T, void (*Free)(T*)>
+struct Freer {
+  void operator()(T* p) const { Free(p); }
+};
+using Surface = std::unique_ptr<cairo_surface_t, Freer<cairo_surface_t, cairo_surface_destroy>>;
+using Context = std::unique_ptr<cairo_t, Freer<cairo_t, cairo_destroy>>;
+using FontFace =
+    std::unique_ptr<cairo_font_face_t, Freer<cairo_font_face_t, cairo_font_face_destroy>>;
+using Pattern = std::unique_ptr<FcPattern, Freer<FcPattern, FcPatternDestroy>>;
+
+// The font's file, found through fontconfig, which must give that very family (it would
+// otherwise offer a look-alike that may lack ■).
+std::string find_font_file() {
+  Pattern wanted(FcNameParse(reinterpret_cast<const FcChar8*>(kFontFamily)));
+  if (!wanted) throw std::runtime_error("cannot ask fontconfig for a font");
+  FcConfigSubstitute(nullptr, wanted.get(), FcMatchPattern);
+  FcDefaultSubstitute(wanted.get());
+  FcResult result = FcResultNoMatch;
+  Pattern found(FcFontMatch(nullptr, wanted.get(), &result));
+  FcChar8* family = nullptr;
+  FcChar8* file = nullptr;
+  FcCharSet* chars = nullptr;
+  if (!found || FcPatternGetString(found.get(), FC_FAMILY, 0, &family) != FcResultMatch ||
+      std::string(reinterpret_cast<const char*>(family)) != kFontFamily ||
+      FcPatternGetString(found.get(), FC_FILE, 0, &file) != FcResultMatch ||
+      FcPatternGetCharSet(found.get(), FC_CHARSET, 0, &chars) != FcResultMatch ||
+      FcCharSetHasChar(chars, 0x25A0) == 0) {
+    throw std::runtime_error(std::string("the PDF printer needs the font ") + kFontFamily +
+                             " (Debian package fonts-dejavu-core)");
+  }
+  return reinterpret_cast<const char*>(file);
+}
+
+std::string folder_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    auto end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool file_exists(const std::string& path) {
+  return ::access(path.c_str(), F_OK) == 0 || errno != ENOENT;
+}
+
+// Sets the lines (code page 437) on sheets of paper; false when the document could not be written.
+bool write_document(const std::string& path, const std::string& font_file, PaperSize paper,
+                    const std::vector<std::string>& lines) {
+  Surface surface(cairo_pdf_surface_create(path.c_str(), paper.width_pt, paper.height_pt));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
+  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, "KOVIR printout");
+  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "KOVIR");
+  Context cr(cairo_create(surface.get()));
+  Pattern pattern(FcPatternCreate());
+  FcPatternAddString(pattern.get(), FC_FILE, reinterpret_cast<const FcChar8*>(font_file.c_str()));
+  FontFace face(cairo_ft_font_face_create_for_pattern(pattern.get()));
+  cairo_set_font_face(cr.get(), face.get());
+  // The font at the size whose characters are one pitch wide; 80 columns must fit between the
+  // margins of a narrow sheet too.
+  const double usable_pt = paper.width_pt - 2 * kMarginPt;
+  const double pitch_pt = std::min(kPitchPt, usable_pt / LinePrinter::kWidth);
+  cairo_set_font_size(cr.get(), 10);
+  cairo_text_extents_t m{};
+  cairo_text_extents(cr.get(), "M", &m);
+  cairo_set_font_size(cr.get(), 10 * pitch_pt / m.x_advance);
+  cairo_set_source_rgb(cr.get(), 0, 0, 0);
+  const int lines_a_sheet =
+      std::max(1, static_cast<int>((paper.height_pt - 2 * kMarginPt) / kLineHeightPt));
+  int on_sheet = 0;
+  for (const std::string& line : lines) {
+    if (on_sheet == lines_a_sheet) {
+      cairo_show_page(cr.get());
+      on_sheet = 0;
+    }
+    ++on_sheet;
+    // Each run of characters stands at its own column, so that the blanks between them keep
+    // their width for a reader that takes the text out again.
+    const double baseline_pt = kMarginPt + kLineHeightPt * on_sheet - 3;
+    std::size_t column = 0;
+    while (column < line.size()) {
+      if (line[column] == ' ') {
+        ++column;
+        continue;
+      }
+      const std::size_t end = std::min(line.find(' ', column), line.size());
+      cairo_move_to(cr.get(), kMarginPt + pitch_pt * static_cast<double>(column), baseline_pt);
+      cairo_show_text(cr.get(), to_printer_utf8(line.substr(column, end - column)).c_str());
+      column = end;
+    }
+  }
+  cairo_show_page(cr.get());
+  const bool drawn = cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
+  cr.reset();
+  cairo_surface_finish(surface.get());
+  return drawn && cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS;
+}
+}  // namespace
+
+PaperSize paper_named(const std::string& name) {
+  if (name.empty()) return locale_paper();
+  if (name == "a4" || name == "A4") return kA4;
+  if (name == "letter" || name == "Letter") return kLetter;
+  throw std::invalid_argument("unknown paper '" + name + "' (use a4 or letter)");
+}
+
+PaperSize locale_paper() {
+  if (std::setlocale(LC_PAPER, "") == nullptr) return kA4;
+  // glibc gives the sizes in millimetres as the value of the pointer.
+  const auto height_mm =
+      static_cast<int>(reinterpret_cast<std::intptr_t>(nl_langinfo(_NL_PAPER_HEIGHT)));
+  const auto width_mm =
+      static_cast<int>(reinterpret_cast<std::intptr_t>(nl_langinfo(_NL_PAPER_WIDTH)));
+  std::setlocale(LC_PAPER, "C");
+  if (height_mm == 279 && width_mm == 216) return kLetter;
+  if (height_mm < 100 || width_mm < 100 || height_mm > 2000 || width_mm > 2000) return kA4;
+  if (height_mm == 297 && width_mm == 210) return kA4;
+  return PaperSize{width_mm * kPointsPerMm, height_mm * kPointsPerMm};
+}
+
+PdfPrinter::PdfPrinter(std::string path, PaperSize paper)
+    : path_(std::move(path)), paper_(paper), font_file_(find_font_file()) {}
+
+void PdfPrinter::begin_job() {
+  if (job_open_) return;
+  if (::access(folder_of(path_).c_str(), W_OK) != 0) throw PrinterFault{PrinterFaultKind::NotReady};
+  job_open_ = true;
+  text_.clear();
+}
+
+void PdfPrinter::write(std::string_view cp437_text) {
+  if (!job_open_) begin_job();
+  text_ += cp437_text;
+}
+
+std::string PdfPrinter::next_name() const {
+  if (!file_exists(path_)) return path_;
+  const auto slash = path_.rfind('/');
+  const auto dot = path_.rfind('.');
+  const bool has_extension =
+      dot != std::string::npos && dot > 0 && (slash == std::string::npos || dot > slash + 1);
+  const std::string stem = has_extension ? path_.substr(0, dot) : path_;
+  const std::string extension = has_extension ? path_.substr(dot) : "";
+  for (int n = 2;; ++n) {
+    std::string name = stem + "-" + std::to_string(n) + extension;
+    if (!file_exists(name)) return name;
+  }
+}
+
+void PdfPrinter::end_job() {
+  if (!job_open_) return;
+  std::string temporary = folder_of(path_) + "/.kovir-printout-XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) throw PrinterFault{PrinterFaultKind::NotReady};
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);  // readable as any file the user makes, not only by the user
+  ::close(fd);
+  if (!write_document(temporary, font_file_, paper_, lines_of(text_))) {
+    ::unlink(temporary.c_str());
+    throw PrinterFault{PrinterFaultKind::Other};
+  }
+  // link() refuses an existing name, so a file that appeared meanwhile is never overwritten.
+  while (true) {
+    const std::string name = next_name();
+    if (::link(temporary.c_str(), name.c_str()) == 0) break;
+    if (errno != EEXIST) {
+      ::unlink(temporary.c_str());
+      throw PrinterFault{PrinterFaultKind::NotReady};
+    }
+  }
+  ::unlink(temporary.c_str());
+  job_open_ = false;
+  text_.clear();
+}
+
+}  // namespace kovir

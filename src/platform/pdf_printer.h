@@ -1,0 +1,48 @@
+#pragma once
+// `pdf:PATH`: each printout becomes one PDF document, set as a line printer puts it on paper:
+// 80 columns of a monospace font, six lines an inch, a new sheet when one is full. The job's
+// text is kept until the printout ends; then the document is written under a temporary name and
+// renamed, never over an existing file: PATH, then PATH with -2, -3 … before its extension.
+// A printout that never ends (the window closed) leaves no file.
+
+#include <string>
+
+#include "shell/printer.h"
+
+namespace kovir {
+
+struct PaperSize {
+  double width_pt = 595.276;  // A4
+  double height_pt = 841.89;
+};
+
+inline constexpr PaperSize kA4{595.276, 841.89};
+inline constexpr PaperSize kLetter{612.0, 792.0};
+
+// The paper of the locale's LC_PAPER (A4 where the locale says nothing, as in the C locale).
+PaperSize locale_paper();
+// `a4`, `letter`, or the locale's paper for an empty name; throws std::invalid_argument else.
+PaperSize paper_named(const std::string& name);
+
+class PdfPrinter final : public Printer {
+ public:
+  // Throws std::runtime_error when the monospace font is missing.
+  PdfPrinter(std::string path, PaperSize paper);
+  // A folder that cannot be written is "not ready"; a document that cannot be written at the
+  // end is another failure.
+  void begin_job() override;
+  void write(std::string_view cp437_text) override;
+  void end_job() override;
+
+  // The name the next document will get: PATH, or PATH-N before the extension.
+  std::string next_name() const;
+
+ private:
+  std::string path_;
+  PaperSize paper_;
+  std::string font_file_;
+  bool job_open_ = false;
+  std::string text_;  // the open job's lines, in code page 437
+};
+
+}  // namespace kovir
