@@ -21,6 +21,11 @@ TEST(KeyScript, NamesBracesAndWaits) {
   EXPECT_DOUBLE_EQ(steps[5].wait_s, 2.5);
   EXPECT_EQ(steps[6].key, Key::character(0x82));  // é in code page 437
   EXPECT_THROW(parse_key_script("{Bogus}"), KeyScriptError);
+  // Line breaks of a key file separate keys and type nothing.
+  const auto lines = parse_key_script("a{Enter}\nb\r\nc\n");
+  ASSERT_EQ(lines.size(), 4U);
+  EXPECT_EQ(lines[2].key, Key::character('b'));
+  EXPECT_EQ(lines[3].key, Key::character('c'));
   EXPECT_THROW(parse_key_script("{Enter"), KeyScriptError);
 }
 

@@ -81,7 +81,7 @@ ScriptStep named_step(std::string_view name) {
 
 std::string key_script_text(Key key) {
   for (const NamedKey& k : kNamedKeys) {
-    if (k.key == key && !(key.is(kSpace))) return "{" + std::string(k.name) + "}";
+    if (k.key == key) return "{" + std::string(k.name) + "}";
   }
   if (key.extended != ExtendedKey::None || key.code <= 0 || key.code > 255) return "";
   if (key.is('{')) return "{{";

@@ -1,0 +1,196 @@
+#include "platform/recording_backend.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <limits>
+#include <string>
+
+#include "platform/console_fonts.h"
+#include "platform/key_recording.h"
+#include "platform/key_script.h"
+#include "shell/machine.h"
+#include "shell/program.h"
+#include "shell/program_end.h"
+#include "shell/random.h"
+#include "shell/records.h"
+#include "support/fake_printer.h"
+#include "support/replay_session.h"
+
+namespace kovir {
+namespace {
+
+using testing::FakePrinter;
+using testing::ReplaySession;
+
+// A user at the window, in simulated real time. The user's script is a key script whose waits
+// say how long after the key before the user presses the next one (0.12 s when none is given;
+// a wait below a millisecond presses the key together with the one before, as a burst of typing
+// comes in one batch of events). Keys reach the window's buffer whenever the program waits,
+// polls or ends a frame after their time; frames take a little more than 1/60 s, tones none.
+class UserAtWindow final : public Backend {
+ public:
+  explicit UserAtWindow(std::string_view script, double clock_start_s = 41000.0)
+      : clock_start_s_(clock_start_s) {
+    double delay_s = 0;
+    bool waited = false;
+    for (const ScriptStep& step : parse_key_script(script)) {
+      if (step.is_wait()) {
+        delay_s += step.wait_s;
+        waited = true;
+        continue;
+      }
+      presses_.push_back({waited ? delay_s : kTypingGapSeconds, step.key});
+      delay_s = 0;
+      waited = false;
+    }
+  }
+
+  void attach(const Page&, Keyboard& keys) override { keys_ = &keys; }
+  bool wait_for_press(std::optional<double> limit_s) override {
+    const double deadline = limit_s ? now_s_ + *limit_s : std::numeric_limits<double>::infinity();
+    if (presses_.empty() && !limit_s) throw ProgramEnd{EndReason::ScriptDone};
+    if (presses_.empty() || due_s() > deadline) {
+      now_s_ = deadline;
+      return false;
+    }
+    now_s_ = std::max(now_s_, due_s());
+    return take_in();
+  }
+  void poll() override { take_in(); }
+  void frame_done() override {
+    now_s_ += 1.03 / 60;
+    take_in();
+  }
+  void tone(float, float) override {}
+  double clock_s() override { return clock_start_s_ + now_s_ + 0.000123; }
+  void show_input_cursor(std::optional<InputCursor>) override {}
+
+ private:
+  static constexpr double kTypingGapSeconds = 0.12;
+  struct Press {
+    double delay_s = 0;
+    Key key;
+  };
+  double due_s() const { return last_press_s_ + presses_.front().delay_s; }
+  // Every key whose time has come goes into the buffer.
+  bool take_in() {
+    bool pressed = false;
+    while (!presses_.empty() &&
+           (due_s() <= now_s_ || (pressed && presses_.front().delay_s < 1e-3))) {
+      last_press_s_ = std::max(last_press_s_, due_s());
+      keys_->press(presses_.front().key);
+      presses_.pop_front();
+      pressed = true;
+    }
+    return pressed;
+  }
+
+  double clock_start_s_;
+  double now_s_ = 0;
+  double last_press_s_ = 0;
+  std::deque<Press> presses_;
+  Keyboard* keys_ = nullptr;
+};
+
+class TextSink final : public KeyScriptSink {
+ public:
+  void write(const std::string& piece, bool) override { text += piece; }
+  std::string text;
+};
+
+struct WindowRun {
+  std::string recording;
+  std::vector<std::uint8_t> pixels;
+  std::string printout;
+  EndReason end = EndReason::Quit;
+};
+
+// The program in the simulated window, `typed_first` typed into it, its keys recorded.
+WindowRun run_in_window(std::string_view user, std::string_view typed_first = "") {
+  UserAtWindow window(user);
+  TextSink sink;
+  KeyRecording recording(sink);
+  RecordingBackend backend(window, parse_key_script(typed_first), &recording);
+  FakePrinter printer;
+  ProgramRandom random;
+  Machine machine(backend, large_console_font(), small_console_font(), printer, random);
+  WindowRun run;
+  try {
+    run_program(machine);
+  } catch (const ProgramEnd& end) {
+    run.end = end.reason;
+  }
+  run.recording = sink.text;
+  run.pixels = machine.page().pixels();
+  run.printout = printer.text;
+  return run;
+}
+
+// A whole run as a user types it: the problem, in bursts too; Enter on shown layouts sometimes
+// within the one-second pause before them and sometimes long after; a layout printed; the
+// optimum's animation watched for a while, other keys dropped during it; the optimum printed.
+const std::string kUser =
+    "{Space}{wait 0.4}{Space}{Space}{wait 2}{Space}"
+    "100{Enter}60{Enter}{wait 0.0001}3{Enter}{wait 0.0001}{Enter}{Enter}3{Enter}{Enter}{Enter}"
+    "500{Enter}100{Enter}{wait 0.0001}200{Enter}{Space}a{Enter}E{Enter}u{Enter}{wait 1}{Space}"
+    "{wait 3.5}{Enter}{wait 0.4}{Enter}{wait 2.2}{Backspace}{wait 1}{Space}{wait 0.5}{Enter}"
+    "{wait 1}{Enter}{wait 0.3}{Enter}{wait 6}{Enter}{wait 1.5}{Enter}{wait 0.9}{Enter}"
+    "{wait 4}{Enter}{wait 2}{Enter}{wait 1.1}{Enter}{wait 3}{Enter}{wait 2}{Enter}{wait 2}x"
+    "{wait 2.37}{Space}{wait 1}{Backspace}{wait 0.8}{Space}{wait 1}";
+
+TEST(Recording, AReplayOfTheRecordingGivesTheWindowsRunPixelForPixel) {
+  const WindowRun window = run_in_window(kUser);
+  ASSERT_NE(window.recording.find("{clock 41"), std::string::npos) << window.recording;
+  ASSERT_NE(window.recording.find("{wait "), std::string::npos) << window.recording;
+  ASSERT_NE(window.printout.find("TOTAL  CLOSENESS  RATING"), std::string::npos);
+
+  FakePrinter printer;
+  ReplaySession replay(window.recording, {}, 0, &printer);
+  EXPECT_EQ(replay.end(), window.end);
+  EXPECT_EQ(replay.page().pixels(), window.pixels) << window.recording;
+  EXPECT_EQ(printer.text, window.printout);
+}
+
+TEST(Recording, TypingTheRecordingIntoTheWindowRecordsItAgainUnchanged) {
+  const WindowRun first = run_in_window(kUser);
+  const WindowRun typed = run_in_window("", first.recording);
+  EXPECT_EQ(typed.recording, first.recording);
+  EXPECT_EQ(typed.pixels, first.pixels);
+  EXPECT_EQ(typed.printout, first.printout);
+}
+
+TEST(Recording, AfterTheTypedScriptTheKeyboardIsTheUsers) {
+  // The script leaves the program at the plant length; the user types the rest of the field.
+  const WindowRun run = run_in_window("{wait 3}5{Enter}", std::string(testing::kPastHelp) + "1");
+  ReplaySession expected(std::string(testing::kPastHelp) + "15{Enter}");
+  EXPECT_EQ(run.pixels, expected.page().pixels());
+  EXPECT_EQ(run.recording, std::string(testing::kPastHelp) + "15{Enter}\n");
+}
+
+TEST(Recording, KeysAreWrittenAsTheScriptTypesThem) {
+  const struct {
+    Key key;
+    const char* text;
+  } cases[] = {
+      {Key::character('a'), "a"},
+      {Key::character(kSpace), "{Space}"},
+      {Key::character('{'), "{{"},
+      {Key::character(kEnter), "{Enter}"},
+      {Key::character(kEsc), "{Esc}"},
+      {Key::character(kBackspace), "{Backspace}"},
+      {Key::character(9), "{Tab}"},
+      {Key::character(0x82), "é"},
+      {Key::special(ExtendedKey::PageUp), "{PageUp}"},
+      {Key::special(ExtendedKey::F11), "{F11}"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(key_script_text(c.key), c.text);
+    const auto steps = parse_key_script(key_script_text(c.key));
+    ASSERT_EQ(steps.size(), 1U) << c.text;
+    EXPECT_EQ(steps[0].key, c.key) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace kovir
