@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# A whole run in the real window with --record, --report and a PDF printer; Ctrl+C puts the
+# page's text on the clipboard and reaches no prompt. The recording played by kovir-replay gives
+# the same last page, the same printout and the same report, byte for byte; typed into the
+# window with --keys-file it brings the window to the same page.
+source "$(dirname "$0")/common.bash"
+
+BRIGHT_BLUE=0000FF
+BLUE=0000AA
+DARK_BLUE=000055
+
+clipboard() {
+  xclip -o -selection clipboard
+}
+
+start_display
+mkdir "$WORK/window" "$WORK/replay" "$WORK/typed"
+start_kovir --record "$WORK/run.keys" --report "$WORK/window/run.jsonl" \
+  --printer "pdf:$WORK/window/printout.pdf"
+
+wait_for_text $BRIGHT_BLUE 9 22 " PLANT  LAY-OUT  GENERATING  SOFTWARE "
+type_keys '{Space}{Space}{Space}{Space}10'
+# Ctrl+C in the middle of a reply: nothing is typed into it.
+xdotool key ctrl+c
+type_keys '0{Enter}60{Enter}3{Enter}{Enter}{Enter}2{Enter}{Enter}'
+wait_for_text $BRIGHT_BLUE 22 57 "    <Esc = Quit>    "
+type_keys '{Enter}500{Enter}100{Enter}200{Enter}'
+wait_for_text $BLUE 23 3 "<MODIFY = BckSpc>   <Continue = Spc>"
+type_keys '{Space}a{Enter}E{Enter}u{Enter}'
+wait_for_text $BLUE 22 21 "< MODIFY = BckSpc >   < Continue = Spc >"
+
+# Ctrl+C at the chart: its text, 25 rows without blanks at their ends, box lines as themselves.
+xdotool key ctrl+c
+sleep 0.3
+clipboard >"$WORK/chart.txt" || fail "nothing on the clipboard"
+[ "$(wc -l <"$WORK/chart.txt")" = 25 ] || fail "the clipboard holds $(wc -l <"$WORK/chart.txt") rows"
+grep -q '║ < MODIFY = BckSpc >   < Continue = Spc > ║' "$WORK/chart.txt" ||
+  fail "no chart prompt on the clipboard: $(cat "$WORK/chart.txt")"
+grep -q ' $' "$WORK/chart.txt" && fail "rows end in blanks on the clipboard"
+grep -q '═══' "$WORK/chart.txt" || fail "no box lines on the clipboard"
+
+# Generation: the first layout printed, the others gone on from, the optimum shown.
+type_keys '{Space}'
+wait_for_text $DARK_BLUE 21 2 "<BackSpc>"
+type_keys '{Backspace}'
+wait_for_text $DARK_BLUE 23 25 " Press SpaceBar to Continue "
+type_keys '{Space}'
+wait_for_text $DARK_BLUE 23 25 " Press  Enter  to  Continue "
+type_keys '{Enter}'
+sleep 0.3
+type_keys '{Enter}'
+for _ in $(seq 40); do
+  snapshot
+  if [ "$(snapshot_text $DARK_BLUE 14 29 22)" = "Press SpaceBar to View" ]; then break; fi
+  if [ "$(snapshot_text $DARK_BLUE 21 71 7)" = "<Enter>" ]; then type_keys '{Enter}'; fi
+  sleep 0.3
+done
+[ "$(snapshot_text $DARK_BLUE 1 25 29)" = "O P T I M U M     L A Y O U T" ] || fail "no optimum screen"
+sleep 1.2
+type_keys '{Space}'
+wait_for_text $DARK_BLUE 2 28 "CLOSENESS  RATING ="
+last_page=$LAST_SNAPSHOT
+"$PROBE" close "$WINDOW"
+expect_exit_0 "the close at the optimum screen"
+
+# The recording: the keys and clock values the program read, nothing of Ctrl+C.
+grep -q '{clock ' "$WORK/run.keys" || fail "no clock values in the recording: $(cat "$WORK/run.keys")"
+grep -q '{wait ' "$WORK/run.keys" || fail "no waits in the recording"
+grep -q 'c' <(sed 's/{[A-Za-z]*}//g; s/{clock [0-9.e+-]*}//g; s/{wait [0-9.]*}//g' "$WORK/run.keys") &&
+  fail "Ctrl+C reached the program: $(cat "$WORK/run.keys")"
+[ -f "$WORK/window/printout.pdf" ] || fail "no PDF printout: $(ls "$WORK/window")"
+
+# Played back: the same last page, printout and report.
+"$KOVIR_REPLAY" --keys-file "$WORK/run.keys" --screenshot "$WORK/replay/page.png" \
+  --report "$WORK/replay/run.jsonl" --printer "pdf:$WORK/replay/printout.pdf"
+cmp "$last_page" "$WORK/replay/page.png" || fail "the replay's page is not the window's last page"
+cmp "$WORK/window/run.jsonl" "$WORK/replay/run.jsonl" || fail "the replay's report differs"
+cmp <(sed '/CreationDate/d' "$WORK/window/printout.pdf") \
+  <(sed '/CreationDate/d' "$WORK/replay/printout.pdf") || fail "the replay's PDF differs"
+"$KOVIR_REPLAY" --keys-file "$WORK/run.keys" --printer "file:$WORK/replay/printout.txt"
+diff <(pdftotext -fixed 6 "$WORK/window/printout.pdf" - | tr -d '\f' | sed 's/^      //; s/ *$//') \
+  <(sed 's/ *$//' "$WORK/replay/printout.txt") || fail "the PDF's text is not the text printout"
+[ "$(grep -c '"type":"layout"' "$WORK/window/run.jsonl")" = 6 ] || fail "not six layout lines"
+tail -n1 "$WORK/window/run.jsonl" | grep -q '"type":"end"' || fail "no end line in the report"
+
+# Typed into the window, the recording brings it to the same page at once.
+mv "$last_page" "$WORK/window/last.png"
+rm -f "$WORK"/kovir-*.png
+SNAPSHOT=0
+start_kovir --keys-file "$WORK/run.keys" --printer "file:$WORK/typed/printout.txt"
+wait_for_text $DARK_BLUE 2 28 "CLOSENESS  RATING ="
+cmp "$LAST_SNAPSHOT" "$WORK/window/last.png" || fail "the typed recording gives another page"
+"$PROBE" close "$WINDOW"
+expect_exit_0 "the close after the typed recording"
+cmp "$WORK/typed/printout.txt" "$WORK/replay/printout.txt" || fail "the typed run printed otherwise"
+echo "window_record_replay: ok"
