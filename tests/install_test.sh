@@ -22,4 +22,13 @@ grep -q '^Icon=kovir$' "$prefix/share/applications/kovir.desktop" || { echo "FAI
 status=0
 "$prefix/bin/kovir" --renderer bogus 2>/dev/null || status=$?
 [ "$status" = 2 ] || { echo "FAIL: --renderer bogus ends with $status, not 2"; exit 1; }
+# Every option of both programs' --help is in the man page and in the README.
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+for program in kovir kovir-replay; do
+  for option in $("$prefix/bin/$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+    grep -q -- "$(echo "$option" | sed 's/-/\\\\-/g')" "$source_dir/docs/kovir.1" ||
+      { echo "FAIL: the man page lacks $program $option"; exit 1; }
+    grep -q -- "$option" "$source_dir/README.md" || { echo "FAIL: the README lacks $program $option"; exit 1; }
+  done
+done
 echo "install: ok"
