@@ -6,14 +6,10 @@
 #include <limits>
 #include <string>
 
-#include "platform/console_fonts.h"
+#include "app/session.h"
 #include "platform/key_recording.h"
 #include "platform/key_script.h"
-#include "shell/machine.h"
-#include "shell/program.h"
 #include "shell/program_end.h"
-#include "shell/random.h"
-#include "shell/records.h"
 #include "support/fake_printer.h"
 #include "support/replay_session.h"
 
@@ -113,16 +109,11 @@ WindowRun run_in_window(std::string_view user, std::string_view typed_first = ""
   KeyRecording recording(sink);
   RecordingBackend backend(window, parse_key_script(typed_first), &recording);
   FakePrinter printer;
-  ProgramRandom random;
-  Machine machine(backend, large_console_font(), small_console_font(), printer, random);
+  Session session(backend, printer);
   WindowRun run;
-  try {
-    run_program(machine);
-  } catch (const ProgramEnd& end) {
-    run.end = end.reason;
-  }
+  run.end = session.run();
   run.recording = sink.text;
-  run.pixels = machine.page().pixels();
+  run.pixels = session.machine().page().pixels();
   run.printout = printer.text;
   return run;
 }

@@ -1,4 +1,4 @@
-#include "platform/run_report.h"
+#include "app/run_report.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "shell/program.h"
+#include "app/program.h"
 #include "shell/records.h"
 #include "support/fake_printer.h"
 #include "support/replay_session.h"

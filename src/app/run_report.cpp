@@ -17,26 +17,26 @@
 namespace kovir {
 
 namespace {
-using json = nlohmann::ordered_json;
+using Json = nlohmann::ordered_json;
 
 // Whole values as whole numbers, the others as they are.
-json number(float value) {
+Json number(float value) {
   if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15F) {
     return static_cast<long long>(value);
   }
   return value;
 }
 
-json numbers_from_1(const std::vector<float>& values, int last) {
-  json list = json::array();
+Json numbers_from_1(const std::vector<float>& values, int last) {
+  Json list = Json::array();
   for (int d = 1; d <= last && d < static_cast<int>(values.size()); ++d) {
     list.push_back(number(values[static_cast<std::size_t>(d)]));
   }
   return list;
 }
 
-json grid_rows(const Table<LayoutCell>& grid, const Records& r) {
-  json rows = json::array();
+Json grid_rows(const Table<LayoutCell>& grid, const Records& r) {
+  Json rows = Json::array();
   for (int i = 1; i <= loop_last(r.grid_rows); ++i) {
     std::string row;
     for (int j = 1; j <= loop_last(r.grid_columns); ++j) {
@@ -104,13 +104,13 @@ void RunReport::line(const std::string& text) {
 void RunReport::problem_entered(const Records& r) {
   records_ = &r;
   const int n = loop_last(r.department_count);
-  json codes = json::array();
+  Json codes = Json::array();
   for (int a = 1; a < n; ++a) {
-    json row = json::array();
+    Json row = Json::array();
     for (int b = a + 1; b <= n; ++b) row.push_back(r.closeness_letter_chart(a - 1, b - 2));
     codes.push_back(row);
   }
-  json problem = {
+  Json problem = {
       {"type", "problem"},
       {"plant_length", number(r.plant_length)},
       {"plant_width", number(r.plant_width)},
@@ -184,11 +184,11 @@ void RunReport::layout_line() {
   ProgramRandom random;
   SweepPath path(sweep_path(copy.grid_columns, copy.grid_rows), copy.layout_grid.columns());
   const float rating = build_layout(copy, random, *b.seed_s, path);
-  json order = json::array();
+  Json order = Json::array();
   for (int k = 1; k <= loop_last(copy.department_count); ++k) {
     order.push_back(number(copy.placement_order[static_cast<std::size_t>(k)]));
   }
-  json layout = {
+  Json layout = {
       {"type", "layout"},
       {"iteration", std::string(1, static_cast<char>(64 + b.iteration))},
       {"layout", b.layout},
@@ -206,7 +206,7 @@ void RunReport::layout_line() {
 
 void RunReport::generation_done(const Records& r) {
   layout_line();
-  json end = {
+  Json end = {
       {"type", "end"},
       {"best_rating", number(r.best_rating)},
       {"best_layout", grid_rows(r.best_layout, r)},

@@ -22,9 +22,9 @@ namespace kovir {
 
 namespace {
 constexpr const char* kFontFamily = "DejaVu Sans Mono";
-constexpr double kMarginPt = 36;       // half an inch all round
-constexpr double kLineHeightPt = 12;   // six lines an inch, as on a line printer
-constexpr double kPitchPt = 6;         // twelve characters an inch: 80 columns are 6.7 inches
+constexpr double kMarginPt = 36;      // half an inch all round
+constexpr double kLineHeightPt = 12;  // six lines an inch, as on a line printer
+constexpr double kPitchPt = 6;        // twelve characters an inch: 80 columns are 6.7 inches
 constexpr double kPointsPerMm = 72 / 25.4;
 
 template <typename T, void (*Free)(T*)>

@@ -15,7 +15,8 @@ using CellBits = std::vector<bool>;
 CellBits cell_bits(const Page& page, int row, int column) {
   const PageGeometry& g = page.geometry();
   CellBits bits;
-  bits.reserve(static_cast<std::size_t>(g.cell_width_px * g.cell_height_px));
+  bits.reserve(static_cast<std::size_t>(g.cell_width_px) *
+               static_cast<std::size_t>(g.cell_height_px));
   for (int y = 0; y < g.cell_height_px; ++y) {
     for (int x = 0; x < g.cell_width_px; ++x) {
       bits.push_back(
@@ -39,7 +40,9 @@ std::map<CellBits, unsigned char> glyphs_of(const Font& font, const PageGeometry
     }
     if (code >= 32 || glyphs.count(bits) == 0) glyphs[bits] = static_cast<unsigned char>(code);
   }
-  glyphs[CellBits(static_cast<std::size_t>(g.cell_width_px * g.cell_height_px), false)] = ' ';
+  glyphs[CellBits(
+      static_cast<std::size_t>(g.cell_width_px) * static_cast<std::size_t>(g.cell_height_px),
+      false)] = ' ';
   return glyphs;
 }
 }  // namespace
