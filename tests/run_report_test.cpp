@@ -185,6 +185,30 @@ TEST_F(Report, LayoutsReRateToTheirRatingsAndTheShownOnesAreThoseTheScreensShowe
   EXPECT_EQ(lines[6]["threshold"].get<float>(), best_of_a);
 }
 
+TEST_F(Report, ARunEndedOnAShownLayoutKeepsThatLayoutsLine) {
+  // Three departments coded A, E, U: every layout rates 0 or more, so layout 1 A is shown.
+  const std::string script = std::string(testing::kPastHelp) +
+                             "100{Enter}60{Enter}3{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"
+                             "{Enter}500{Enter}100{Enter}200{Enter}{Space}a{Enter}E{Enter}u{Enter}"
+                             "{Space}{wait 5}";
+  {
+    RunReport report((dir / "cut.jsonl").string());
+    ReplaySession run(script, [&](Machine& m) {
+      Records records;
+      run_program(m, records, &report);
+    });
+    ASSERT_EQ(run.end(), EndReason::ScriptDone);
+    ASSERT_EQ(run.text(1, 1, 10), "Layout 1 A");
+  }
+  const auto lines = lines_of(dir / "cut.jsonl");
+  ASSERT_EQ(lines.size(), 2U);
+  EXPECT_EQ(lines[1]["type"], "layout");
+  EXPECT_EQ(lines[1]["shown"], true);
+  EXPECT_EQ(lines[1]["printed"], false);
+  EXPECT_EQ(brute_force_rating(lines[1]["grid"], lines[0]["closeness_codes"]),
+            lines[1]["rating"].get<float>());
+}
+
 TEST_F(Report, AnExistingFileIsNeverOverwritten) {
   std::ofstream(dir / "old.jsonl") << "kept\n";
   EXPECT_THROW(RunReport((dir / "old.jsonl").string()), ReportError);

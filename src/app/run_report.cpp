@@ -48,6 +48,14 @@ Json grid_rows(const Table<LayoutCell>& grid, const Records& r) {
   return rows;
 }
 
+Json placement_order_of(const Records& r) {
+  Json order = Json::array();
+  for (int k = 1; k <= loop_last(r.department_count); ++k) {
+    order.push_back(number(r.placement_order[static_cast<std::size_t>(k)]));
+  }
+  return order;
+}
+
 std::string degree_letter(float rank) {
   const int k = nearest_index(rank);
   return k >= 1 && k <= 6 ? std::string(1, kClosenessLetters[static_cast<std::size_t>(k)]) : "";
@@ -154,14 +162,25 @@ void RunReport::header(int layout, int iteration) {
 }
 
 void RunReport::show(int layout, int iteration, float rating) {
-  if (building_) {
-    building_->shown = true;
+  if (building_ && records_ != nullptr) {
+    // A shown layout is still in the records, as the engine built it.
+    Building& b = *building_;
+    b.shown = true;
+    b.built =
+        Built{placement_order_of(*records_), rating, grid_rows(records_->layout_grid, *records_)};
     // Of two layouts with the same rating the later one is kept, so a shown layout with the
     // best rating so far has just become the best.
-    building_->best = records_ != nullptr && rating == records_->best_rating;
+    b.best = rating == records_->best_rating;
   }
   const int printed_before = printer_ ? printer_->printed() : 0;
-  screens_->show(layout, iteration, rating);
+  try {
+    screens_->show(layout, iteration, rating);
+  } catch (...) {
+    // The window closed on this layout: its line is not lost.
+    if (building_ && printer_) building_->printed = printer_->printed() > printed_before;
+    layout_line();
+    throw;
+  }
   if (building_ && printer_) building_->printed = printer_->printed() > printed_before;
 }
 
@@ -170,9 +189,18 @@ void RunReport::iteration_done(int iteration, float best_rating) {
   screens_->iteration_done(iteration, best_rating);
 }
 
-// The layout is built again, on a copy of the records, from the clock value it was seeded from:
-// the engine keeps neither its placement order nor its grid once the next one begins, and
-// building from the same problem and seed gives the same layout.
+// A layout that was not shown is built again, on a copy of the records as they stand between
+// two layouts, from the clock value it was seeded from: the engine keeps neither its placement
+// order nor its grid once the next one begins, and building from the same problem and seed
+// gives the same layout.
+RunReport::Built RunReport::built_again(double seed_s) const {
+  Records copy = *records_;
+  ProgramRandom random;
+  SweepPath path(sweep_path(copy.grid_columns, copy.grid_rows), copy.layout_grid.columns());
+  const float rating = build_layout(copy, random, seed_s, path);
+  return Built{placement_order_of(copy), rating, grid_rows(copy.layout_grid, copy)};
+}
+
 void RunReport::layout_line() {
   if (!building_ || records_ == nullptr || !building_->seed_s) {
     building_.reset();
@@ -180,26 +208,19 @@ void RunReport::layout_line() {
   }
   const Building b = *building_;
   building_.reset();
-  Records copy = *records_;
-  ProgramRandom random;
-  SweepPath path(sweep_path(copy.grid_columns, copy.grid_rows), copy.layout_grid.columns());
-  const float rating = build_layout(copy, random, *b.seed_s, path);
-  Json order = Json::array();
-  for (int k = 1; k <= loop_last(copy.department_count); ++k) {
-    order.push_back(number(copy.placement_order[static_cast<std::size_t>(k)]));
-  }
+  const Built built = b.built ? *b.built : built_again(*b.seed_s);
   Json layout = {
       {"type", "layout"},
       {"iteration", std::string(1, static_cast<char>(64 + b.iteration))},
       {"layout", b.layout},
       {"threshold", number(b.threshold)},
       {"seed_clock_s", *b.seed_s},
-      {"placement_order", order},
-      {"rating", number(rating)},
+      {"placement_order", built.placement_order},
+      {"rating", number(built.rating)},
       {"shown", b.shown},
       {"printed", b.printed},
       {"best", b.best},
-      {"grid", grid_rows(copy.layout_grid, copy)},
+      {"grid", built.grid},
   };
   line(layout.dump());
 }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -38,6 +39,12 @@ class RunReport final : public RunObserver, private GenerationView {
 
  private:
   class CountingPrinter;
+  // A layout as the engine built it: the report's JSON of its order and grid, and its rating.
+  struct Built {
+    nlohmann::ordered_json placement_order;
+    float rating = 0;
+    nlohmann::ordered_json grid;
+  };
   // The layout being built: what is known of it before it is written.
   struct Building {
     int iteration = 0;
@@ -47,6 +54,7 @@ class RunReport final : public RunObserver, private GenerationView {
     bool shown = false;
     bool printed = false;
     bool best = false;
+    std::optional<Built> built;  // known when it was shown
   };
 
   void prepare() override;
@@ -56,6 +64,7 @@ class RunReport final : public RunObserver, private GenerationView {
 
   // Writes the layout line of the layout built last, if any.
   void layout_line();
+  Built built_again(double seed_s) const;
   void line(const std::string& json);
 
   struct Closer {
