@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -51,10 +50,16 @@ TEST(PageText, APrintoutsScreenCopyHoldsItsSquaresAndDrawingsReadAsBlanks) {
   testing::FakePrinter printer;
   ReplaySession printout(kProblem + "{Space}{wait 5}{Backspace}", {}, 0, &printer);
   const auto rows = rows_of(page_text(printout.page()));
-  const std::regex layout_row("((A|B|C|■) ){9}(A|B|C|■)");
-  for (std::size_t r = 0; r < 6; ++r) {
-    EXPECT_TRUE(std::regex_match(rows[r], layout_row)) << rows[r];
-  }
+  // Ten squares a row, each a department's letter or ■, one blank between them.
+  const auto is_layout_row = [](const std::string& row) {
+    std::stringstream cells(row);
+    int count = 0;
+    for (std::string cell; std::getline(cells, cell, ' '); ++count) {
+      if (cell != "A" && cell != "B" && cell != "C" && cell != "■") return false;
+    }
+    return count == 10 && row.find("  ") == std::string::npos;
+  };
+  for (std::size_t r = 0; r < 6; ++r) EXPECT_TRUE(is_layout_row(rows[r])) << rows[r];
   EXPECT_NE(rows[0].find("■"), std::string::npos);
 
   ReplaySession layout(kProblem + "{Space}{wait 5}");
