@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <langinfo.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,16 +144,18 @@ PaperSize paper_named(const std::string& name) {
 }
 
 PaperSize locale_paper() {
-  if (std::setlocale(LC_PAPER, "") == nullptr) return kA4;
+  // The locale of the environment for paper alone, without touching the program's own.
+  const locale_t paper = ::newlocale(LC_PAPER_MASK, "", static_cast<locale_t>(nullptr));
+  if (paper == static_cast<locale_t>(nullptr)) return kA4;
   // glibc gives the sizes in millimetres as the value of the pointer.
   const auto height_mm =
-      static_cast<int>(reinterpret_cast<std::intptr_t>(nl_langinfo(_NL_PAPER_HEIGHT)));
+      static_cast<int>(reinterpret_cast<std::intptr_t>(::nl_langinfo_l(_NL_PAPER_HEIGHT, paper)));
   const auto width_mm =
-      static_cast<int>(reinterpret_cast<std::intptr_t>(nl_langinfo(_NL_PAPER_WIDTH)));
-  std::setlocale(LC_PAPER, "C");
+      static_cast<int>(reinterpret_cast<std::intptr_t>(::nl_langinfo_l(_NL_PAPER_WIDTH, paper)));
+  ::freelocale(paper);
   if (height_mm == 279 && width_mm == 216) return kLetter;
-  if (height_mm < 100 || width_mm < 100 || height_mm > 2000 || width_mm > 2000) return kA4;
   if (height_mm == 297 && width_mm == 210) return kA4;
+  if (height_mm < 100 || width_mm < 100 || height_mm > 2000 || width_mm > 2000) return kA4;
   return PaperSize{width_mm * kPointsPerMm, height_mm * kPointsPerMm};
 }
 
