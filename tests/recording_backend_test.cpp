@@ -1,9 +1,13 @@
 #include "platform/recording_backend.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 
 #include "app/session.h"
@@ -157,6 +161,31 @@ TEST(Recording, AfterTheTypedScriptTheKeyboardIsTheUsers) {
   ReplaySession expected(std::string(testing::kPastHelp) + "15{Enter}");
   EXPECT_EQ(run.pixels, expected.page().pixels());
   EXPECT_EQ(run.recording, std::string(testing::kPastHelp) + "15{Enter}\n");
+}
+
+TEST(Recording, TheFileHoldsEveryKeyAsSoonAsItIsTakenAndIsNeverAnOldOne) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("kovir-record-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const auto text_of = [](const fs::path& path) {
+    std::stringstream text;
+    text << std::ifstream(path).rdbuf();
+    return text.str();
+  };
+  {
+    KeyScriptFile file((dir / "run.keys").string());
+    KeyRecording recording(file);
+    recording.waited(std::nullopt, Key::character('1'));
+    EXPECT_EQ(text_of(dir / "run.keys"), "1");  // on disk before the file is closed
+    recording.clock_read(3600.5);
+    recording.waited(1.0, std::nullopt);
+    recording.waited(std::nullopt, Key::character(kEnter));
+    EXPECT_EQ(text_of(dir / "run.keys"), "1{clock 3600.5}{wait 1.001}{Enter}\n");
+  }
+  EXPECT_THROW(KeyScriptFile((dir / "run.keys").string()), RecordingError);
+  EXPECT_EQ(text_of(dir / "run.keys"), "1{clock 3600.5}{wait 1.001}{Enter}\n");
+  EXPECT_THROW(KeyScriptFile((dir / "no-such-folder" / "run.keys").string()), RecordingError);
+  fs::remove_all(dir);
 }
 
 TEST(Recording, KeysAreWrittenAsTheScriptTypesThem) {
