@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <tuple>
 #include <vector>
 
@@ -14,11 +13,13 @@
 #include "shell/records.h"
 #include "support/fake_printer.h"
 #include "support/replay_session.h"
+#include "support/report_rating.h"
 
 namespace kovir {
 namespace {
 
 using nlohmann::json;
+using testing::brute_force_rating;
 using testing::FakePrinter;
 using testing::ReplaySession;
 namespace fs = std::filesystem;
@@ -57,47 +58,6 @@ std::vector<json> lines_of(const fs::path& path) {
   std::ifstream in(path);
   for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
   return lines;
-}
-
-// A grid row of the report: one department number a square, 0 for ■.
-std::vector<int> squares_of(const std::string& row) {
-  std::vector<int> squares;
-  for (std::size_t i = 0; i < row.size();) {
-    if (row[i] >= 'A' && row[i] <= 'O') {
-      squares.push_back(row[i] - '@');
-      ++i;
-    } else {
-      EXPECT_EQ(row.substr(i, 3), "■");
-      squares.push_back(0);
-      i += 3;
-    }
-  }
-  return squares;
-}
-
-// The rating by brute force: every pair of departments that share a side anywhere counts once,
-// with the value of its code; doubled.
-float brute_force_rating(const json& grid, const json& codes) {
-  std::vector<std::vector<int>> g;
-  for (const auto& row : grid) g.push_back(squares_of(row.get<std::string>()));
-  std::set<std::pair<int, int>> touching;
-  for (std::size_t r = 0; r < g.size(); ++r) {
-    for (std::size_t c = 0; c < g[r].size(); ++c) {
-      for (const auto& [nr, nc] : {std::pair{r, c + 1}, {r + 1, c}}) {
-        if (nr >= g.size() || nc >= g[r].size()) continue;
-        const int a = g[r][c];
-        const int b = g[nr][nc];
-        if (a != 0 && b != 0 && a != b) touching.insert({std::min(a, b), std::max(a, b)});
-      }
-    }
-  }
-  const std::map<std::string, float> value = {{"A", 64}, {"E", 16}, {"I", 4},
-                                              {"O", 1},  {"U", 0},  {"X", -1024}};
-  float total = 0;
-  for (const auto& [a, b] : touching) {
-    total += value.at(codes[a - 1][b - a - 1].get<std::string>());
-  }
-  return 2 * total;
 }
 
 // Four departments with every code but U between them (X makes some layouts rate below the
@@ -167,6 +127,7 @@ TEST_F(Report, LayoutsReRateToTheirRatingsAndTheShownOnesAreThoseTheScreensShowe
     if (layout["printed"]) ++printed;
   }
   EXPECT_EQ(shown, spy.shown);
+  EXPECT_EQ(testing::report_faults(lines), std::vector<std::string>{});
   EXPECT_EQ(printed, 1);
   for (std::size_t k = 1; k <= 15; ++k) {
     if (!lines[k]["shown"]) continue;

@@ -82,6 +82,8 @@ diff <(pdftotext -fixed 6 "$WORK/window/printout.pdf" - | tr -d '\f' | sed 's/^ 
   <(sed 's/ *$//' "$WORK/replay/printout.txt") || fail "the PDF's text is not the text printout"
 [ "$(grep -c '"type":"layout"' "$WORK/window/run.jsonl")" = 6 ] || fail "not six layout lines"
 tail -n1 "$WORK/window/run.jsonl" | grep -q '"type":"end"' || fail "no end line in the report"
+# The report's layouts re-rated by brute force (the checker is built beside the other tools).
+"$(dirname "$PROBE")/report_check" "$WORK/window/run.jsonl" || fail "the report does not re-rate"
 
 # Typed into the window, the recording brings it to the same page at once.
 mv "$last_page" "$WORK/window/last.png"
