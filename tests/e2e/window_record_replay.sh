@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A whole run in the real window with --record, --report and a PDF printer; Ctrl+C puts the
 # page's text on the clipboard and reaches no prompt. The recording played by kovir-replay gives
-# the same last page, the same printout and the same report, byte for byte; typed into the
-# window with --keys-file it brings the window to the same page.
+# the same last page, the same printout and the same report, byte for byte, and the report's
+# layouts re-rate by brute force; typed into the window with --keys-file the recording brings
+# the window to the same page.
 source "$(dirname "$0")/common.bash"
 
 BRIGHT_BLUE=0000FF
