@@ -103,4 +103,6 @@ fi
 # 6. Bad choices are refused at the start, with the reason.
 if "$replay" --keys "" --printer pdf:x.pdf --paper legal 2>"$W/err"; then fail "--paper legal taken"; fi
 grep -q "a4 or letter" "$W/err" || fail "--paper legal: $(cat "$W/err")"
+if "$replay" --keys "" --printer "pdf:$W" 2>"$W/err"; then fail "a folder taken as a PDF's name"; fi
+grep -q "names a folder" "$W/err" || fail "pdf:FOLDER: $(cat "$W/err")"
 echo "pdf printer: all checks passed"

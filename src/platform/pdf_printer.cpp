@@ -160,7 +160,13 @@ PaperSize locale_paper() {
 }
 
 PdfPrinter::PdfPrinter(std::string path, PaperSize paper)
-    : path_(std::move(path)), paper_(paper), font_file_(find_font_file()) {}
+    : path_(std::move(path)), paper_(paper), font_file_(find_font_file()) {
+  struct stat st {};
+  if (path_.empty() || path_.back() == '/' ||
+      (::stat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+    throw std::runtime_error("pdf:" + path_ + " names a folder; the PDF printer needs a file name");
+  }
+}
 
 void PdfPrinter::begin_job() {
   if (job_open_) return;

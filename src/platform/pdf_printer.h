@@ -26,7 +26,7 @@ PaperSize paper_named(const std::string& name);
 
 class PdfPrinter final : public Printer {
  public:
-  // Throws std::runtime_error when the monospace font is missing.
+  // Throws std::runtime_error when the monospace font is missing or PATH names a folder.
   PdfPrinter(std::string path, PaperSize paper);
   // A folder that cannot be written is "not ready"; a document that cannot be written at the
   // end is another failure.
