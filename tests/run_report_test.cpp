@@ -38,9 +38,9 @@ class ShownLayouts final : public RunObserver, public GenerationView {
 
   void prepare() override { next_->prepare(); }
   void header(int layout, int iteration) override { next_->header(layout, iteration); }
-  void show(int layout, int iteration, float rating) override {
+  void show(int layout, int iteration, float rating, const Table<LayoutCell>& grid) override {
     shown.emplace_back(std::string(1, static_cast<char>(64 + iteration)), layout, rating);
-    next_->show(layout, iteration, rating);
+    next_->show(layout, iteration, rating, grid);
   }
   void iteration_done(int iteration, float best) override {
     next_->iteration_done(iteration, best);

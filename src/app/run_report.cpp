@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "generation/iterations.h"
-#include "generation/sweep.h"
 #include "shell/numbers.h"
 #include "shell/random.h"
 
@@ -161,7 +160,7 @@ void RunReport::header(int layout, int iteration) {
   screens_->header(layout, iteration);
 }
 
-void RunReport::show(int layout, int iteration, float rating) {
+void RunReport::show(int layout, int iteration, float rating, const Table<LayoutCell>& grid) {
   if (building_ && records_ != nullptr) {
     // A shown layout is still in the records, as the engine built it.
     Building& b = *building_;
@@ -174,7 +173,7 @@ void RunReport::show(int layout, int iteration, float rating) {
   }
   const int printed_before = printer_ ? printer_->printed() : 0;
   try {
-    screens_->show(layout, iteration, rating);
+    screens_->show(layout, iteration, rating, grid);
   } catch (...) {
     // The window closed on this layout: its line is not lost.
     if (building_ && printer_) building_->printed = printer_->printed() > printed_before;
@@ -189,15 +188,16 @@ void RunReport::iteration_done(int iteration, float best_rating) {
   screens_->iteration_done(iteration, best_rating);
 }
 
-// A layout that was not shown is built again, on a copy of the records as they stand between
-// two layouts, from the clock value it was seeded from: the engine keeps neither its placement
-// order nor its grid once the next one begins, and building from the same problem and seed
-// gives the same layout.
+// A layout that was not shown is built and laid again, on a copy of the records as they stand
+// between two layouts, from the clock value it was seeded from: the engine lays the grid only
+// for a shown layout and keeps no placement order once the next layout begins, and building
+// from the same problem and seed gives the same layout.
 RunReport::Built RunReport::built_again(double seed_s) const {
   Records copy = *records_;
+  LayoutMaker maker(copy);
   ProgramRandom random;
-  SweepPath path(sweep_path(copy.grid_columns, copy.grid_rows), copy.layout_grid.columns());
-  const float rating = build_layout(copy, random, seed_s, path);
+  const float rating = maker.build(copy, random, seed_s);
+  maker.lay(copy, copy.layout_grid);
   return Built{placement_order_of(copy), rating, grid_rows(copy.layout_grid, copy)};
 }
 

@@ -59,7 +59,7 @@ class RunReport final : public RunObserver, private GenerationView {
 
   void prepare() override;
   void header(int layout, int iteration) override;
-  void show(int layout, int iteration, float rating) override;
+  void show(int layout, int iteration, float rating, const Table<LayoutCell>& grid) override;
   void iteration_done(int iteration, float best_rating) override;
 
   // Writes the layout line of the layout built last, if any.
