@@ -58,6 +58,7 @@ class UserAtWindow final : public Backend {
     return take_in();
   }
   void poll() override { take_in(); }
+  void wait_outside(double) override {}
   void frame_done() override {
     now_s_ += 1.03 / 60;
     take_in();

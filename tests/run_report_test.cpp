@@ -146,20 +146,26 @@ TEST_F(Report, LayoutsReRateToTheirRatingsAndTheShownOnesAreThoseTheScreensShowe
   EXPECT_EQ(lines[6]["threshold"].get<float>(), best_of_a);
 }
 
-TEST_F(Report, ARunEndedOnAShownLayoutKeepsThatLayoutsLine) {
+TEST_F(Report, ARunEndedOnAShownLayoutKeepsThatLayoutsLineAndARefusedPrintoutIsNotPrinted) {
   // Three departments coded A, E, U: every layout rates 0 or more, so layout 1 A is shown.
   const std::string script = std::string(testing::kPastHelp) +
                              "100{Enter}60{Enter}3{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"
                              "{Enter}500{Enter}100{Enter}200{Enter}{Space}a{Enter}E{Enter}u{Enter}"
-                             "{Space}{wait 5}";
+                             "{Space}{wait 5}{Backspace}";
   {
+    // Printed to a printer that is never ready: the layout is not printed.
     RunReport report((dir / "cut.jsonl").string());
-    ReplaySession run(script, [&](Machine& m) {
-      Records records;
-      run_program(m, records, &report);
-    });
+    NoPrinter none;
+    Printer& watched = report.watching_printer(none);
+    ReplaySession run(
+        script,
+        [&](Machine& m) {
+          Records records;
+          run_program(m, records, &report);
+        },
+        0, &watched);
     ASSERT_EQ(run.end(), EndReason::ScriptDone);
-    ASSERT_EQ(run.text(1, 1, 10), "Layout 1 A");
+    ASSERT_EQ(run.text(20, 23, 32), "║  The Printer is Not Ready !  ║");
   }
   const auto lines = lines_of(dir / "cut.jsonl");
   ASSERT_EQ(lines.size(), 2U);

@@ -169,8 +169,12 @@ PdfPrinter::PdfPrinter(std::string path, PaperSize paper)
 }
 
 void PdfPrinter::begin_job() {
+  if (refused_) throw PrinterFault{PrinterFaultKind::NotReady};
   if (job_open_) return;
-  if (::access(folder_of(path_).c_str(), W_OK) != 0) throw PrinterFault{PrinterFaultKind::NotReady};
+  if (::access(folder_of(path_).c_str(), W_OK) != 0) {
+    refused_ = true;
+    throw PrinterFault{PrinterFaultKind::NotReady};
+  }
   job_open_ = true;
   text_.clear();
 }
@@ -178,6 +182,12 @@ void PdfPrinter::begin_job() {
 void PdfPrinter::write(std::string_view cp437_text) {
   if (!job_open_) begin_job();
   text_ += cp437_text;
+}
+
+void PdfPrinter::cancel_job() noexcept {
+  job_open_ = false;
+  refused_ = false;
+  text_.clear();
 }
 
 std::string PdfPrinter::next_name() const {
@@ -195,10 +205,16 @@ std::string PdfPrinter::next_name() const {
 }
 
 void PdfPrinter::end_job() {
-  if (!job_open_) return;
+  if (!job_open_) {
+    refused_ = false;  // a refused job just ends
+    return;
+  }
   std::string temporary = folder_of(path_) + "/.kovir-printout-XXXXXX";
   const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) throw PrinterFault{PrinterFaultKind::NotReady};
+  if (fd < 0) {
+    cancel_job();
+    throw PrinterFault{PrinterFaultKind::NotReady};
+  }
   const mode_t mask = ::umask(0);
   ::umask(mask);
   ::fchmod(fd, 0666 & ~mask);  // readable as any file the user makes, not only by the user
@@ -213,12 +229,12 @@ void PdfPrinter::end_job() {
     if (::link(temporary.c_str(), name.c_str()) == 0) break;
     if (errno != EEXIST) {
       ::unlink(temporary.c_str());
+      cancel_job();
       throw PrinterFault{PrinterFaultKind::NotReady};
     }
   }
   ::unlink(temporary.c_str());
-  job_open_ = false;
-  text_.clear();
+  cancel_job();
 }
 
 }  // namespace kovir

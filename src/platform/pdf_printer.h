@@ -28,11 +28,14 @@ class PdfPrinter final : public Printer {
  public:
   // Throws std::runtime_error when the monospace font is missing or PATH names a folder.
   PdfPrinter(std::string path, PaperSize paper);
-  // A folder that cannot be written is "not ready"; a document that cannot be written at the
-  // end is another failure.
+  // A folder that cannot be written is "not ready" (and the job is refused until it ends); a
+  // document that cannot be written at the end is another failure, after which end_job may be
+  // called again.
   void begin_job() override;
   void write(std::string_view cp437_text) override;
   void end_job() override;
+  // The job's text is dropped; no document is written.
+  void cancel_job() noexcept override;
 
   // The name the next document will get: PATH, or PATH-N before the extension.
   std::string next_name() const;
@@ -42,7 +45,8 @@ class PdfPrinter final : public Printer {
   PaperSize paper_;
   std::string font_file_;
   bool job_open_ = false;
-  std::string text_;  // the open job's lines, in code page 437
+  bool refused_ = false;  // the job met a folder that cannot be written
+  std::string text_;      // the open job's lines, in code page 437
 };
 
 }  // namespace kovir
