@@ -88,7 +88,13 @@ mkdir "$W/cut"
 "$replay" --keys "$big{wait 5}{Backspace}{Space}" --printer "pdf:$W/cut/cut.pdf"
 [ -z "$(ls -A "$W/cut")" ] || fail "a printout cut short left $(ls -A "$W/cut")"
 
-# 5. The paper of the locale's LC_PAPER where none is asked for: a private en_US locale (Letter).
+# 5. A folder that is not there: every printout is "not ready", and nothing is made.
+"$replay" --keys "$small_run" --printer "pdf:$W/missing/layout.pdf" --report "$W/missing.jsonl"
+[ ! -e "$W/missing" ] || fail "a folder was made for the printout"
+grep -q '"printed":true' "$W/missing.jsonl" && fail "a printout to a missing folder counts as printed"
+grep -q '"shown":true' "$W/missing.jsonl" || fail "no layout was shown"
+
+# 6. The paper of the locale's LC_PAPER where none is asked for: a private en_US locale (Letter).
 if command -v localedef >/dev/null && [ -f /usr/share/i18n/locales/en_US ]; then
   mkdir "$W/locale" "$W/paper"
   localedef -i en_US -f UTF-8 "$W/locale/en_US.UTF-8" >/dev/null 2>&1 || true
@@ -100,7 +106,7 @@ else
   echo "no en_US locale source (package locales): the locale's paper is not checked"
 fi
 
-# 6. Bad choices are refused at the start, with the reason.
+# 7. Bad choices are refused at the start, with the reason.
 if "$replay" --keys "" --printer pdf:x.pdf --paper legal 2>"$W/err"; then fail "--paper legal taken"; fi
 grep -q "a4 or letter" "$W/err" || fail "--paper legal: $(cat "$W/err")"
 if "$replay" --keys "" --printer "pdf:$W" 2>"$W/err"; then fail "a folder taken as a PDF's name"; fi
