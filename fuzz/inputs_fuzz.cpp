@@ -35,12 +35,27 @@ struct KeyName {
   const char* name;
 };
 constexpr KeyName kKeyNames[] = {
-    {ExtendedKey::Up, "Up"},         {ExtendedKey::Down, "Down"}, {ExtendedKey::Left, "Left"},
-    {ExtendedKey::Right, "Right"},   {ExtendedKey::Home, "Home"}, {ExtendedKey::End, "End"},
-    {ExtendedKey::Delete, "Delete"}, {ExtendedKey::F1, "F1"},     {ExtendedKey::F2, "F2"},
-    {ExtendedKey::F3, "F3"},         {ExtendedKey::F4, "F4"},     {ExtendedKey::F5, "F5"},
-    {ExtendedKey::F6, "F6"},         {ExtendedKey::F7, "F7"},     {ExtendedKey::F8, "F8"},
-    {ExtendedKey::F9, "F9"},         {ExtendedKey::F10, "F10"},
+    {ExtendedKey::Up, "Up"},
+    {ExtendedKey::Down, "Down"},
+    {ExtendedKey::Left, "Left"},
+    {ExtendedKey::Right, "Right"},
+    {ExtendedKey::Home, "Home"},
+    {ExtendedKey::End, "End"},
+    {ExtendedKey::Delete, "Delete"},
+    {ExtendedKey::F1, "F1"},
+    {ExtendedKey::F2, "F2"},
+    {ExtendedKey::F3, "F3"},
+    {ExtendedKey::F4, "F4"},
+    {ExtendedKey::F5, "F5"},
+    {ExtendedKey::F6, "F6"},
+    {ExtendedKey::F7, "F7"},
+    {ExtendedKey::F8, "F8"},
+    {ExtendedKey::F9, "F9"},
+    {ExtendedKey::F10, "F10"},
+    {ExtendedKey::F11, "F11"},
+    {ExtendedKey::Insert, "Insert"},
+    {ExtendedKey::PageUp, "PageUp"},
+    {ExtendedKey::PageDown, "PageDown"},
 };
 
 const char* name_of(ExtendedKey key) {
@@ -59,6 +74,10 @@ std::string script_of(const std::vector<ScriptStep>& steps) {
       char number[40];
       std::snprintf(number, sizeof number, "%.17g", s.wait_s);
       script += std::string("{wait ") + number + "}";
+    } else if (s.is_clock()) {
+      char number[40];
+      std::snprintf(number, sizeof number, "%.17g", s.clock_s);
+      script += std::string("{clock ") + number + "}";
     } else if (s.key.extended != ExtendedKey::None) {
       script += std::string("{") + name_of(s.key.extended) + "}";
     } else if (s.key.code == '{') {
@@ -74,6 +93,11 @@ std::string script_of(const std::vector<ScriptStep>& steps) {
 
 void check_step(const ScriptStep& s, std::size_t at) {
   const std::string where = "script step " + std::to_string(at) + ": ";
+  if (s.is_clock()) {
+    if (!(s.clock_s >= 0 && s.clock_s < 86400)) broken(where + "a clock value past midnight");
+    if (s.is_wait()) broken(where + "a clock value that is a wait too");
+    return;
+  }
   if (s.is_wait()) {
     if (!std::isfinite(s.wait_s)) broken(where + "a wait that never ends");
     if (s.key.code != 0 || s.key.extended != ExtendedKey::None) broken(where + "a wait with a key");
@@ -106,7 +130,8 @@ void fuzz_key_script(std::string_view text) {
   }
   if (reread.size() != steps.size()) broken("the script written out again has other steps");
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    if (!(reread[i].key == steps[i].key) || reread[i].wait_s != steps[i].wait_s) {
+    if (!(reread[i].key == steps[i].key) || reread[i].wait_s != steps[i].wait_s ||
+        reread[i].clock_s != steps[i].clock_s) {
       broken("step " + std::to_string(i) + " reads back otherwise");
     }
   }
