@@ -31,7 +31,6 @@ Records problem(int columns, int rows, int departments, unsigned seed) {
   const auto size = static_cast<std::size_t>(departments) + 1;
   r.unit_square_counts.assign(size, 0);
   r.placement_order.assign(size, 0);
-  r.placed_marks.assign(size, "");
   r.closeness_value_chart = Table<float>(departments, departments);
   std::mt19937 gen(seed);
   for (int a = 1; a <= departments; ++a) {
@@ -57,7 +56,6 @@ void run_layouts(benchmark::State& state, int columns, int rows, int departments
   LayoutMaker maker(r);
   double clock = 0;
   for (auto _ : state) {
-    r.placed_marks.assign(r.placed_marks.size(), std::string());
     benchmark::DoNotOptimize(maker.build(r, random, clock += 0.055));
     benchmark::ClobberMemory();
   }

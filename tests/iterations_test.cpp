@@ -66,7 +66,7 @@ TEST(Iterations, TheWorkedExampleWithTwoLayoutsPerIteration) {
   EXPECT_EQ(p.records.rating_thresholds[3], 120);
   EXPECT_EQ(p.records.best_rating, 120);
   EXPECT_EQ(p.records.total_closeness_rating, 0);  // reset after every layout
-  EXPECT_EQ(p.records.placed_marks[1], "");
+  EXPECT_EQ(p.records.placement_order[1], 0);      // released after every layout
 }
 
 TEST(Iterations, TheLaterOfEqualRatingsIsKeptAsTheBest) {

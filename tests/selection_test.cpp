@@ -55,7 +55,6 @@ TEST(Selection, WorkedExampleWithMinimumA) {
   EXPECT_EQ(order_of(p.records), (std::vector<int>{2, 1, 3}));
   EXPECT_EQ(random.draws, 4);
   EXPECT_DOUBLE_EQ(random.seeded_with, 123.5);
-  for (int d = 1; d <= 3; ++d) EXPECT_EQ(p.records.placed_marks[d], "*");
 }
 
 TEST(Selection, WorkedExampleWithMinimumE) {
@@ -99,7 +98,6 @@ TEST(Selection, ARandomDepartmentExistsAlsoForAFractionalCount) {
   p.records.department_count = 2.5F;
   ProgramRandom random;
   for (int i = 0; i < 50; ++i) {
-    p.records.placed_marks.assign(3, "");
     choose_placement_order(p.records, random, i);
     const auto order = order_of(p.records);
     EXPECT_TRUE((order == std::vector<int>{1, 2}) || (order == std::vector<int>{2, 1}));
@@ -151,7 +149,6 @@ TEST(Selection, TheSameClockGivesTheSameLayoutOrder) {
   Problem p(8, 10, 10, 'A');
   choose_placement_order(p.records, random, 4000.25);
   const auto first = order_of(p.records);
-  p.records.placed_marks.assign(9, "");
   choose_placement_order(p.records, random, 4000.25);
   EXPECT_EQ(order_of(p.records), first);
 }

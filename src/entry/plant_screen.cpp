@@ -129,7 +129,6 @@ void ask_department_count(Machine& m, Records& r) {
   r.department_areas.assign(size, 0.0F);
   r.unit_square_counts.assign(size, 0.0F);
   r.placement_order.assign(size, 0.0F);
-  r.placed_marks.assign(size, std::string());
   r.closeness_letter_chart = Table<std::string>(n, n);
   r.closeness_value_chart = Table<float>(n, n);
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 
 #include "generation/rating.h"
 #include "shell/numbers.h"
@@ -14,7 +13,6 @@ namespace {
 void finish_layout(Records& r) {
   const auto size = r.placement_order.size();
   r.placement_order.assign(size, 0.0F);
-  r.placed_marks.assign(size, std::string());
   r.total_closeness_rating = 0;
 }
 

@@ -49,7 +49,6 @@ void choose_placement_order(Records& r, Random& random, double seconds_since_mid
   std::uint16_t placed = 0;
   const auto place = [&](int position, int d) {
     r.placement_order[static_cast<std::size_t>(position)] = static_cast<float>(d);
-    r.placed_marks[static_cast<std::size_t>(d)] = "*";
     placed |= static_cast<std::uint16_t>(1U << d);
   };
   const auto is_placed = [&](int d) { return (placed >> d & 1U) != 0; };

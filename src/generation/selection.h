@@ -26,7 +26,7 @@ struct LevelPartners {
 };
 LevelPartners level_partners(const Records& records);
 
-// Fills the placement order (positions 1 to `department_count`) and the placed marks. The
+// Fills the placement order (positions 1 to the whole number of departments). The
 // random source is re-seeded from `seconds_since_midnight` first, as at the start of every
 // layout. `partners` must be level_partners of the records as they are now.
 void choose_placement_order(Records& records, Random& random, double seconds_since_midnight,

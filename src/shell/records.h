@@ -45,7 +45,6 @@ struct Records {
   std::vector<float> department_areas;
   std::vector<float> unit_square_counts;
   std::vector<float> placement_order;
-  std::vector<std::string> placed_marks;
 
   // Relations chart, 0 to N in both dimensions.
   Table<std::string> closeness_letter_chart;  // pair a < b at (a - 1, b - 2)

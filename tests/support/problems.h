@@ -39,7 +39,6 @@ struct Problem {
     r.department_areas.assign(size, 0);
     r.unit_square_counts.assign(size, 0);
     r.placement_order.assign(size, 0);
-    r.placed_marks.assign(size, "");
     r.closeness_letter_chart = Table<std::string>(n, n);
     r.closeness_value_chart = Table<float>(n, n);
     r.layout_grid = Table<LayoutCell>(nearest_index(rows), nearest_index(columns));
