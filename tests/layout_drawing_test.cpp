@@ -54,7 +54,7 @@ struct Drawn {
           open_layout_area(m, r.grid_columns, r.grid_rows, r.drawing_scale);
           draw_layout(m, r.layout_grid, r.grid_columns, r.grid_rows, r.drawing_scale);
           close_layout_area(m);
-          draw_department_legend(m, r.department_count, r.department_areas);
+          draw_department_legend(m, r.departments(), r.department_areas);
         }) {}
   int at(int x, int y) const { return session.page().pixel(x, y); }
 };

@@ -25,7 +25,7 @@ TEST(Rating, TheWorkedExampleIsNegative) {
   Problem p(3, 5, 3);
   p.code(1, 2, 'A').code(2, 3, 'E').code(1, 3, 'X');
   fill(p.records.layout_grid, {{2, 2, 3, 3, 3}, {2, 2, 1, 1, 0}, {1, 1, 1, 1, 0}});
-  const Rating r = rate_layout(p.records.layout_grid, 5, 3, p.records.closeness_value_chart);
+  const Rating r = rate_layout(p.records.layout_grid, {5, 3}, p.records.closeness_value_chart);
   EXPECT_EQ(r.horizontal_sum, 80);
   EXPECT_EQ(r.vertical_sum, -1024);
   EXPECT_EQ(r.total, (80 - 1024) * 2);
@@ -52,10 +52,9 @@ TEST(Rating, EdgeCases) {
     Problem p(5, static_cast<float>(columns), static_cast<float>(rows));
     p.code(1, 2, 'A').code(1, 3, 'X').code(2, 3, 'I').code(4, 5, 'U');
     fill(p.records.layout_grid, c.rows);
-    EXPECT_EQ(rate_layout(p.records.layout_grid, static_cast<float>(columns),
-                          static_cast<float>(rows), p.records.closeness_value_chart)
-                  .total,
-              c.total)
+    EXPECT_EQ(
+        rate_layout(p.records.layout_grid, {columns, rows}, p.records.closeness_value_chart).total,
+        c.total)
         << c.name;
   }
 }
@@ -90,10 +89,9 @@ TEST(Rating, PropertyMatchesBruteForceOverRandomLayouts) {
     }
     float expected = 0;
     for (const auto& [a, b] : touching) expected += p.records.closeness_value_chart(a, b);
-    EXPECT_EQ(rate_layout(p.records.layout_grid, static_cast<float>(columns),
-                          static_cast<float>(rows), p.records.closeness_value_chart)
-                  .total,
-              expected * 2)
+    EXPECT_EQ(
+        rate_layout(p.records.layout_grid, {columns, rows}, p.records.closeness_value_chart).total,
+        expected * 2)
         << "trial " << trial;
   }
 }

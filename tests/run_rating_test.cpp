@@ -59,7 +59,7 @@ std::vector<float> random_order(std::mt19937& gen, int n) {
 void expect_same_ratings(std::mt19937& gen, float columns, float rows, int orders, bool kept) {
   Problem p = random_problem(gen, columns, rows);
   Records& r = p.records;
-  const int n = loop_last(r.department_count);
+  const int n = r.departments();
   if (kept) {
     for (int i = 0; i <= r.layout_grid.last_row(); ++i) {
       for (int j = 0; j <= r.layout_grid.last_column(); ++j) {
@@ -72,10 +72,10 @@ void expect_same_ratings(std::mt19937& gen, float columns, float rows, int order
   std::vector<DepartmentRun> runs;
   for (int k = 0; k < orders; ++k) {
     const std::vector<float> order = random_order(gen, n);
-    department_runs(order, r.unit_square_counts, r.department_count, path.size(), runs);
+    department_runs(order, r.unit_square_counts, r.departments(), path.size(), runs);
     const Rating fast = by_runs.rate(runs, r.closeness_value_chart);
-    lay_out(order, r.unit_square_counts, r.department_count, path, r.layout_grid);
-    const Rating laid = rate_layout(r.layout_grid, columns, rows, r.closeness_value_chart);
+    lay_out(order, r.unit_square_counts, r.departments(), path, r.layout_grid);
+    const Rating laid = rate_layout(r.layout_grid, r.squares(), r.closeness_value_chart);
     ASSERT_EQ(fast.horizontal_sum, laid.horizontal_sum) << columns << " x " << rows << " #" << k;
     ASSERT_EQ(fast.vertical_sum, laid.vertical_sum) << columns << " x " << rows << " #" << k;
     ASSERT_EQ(fast.total, laid.total) << columns << " x " << rows << " #" << k;
@@ -118,9 +118,9 @@ TEST(RunRating, TheLayoutMakerRatesAsTheLaidGrid) {
     for (int k = 0; k < 5; ++k) {
       const float rating = maker.build(p.records, random, trial * 10.0 + k);
       maker.lay(p.records, p.records.layout_grid);
-      EXPECT_EQ(
-          rating,
-          rate_layout(p.records.layout_grid, columns, rows, p.records.closeness_value_chart).total)
+      EXPECT_EQ(rating, rate_layout(p.records.layout_grid, p.records.squares(),
+                                    p.records.closeness_value_chart)
+                            .total)
           << columns << " x " << rows;
     }
   }

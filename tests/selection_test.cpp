@@ -90,10 +90,10 @@ TEST(Selection, MinimumXFindsACandidateEveryTime) {
 
 TEST(Selection, ARandomDepartmentExistsAlsoForAFractionalCount) {
   ToldRandom high({0.9999999F});
-  EXPECT_EQ(random_department(high, 2.5F), 2);
+  EXPECT_EQ(random_department(high, whole_departments(2.5F)), 2);
   EXPECT_EQ(random_department(high, 15), 15);
   ToldRandom low({0.0F});
-  EXPECT_EQ(random_department(low, 2.5F), 1);
+  EXPECT_EQ(random_department(low, whole_departments(2.5F)), 1);
   Problem p(2, 2, 2, 'A');
   p.records.department_count = 2.5F;
   ProgramRandom random;

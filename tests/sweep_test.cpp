@@ -92,7 +92,7 @@ TEST(Sweep, PropertyEveryDepartmentIsOneRunOfItsCount) {
     }
 
     Table<LayoutCell> grid(rows, columns);
-    lay_out(order, counts, static_cast<float>(n), path, grid);
+    lay_out(order, counts, n, path, grid);
     std::size_t at = 0;
     for (int k = 1; k <= n; ++k) {
       const int d = static_cast<int>(order[k]);

@@ -64,16 +64,13 @@ float LayoutMaker::build(Records& r, Random& random, double seconds_since_midnig
 }
 
 void LayoutMaker::lay(const Records& r, Table<LayoutCell>& grid) {
-  path_.lay(r.placement_order, r.unit_square_counts, r.department_count, grid);
+  path_.lay(r.placement_order, r.unit_square_counts, r.departments(), grid);
 }
 
-void copy_layout(const Table<LayoutCell>& from, Table<LayoutCell>& to, float grid_columns,
-                 float grid_rows) {
-  const int last_row = loop_last(grid_rows);
-  const int last_column = loop_last(grid_columns);
-  if (last_column < 1) return;
-  for (int i = 1; i <= last_row; ++i) {
-    std::copy_n(&from(i, 1), last_column, &to(i, 1));
+void copy_layout(const Table<LayoutCell>& from, Table<LayoutCell>& to, GridSquares squares) {
+  if (squares.columns < 1) return;
+  for (int i = 1; i <= squares.rows; ++i) {
+    std::copy_n(&from(i, 1), squares.columns, &to(i, 1));
   }
 }
 
@@ -91,7 +88,7 @@ void generate(Records& r, Random& random, const std::function<double()>& clock_s
         maker.lay(r, r.layout_grid);
         if (rating >= r.best_rating) {
           r.best_rating = rating;
-          copy_layout(r.layout_grid, r.best_layout, r.grid_columns, r.grid_rows);
+          copy_layout(r.layout_grid, r.best_layout, r.squares());
         }
         r.printed_rating = rating;
         view.show(layout, iteration, rating, r.layout_grid);

@@ -45,9 +45,8 @@ class LayoutMaker {
   std::array<float, 7> partners_values_{};
 };
 
-// Copies rows 1 to the floor of `grid_rows` and columns 1 to the floor of `grid_columns`.
-void copy_layout(const Table<LayoutCell>& from, Table<LayoutCell>& to, float grid_columns,
-                 float grid_rows);
+// Copies the whole `squares` of a layout.
+void copy_layout(const Table<LayoutCell>& from, Table<LayoutCell>& to, GridSquares squares);
 
 // Runs the three iterations. `clock_s` gives the time of day for each layout's re-seeding. The
 // layout grid is laid only for a layout that is shown, and at the end holds the last layout.

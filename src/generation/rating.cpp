@@ -36,10 +36,10 @@ void note_differences(const LayoutCell* here, const LayoutCell* there, int first
 // The marks shared by both passes mean: the horizontal sum holds every pair that meets side by
 // side, the vertical sum every other pair that meets one above the other. Each pass is taken
 // row by row here; the order within a pass does not change which pairs it finds.
-Rating rate_layout(const Table<LayoutCell>& grid, float grid_columns, float grid_rows,
+Rating rate_layout(const Table<LayoutCell>& grid, GridSquares squares,
                    const Table<float>& closeness_value_chart) {
-  const int last_row = loop_last(grid_rows);
-  const int last_column = loop_last(grid_columns);
+  const int last_row = squares.rows;
+  const int last_column = squares.columns;
   MetPairs horizontal;
   MetPairs vertical;
   const int stride = grid.columns();

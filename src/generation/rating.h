@@ -16,10 +16,9 @@ struct Rating {
   float total = 0;  // (horizontal + vertical) * 2
 };
 
-// Rates rows 1 to the floor of `grid_rows` and columns 1 to the floor of `grid_columns` of the
-// grid, square by square, with the closeness-value chart (whose row and column 0 are 0, so an
-// unused square adds nothing).
-Rating rate_layout(const Table<LayoutCell>& grid, float grid_columns, float grid_rows,
+// Rates the whole `squares` of the grid, square by square, with the closeness-value chart (whose
+// row and column 0 are 0, so an unused square adds nothing).
+Rating rate_layout(const Table<LayoutCell>& grid, GridSquares squares,
                    const Table<float>& closeness_value_chart);
 
 // The pairs of departments (0 to 15) that have been seen next to each other: bit q of

@@ -13,15 +13,15 @@ namespace {
 constexpr int kMaxDepartments = 15;
 }  // namespace
 
-int random_department(Random& random, float department_count) {
-  const int whole = loop_last(department_count);
-  const int drawn = loop_last(random.next() * static_cast<float>(whole)) + 1;
-  return drawn > whole ? whole : drawn;  // r < 1, so only rounding could reach past the last
+int random_department(Random& random, int departments) {
+  const int drawn = loop_last(random.next() * static_cast<float>(departments)) + 1;
+  // r < 1, so only rounding could reach past the last.
+  return drawn > departments ? departments : drawn;
 }
 
 LevelPartners level_partners(const Records& r) {
   LevelPartners levels;
-  levels.departments = std::min(loop_last(r.department_count), kMaxDepartments);
+  levels.departments = std::min(r.departments(), kMaxDepartments);
   levels.lowest_level = std::clamp(nearest_index(r.minimum_degree_rank), 0, 6);
   const int n = levels.departments;
   for (int level = 1; level <= levels.lowest_level; ++level) {
@@ -53,7 +53,7 @@ void choose_placement_order(Records& r, Random& random, double seconds_since_mid
   };
   const auto is_placed = [&](int d) { return (placed >> d & 1U) != 0; };
 
-  place(1, random_department(random, r.department_count));
+  place(1, random_department(random, r.departments()));
   for (int position = 2; position <= n; ++position) {
     int chosen = 0;
     // Levels from A down, placed departments a in increasing order, and for each a the lowest
@@ -70,7 +70,7 @@ void choose_placement_order(Records& r, Random& random, double seconds_since_mid
       }
     }
     while (chosen == 0) {
-      const int drawn = random_department(random, r.department_count);
+      const int drawn = random_department(random, r.departments());
       if (!is_placed(drawn)) chosen = drawn;
     }
     place(position, chosen);

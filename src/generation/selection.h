@@ -12,9 +12,8 @@
 
 namespace kovir {
 
-// A random department from 1 to the whole number of departments: floor(r * count) + 1. A count
-// with a fraction adds no department, so its whole part is used.
-int random_department(Random& random, float department_count);
+// A random department from 1 to `departments`: the floor of r times `departments`, plus 1.
+int random_department(Random& random, int departments);
 
 // For each closeness level from 1 (A) down to the rank of the minimum degree of relationship,
 // and each department a: the set (bit b) of the departments b whose closeness value with a is

@@ -9,15 +9,14 @@ namespace kovir {
 
 std::vector<SweepStrip> sweep_strips(float grid_columns, float grid_rows) {
   std::vector<SweepStrip> strips;
-  const int last_row = loop_last(grid_rows);
-  const int last_column = loop_last(grid_columns);
-  if (last_row < 1 || last_column < 1) return strips;
+  const GridSquares whole = whole_squares(grid_columns, grid_rows);
+  if (whole.rows < 1 || whole.columns < 1) return strips;
   const float remainder = std::fmod(nearest_whole(grid_columns - 1), 2.0F);
   const float last_start = grid_columns - remainder;
   bool downward = true;
   for (int start = 1; static_cast<float>(start) <= last_start; start += 2) {
     const int extra = 1 - static_cast<int>(std::trunc(static_cast<float>(start) / grid_columns));
-    strips.push_back({start, std::min(start + extra, last_column), downward});
+    strips.push_back({start, std::min(start + extra, whole.columns), downward});
     downward = !downward;
   }
   return strips;
@@ -25,7 +24,7 @@ std::vector<SweepStrip> sweep_strips(float grid_columns, float grid_rows) {
 
 std::vector<GridSpot> sweep_path(float grid_columns, float grid_rows) {
   std::vector<GridSpot> path;
-  const int last_row = loop_last(grid_rows);
+  const int last_row = whole_squares(grid_columns, grid_rows).rows;
   const std::vector<SweepStrip> strips = sweep_strips(grid_columns, grid_rows);
   for (const SweepStrip& strip : strips) {
     for (int step = 0; step < last_row; ++step) {
@@ -50,14 +49,13 @@ SweepPath::SweepPath(const std::vector<GridSpot>& path, int grid_stride) : line_
 }
 
 void department_runs(const std::vector<float>& placement_order,
-                     const std::vector<float>& unit_square_counts, float department_count,
+                     const std::vector<float>& unit_square_counts, int departments,
                      std::size_t path_squares, std::vector<DepartmentRun>& runs) {
   // Square by square, a department's count is tested after each write, so it takes its count of
   // squares and at least one: the run of a department is max(1, floor(count)) squares.
   runs.clear();
   std::size_t laid = 0;
-  for (int position = 1; static_cast<float>(position) <= department_count && laid < path_squares;
-       ++position) {
+  for (int position = 1; position <= departments && laid < path_squares; ++position) {
     const int department = nearest_index(placement_order[static_cast<std::size_t>(position)]);
     const int count = loop_last(unit_square_counts[static_cast<std::size_t>(department)]);
     const std::size_t run =
@@ -68,10 +66,10 @@ void department_runs(const std::vector<float>& placement_order,
 }
 
 void SweepPath::lay(const std::vector<float>& placement_order,
-                    const std::vector<float>& unit_square_counts, float department_count,
+                    const std::vector<float>& unit_square_counts, int departments,
                     Table<LayoutCell>& grid) {
   // Squares after the last run are not laid and keep what the grid holds.
-  department_runs(placement_order, unit_square_counts, department_count, line_.size(), runs_);
+  department_runs(placement_order, unit_square_counts, departments, line_.size(), runs_);
   std::size_t laid = 0;
   for (const DepartmentRun& run : runs_) {
     std::fill_n(line_.begin() + static_cast<std::ptrdiff_t>(laid), run.squares, run.department);
@@ -96,9 +94,9 @@ void SweepPath::lay(const std::vector<float>& placement_order,
 }
 
 void lay_out(const std::vector<float>& placement_order,
-             const std::vector<float>& unit_square_counts, float department_count,
+             const std::vector<float>& unit_square_counts, int departments,
              const std::vector<GridSpot>& path, Table<LayoutCell>& grid) {
-  SweepPath(path, grid.columns()).lay(placement_order, unit_square_counts, department_count, grid);
+  SweepPath(path, grid.columns()).lay(placement_order, unit_square_counts, departments, grid);
 }
 
 }  // namespace kovir

@@ -34,12 +34,12 @@ std::vector<SweepStrip> sweep_strips(float grid_columns, float grid_rows);
 // `grid_rows` in its direction. Rows beyond the floor of a fractional `grid_rows` are not on it.
 std::vector<GridSpot> sweep_path(float grid_columns, float grid_rows);
 
-// Writes the departments of the placement order (positions 1 to `department_count`) into the
+// Writes the departments of the placement order (positions 1 to `departments`) into the
 // grid along the path. A department takes its count of squares, at least one (the count is
 // tested after the write); the sweep ends as soon as the last position is passed, or at the end
 // of the path. Squares not reached keep what they held.
 void lay_out(const std::vector<float>& placement_order,
-             const std::vector<float>& unit_square_counts, float department_count,
+             const std::vector<float>& unit_square_counts, int departments,
              const std::vector<GridSpot>& path, Table<LayoutCell>& grid);
 
 // The squares a placement order lays, department by department: a department's run is its count
@@ -50,7 +50,7 @@ struct DepartmentRun {
   std::int32_t squares = 0;
 };
 void department_runs(const std::vector<float>& placement_order,
-                     const std::vector<float>& unit_square_counts, float department_count,
+                     const std::vector<float>& unit_square_counts, int departments,
                      std::size_t path_squares, std::vector<DepartmentRun>& runs);
 
 // The sweep path prepared for one grid, for laying a layout into it quickly: its squares as
@@ -62,7 +62,7 @@ class SweepPath {
   std::size_t squares() const { return line_.size(); }
   // Lays the placement order into the grid, exactly as lay_out does.
   void lay(const std::vector<float>& placement_order, const std::vector<float>& unit_square_counts,
-           float department_count, Table<LayoutCell>& grid);
+           int departments, Table<LayoutCell>& grid);
 
  private:
   struct Segment {

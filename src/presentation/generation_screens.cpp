@@ -35,7 +35,7 @@ void GenerationScreens::prepare() {
   m_.set_colours(kTextColour, kBackground);
   write_line_at(m_, 1, 22, " L A Y O U T   G E N E R A T I O N ");
   m_.pause_s(kPauseSeconds);
-  draw_department_legend(m_, r.department_count, r.department_areas);
+  draw_department_legend(m_, r.departments(), r.department_areas);
   r.drawing_scale =
       drawing_scale_for(r.unit_square_side, r.plant_length, r.grid_columns, r.grid_rows);
   assert(r.drawing_scale >= 1 && "the parameters screen refuses plants that cannot be drawn");
@@ -65,7 +65,7 @@ void GenerationScreens::show(int layout, int iteration, float rating,
   Records& r = records_;
   draw_layout(m_, grid, r.grid_columns, r.grid_rows, r.drawing_scale);
   close_layout_area(m_);
-  draw_department_legend(m_, r.department_count, r.department_areas);
+  draw_department_legend(m_, r.departments(), r.department_areas);
   write_line_at(m_, 1, 1, std::string(56, ' '));
   m_.set_colours(kTextColour, kBackground);
   layout_name(layout, iteration);

@@ -30,8 +30,7 @@ void draw_layout(Machine& m, const Table<LayoutCell>& grid, float grid_columns, 
                  float drawing_scale) {
   Page& page = m.page();
   const int s = nearest_index(drawing_scale);
-  const int last_row = loop_last(grid_rows);
-  const int last_column = loop_last(grid_columns);
+  const auto [last_column, last_row] = whole_squares(grid_columns, grid_rows);
   for (int i = 1; i <= last_row; ++i) {
     const int y = (i - 1) * s;
     for (int j = 1; j <= last_column; ++j) {
@@ -49,11 +48,10 @@ void close_layout_area(Machine& m) {
   m.page().remove_region();
 }
 
-void draw_department_legend(Machine& m, float department_count,
+void draw_department_legend(Machine& m, int departments,
                             const std::vector<float>& department_areas) {
   Page& page = m.page();
-  const int last = loop_last(department_count);
-  for (int d = 1; d <= last; ++d) {
+  for (int d = 1; d <= departments; ++d) {
     page.box(1, 14 * d + 27, 80, 14 * d + 41, kFrameColour);
     m.console().set_colour(d);
     m.console().locate(d + 3, 2);

@@ -17,15 +17,15 @@ PixelBox layout_area(float grid_columns, float grid_rows, float drawing_scale);
 // Draws the area's border one pixel outside it and makes it the drawing region. Needs a scale of
 // at least 1 (which the parameters screen guarantees).
 void open_layout_area(Machine& m, float grid_columns, float grid_rows, float drawing_scale);
-// Draws rows 1 to the floor of `grid_rows` and columns 1 to the floor of `grid_columns` of the
-// grid in the open layout area.
+// Draws the whole unit squares of the grid in the open layout area, and the frame round the
+// unrounded grid.
 void draw_layout(Machine& m, const Table<LayoutCell>& grid, float grid_columns, float grid_rows,
                  float drawing_scale);
 void close_layout_area(Machine& m);
-// Whole-page legend: a box per department with "■ DEP" and its number on the left and "Area"
-// with its area on the right, in the department's colour. Leaves the text colour at the last
-// department's.
-void draw_department_legend(Machine& m, float department_count,
+// Whole-page legend: a box per department 1 to `departments` with "■ DEP" and its number on the
+// left and "Area" with its area on the right, in the department's colour. Leaves the text colour at
+// the last department's.
+void draw_department_legend(Machine& m, int departments,
                             const std::vector<float>& department_areas);
 
 }  // namespace kovir

@@ -55,11 +55,11 @@ void optimum_screen(Machine& m, Records& r) {
   open_layout_area(m, r.grid_columns, r.grid_rows, r.drawing_scale);
   opening_animation(m);
 
-  copy_layout(r.best_layout, r.layout_grid, r.grid_columns, r.grid_rows);
+  copy_layout(r.best_layout, r.layout_grid, r.squares());
   r.printed_rating = r.best_rating;
   draw_layout(m, r.layout_grid, r.grid_columns, r.grid_rows, r.drawing_scale);
   close_layout_area(m);
-  draw_department_legend(m, r.department_count, r.department_areas);
+  draw_department_legend(m, r.departments(), r.department_areas);
   m.console().set_colour(kTextColour);
   m.console().locate(2, 28);
   m.console().write("CLOSENESS  RATING =");

@@ -92,7 +92,7 @@ void Printout::run() {
   m_.clear_screen();
   const float columns = r_.grid_columns;
   const float rows = r_.grid_rows;
-  const int last_column = loop_last(columns);
+  const GridSquares squares = r_.squares();
   const int strips = pieces(columns, kStripColumns);
   const int bands = pieces(rows, kBandRows);
   for (int cb = 0; cb < strips; ++cb) {
@@ -101,13 +101,13 @@ void Printout::run() {
       for (int r = 1; r <= kBandRows && !strip_done; ++r) {
         for (int c = 1; c <= kStripColumns; ++c) {
           const int j = kStripColumns * cb + c;
-          if (static_cast<float>(j) > columns) break;
+          if (j > squares.columns) break;
           const int i = kBandRows * rb + r;
-          if (static_cast<float>(i) > rows) {
+          if (i > squares.rows) {
             strip_done = true;
             break;
           }
-          if (!square(i, j, j == last_column)) {
+          if (!square(i, j, j == squares.columns)) {
             m_.line_printer().cancel_job();
             return;
           }

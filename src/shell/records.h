@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/numbers.h"
 #include "shell/table.h"
 
 namespace kovir {
@@ -26,6 +27,23 @@ inline int closeness_rank(std::string_view reply) {
     if (reply[0] == kClosenessLetters[k]) return k;
   }
   return 0;
+}
+
+// The whole departments of a department count: a fraction adds no department.
+inline int whole_departments(float department_count) {
+  return loop_last(department_count);
+}
+
+// The unit squares of a layout grid that its loops run over: rows 1 to `rows`, columns 1 to
+// `columns`.
+struct GridSquares {
+  int columns = 0;
+  int rows = 0;
+};
+// The whole squares of a grid of `grid_columns` by `grid_rows`, the plant's length and width
+// over the side: a fraction of a unit square is on no column or row.
+inline GridSquares whole_squares(float grid_columns, float grid_rows) {
+  return {loop_last(grid_columns), loop_last(grid_rows)};
 }
 
 struct Records {
@@ -61,6 +79,10 @@ struct Records {
 
   // Presentation.
   float drawing_scale = 0;
+
+  // The whole counts the loops run to, worked out from the values above.
+  int departments() const { return whole_departments(department_count); }
+  GridSquares squares() const { return whole_squares(grid_columns, grid_rows); }
 
   void reset() { *this = Records{}; }
 };
