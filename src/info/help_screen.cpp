@@ -139,12 +139,9 @@ MenuChoice menu(Machine& m) {
   write_line_at(m, 18, 31, "    < Esc = Quit >  ");
   write_at(m, 17, 31, "  <BckSpc = Start > ");
   write_at(m, 16, 31, "  < Space = Cont. > ");
-  while (true) {
-    const Key key = m.read_key();
-    if (key.is(kEsc)) throw ProgramEnd{EndReason::Quit};
-    if (key.is(kBackspace)) return MenuChoice::Again;
-    if (key.is(kSpace)) return MenuChoice::GoOn;
-  }
+  const int key = read_one_of(m, {kEsc, kBackspace, kSpace});
+  if (key == kEsc) throw ProgramEnd{EndReason::Quit};
+  return key == kBackspace ? MenuChoice::Again : MenuChoice::GoOn;
 }
 
 }  // namespace

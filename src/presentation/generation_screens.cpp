@@ -73,17 +73,11 @@ void GenerationScreens::show(int layout, int iteration, float rating,
   m_.console().write_number(rating);
   m_.console().new_line();
   draw_key_boxes(m_, kContinueBox);
-  while (true) {
-    const Key key = m_.read_key();
-    if (key.is(kEnter)) {
-      erase_key_boxes(m_);
-      return;
-    }
-    if (key.is(kBackspace)) {
-      erase_key_boxes(m_);
-      print_layout(m_, r);  // then the next key, with the boxes not drawn again
-    }
+  while (read_one_of(m_, {kEnter, kBackspace}) == kBackspace) {
+    erase_key_boxes(m_);
+    print_layout(m_, r);  // then the next key, with the boxes not drawn again
   }
+  erase_key_boxes(m_);
 }
 
 void GenerationScreens::iteration_done(int, float best_rating) {

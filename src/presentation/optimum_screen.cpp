@@ -66,18 +66,10 @@ void optimum_screen(Machine& m, Records& r) {
   m.console().write_number(r.best_rating);
   m.console().new_line();
   draw_key_boxes(m, kQuitBox);
-  while (true) {
-    const Key key = m.read_key();
-    if (key.is(kEsc)) {
-      erase_key_boxes(m);
-      throw ProgramEnd{EndReason::Quit};
-    }
-    if (key.is(kBackspace)) {
-      erase_key_boxes(m);
-      print_layout(m, r);
-      throw ProgramEnd{EndReason::Quit};
-    }
-  }
+  const int key = read_one_of(m, {kEsc, kBackspace});
+  erase_key_boxes(m);
+  if (key == kBackspace) print_layout(m, r);
+  throw ProgramEnd{EndReason::Quit};
 }
 
 }  // namespace kovir

@@ -43,13 +43,9 @@ class Printout {
     m_.console().write(text);
     if (line_end) m_.console().new_line();
   }
-  void wait_for(int code) {
-    while (!m_.read_key().is(code)) {
-    }
-  }
   void page_prompt(const char* text, int code) {
     write_line_at(m_, 23, 25, text);
-    wait_for(code);
+    read_one_of(m_, {code});
     m_.clear_screen();
   }
   // One grid square; false when the printout must stop.

@@ -1,7 +1,9 @@
 #pragma once
-// Small helpers the screens share: writing at a text position, erasing with blanks, and the
-// first-character test of numeric replies.
+// Small helpers the screens share: writing at a text position, erasing with blanks, waiting for
+// one of a few keys, and the first-character test of numeric replies.
 
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,20 @@ inline void blanks_at(Machine& m, int row, int column, int count) {
 inline std::string read_reply_at(Machine& m, int row, int column) {
   m.console().locate(row, column);
   return m.console().read_line();
+}
+
+// Reads keys until one of `codes` comes, and returns that code; every other key is taken and
+// dropped. `before_each_read`, when given, runs before every read (a prompt drawn again for
+// each key).
+inline int read_one_of(Machine& m, std::initializer_list<int> codes,
+                       const std::function<void()>& before_each_read = nullptr) {
+  while (true) {
+    if (before_each_read) before_each_read();
+    const Key key = m.read_key();
+    for (const int code : codes) {
+      if (key.is(code)) return code;
+    }
+  }
 }
 
 // Letter codes are compared in capitals: the letters a to z of a reply, and only they, are
