@@ -105,7 +105,7 @@ void HeadlessBackend::wait_outside(double limit_s) {
 
 void HeadlessBackend::tone(float frequency_hz, float duration_ticks) {
   tones_.push_back({frequency_hz, duration_ticks});
-  advance(std::max(0.0, static_cast<double>(duration_ticks) / 18.2));
+  advance(std::max(0.0, static_cast<double>(duration_ticks) / kClockTicksPerSecond));
 }
 
 double HeadlessBackend::clock_s() {

@@ -95,7 +95,7 @@ class SoundOutput {
   void play(float frequency_hz, float duration_ticks) {
     if (!open()) return;
     const auto samples = static_cast<std::size_t>(
-        std::min(60.0, static_cast<double>(duration_ticks) / 18.2) * rate_);
+        std::min(60.0, static_cast<double>(duration_ticks) / kClockTicksPerSecond) * rate_);
     std::vector<std::int16_t> wave(samples);
     const double period = rate_ / static_cast<double>(frequency_hz);
     constexpr std::int16_t kLevel = 6000;

@@ -9,6 +9,9 @@
 
 namespace kovir {
 
+// The clock's ticks, in which tone durations are given: 18.2 a second.
+inline constexpr double kClockTicksPerSecond = 18.2;
+
 class Page;
 
 struct InputCursor {
@@ -46,10 +49,11 @@ class Backend {
   // One frame of an animation is complete: present it and keep a steady pace.
   virtual void frame_done() = 0;
 
-  // A square-wave tone of duration_ticks clock ticks (1/18.2 s). The window backend queues it on
-  // the sound device and returns at once: the tone plays on while the program goes on, and
-  // tones follow one another; without a sound device it is silent. The headless backend has no
-  // sound: it records the tone and lets its duration pass on the virtual clock before returning.
+  // A square-wave tone of duration_ticks clock ticks (kClockTicksPerSecond a second). The window
+  // backend queues it on the sound device and returns at once: the tone plays on while the program
+  // goes on, and tones follow one another; without a sound device it is silent. The headless
+  // backend has no sound: it records the tone and lets its duration pass on the virtual clock
+  // before returning.
   virtual void tone(float frequency_hz, float duration_ticks) = 0;
 
   // Seconds since midnight, with fractions.
