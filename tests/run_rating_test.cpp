@@ -82,11 +82,11 @@ void expect_same_ratings(std::mt19937& gen, float columns, float rows, int order
   }
 }
 
-// Every grid the entry allows, from 1 x 1 to 118 x 100.
+// Every grid the entry allows, from 1 x 1 to the largest.
 TEST(RunRating, EqualsTheSquareBySquareRatingOnEveryGridShape) {
   std::mt19937 gen(11);
-  for (int columns = 1; columns <= 118; ++columns) {
-    for (int rows = 1; rows <= 100; ++rows) {
+  for (int columns = 1; columns <= kMaxGridColumns; ++columns) {
+    for (int rows = 1; rows <= kMaxGridRows; ++rows) {
       expect_same_ratings(gen, static_cast<float>(columns), static_cast<float>(rows), 2, false);
     }
   }
@@ -98,9 +98,10 @@ TEST(RunRating, EqualsTheSquareBySquareRatingOnFractionalGridsAndKeptSquares) {
   std::mt19937 gen(12);
   const float fractions[] = {0.0F, 0.04F, 0.4F, 0.5F, 0.6F, 0.96F};
   for (int trial = 0; trial < 3000; ++trial) {
-    const float columns = static_cast<float>(1 + gen() % 118) + fractions[gen() % 6];
-    const float rows = static_cast<float>(1 + gen() % 100) + fractions[gen() % 6];
-    if (loop_last(columns) > 118 || loop_last(rows) > 100) continue;
+    const float columns = static_cast<float>(1 + gen() % kMaxGridColumns) + fractions[gen() % 6];
+    const float rows = static_cast<float>(1 + gen() % kMaxGridRows) + fractions[gen() % 6];
+    const GridSquares whole = whole_squares(columns, rows);
+    if (whole.columns > kMaxGridColumns || whole.rows > kMaxGridRows) continue;
     expect_same_ratings(gen, columns, rows, 3, trial % 2 == 0);
   }
 }
@@ -110,8 +111,8 @@ TEST(RunRating, TheLayoutMakerRatesAsTheLaidGrid) {
   std::mt19937 gen(13);
   ProgramRandom random;
   for (int trial = 0; trial < 300; ++trial) {
-    const float columns = static_cast<float>(1 + gen() % 118);
-    const float rows = static_cast<float>(1 + gen() % 100);
+    const float columns = static_cast<float>(1 + gen() % kMaxGridColumns);
+    const float rows = static_cast<float>(1 + gen() % kMaxGridRows);
     Problem p = random_problem(gen, columns, rows);
     p.records.minimum_degree_rank = static_cast<float>(1 + gen() % 6);
     LayoutMaker maker(p.records);

@@ -38,10 +38,6 @@ constexpr Field kLayouts{21, 21, 50};
 constexpr Field kSide{23, 23, 52};
 constexpr int kLabelColumn = 7;
 
-// The largest grid the layout screens can draw at a drawing scale of at least 1.
-constexpr float kMaxGridColumns = 118;
-constexpr float kMaxGridRows = 100;
-
 struct Message {
   const char* upper;
   const char* lower;

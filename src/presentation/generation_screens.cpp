@@ -26,7 +26,8 @@ float drawing_scale_for(float unit_square_side, float plant_length, float grid_c
                         float grid_rows) {
   const float exact = unit_square_side / plant_length * 100;
   const float scale = nearest_whole(exact);
-  if (grid_columns * scale > 118 || grid_rows * scale > 100) return std::floor(exact);
+  if (grid_columns * scale > kMaxGridColumns || grid_rows * scale > kMaxGridRows)
+    return std::floor(exact);
   return scale;
 }
 

@@ -9,7 +9,7 @@
 namespace kovir {
 
 // The drawing scale: side / length x 100 to the nearest whole number, or rounded down when the
-// layout would be wider than 118 or taller than 100 drawing units.
+// layout would be wider than kMaxGridColumns or taller than kMaxGridRows drawing units.
 float drawing_scale_for(float unit_square_side, float plant_length, float grid_columns,
                         float grid_rows);
 

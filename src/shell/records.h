@@ -46,6 +46,12 @@ inline GridSquares whole_squares(float grid_columns, float grid_rows) {
   return {loop_last(grid_columns), loop_last(grid_rows)};
 }
 
+// The largest grid the layout screens can draw: at drawing scale 1 a unit square is one drawing
+// unit, and the layout area holds 118 across and 100 down. The parameters screen refuses a larger
+// grid, and the drawing scale is rounded down where rounding to the nearest would pass them.
+inline constexpr int kMaxGridColumns = 118;
+inline constexpr int kMaxGridRows = 100;
+
 struct Records {
   // Plant and run parameters.
   float plant_length = 0;
