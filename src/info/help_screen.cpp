@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "shell/panels.h"
 #include "shell/program_end.h"
 #include "shell/screen_text.h"
 
@@ -9,8 +10,8 @@ namespace kovir {
 
 namespace {
 
-constexpr int kTextColour = 14;
-constexpr int kBackground = 9;
+constexpr int kTextColour = kBrightBlueScreen.text;
+constexpr int kBackground = kBrightBlueScreen.background;
 constexpr int kLineColumn = 5;
 constexpr int kDescriptionWidth = 72;
 
@@ -73,7 +74,7 @@ constexpr const char* kHints[] = {
 constexpr int kHollowSquareHint = 6;  // hint 5, on row 21
 
 void help_panel(Machine& m) {
-  m.page().fill_box(15, 155, 620, 330, 14);
+  fill_yellow_panel(m.page());
   m.set_colours(kTextColour, kBackground);
 }
 

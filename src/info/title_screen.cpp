@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "shell/panels.h"
 #include "shell/screen_text.h"
 
 namespace kovir {
@@ -109,7 +110,7 @@ void title_screen(Machine& m) {
   page.box(40, 50, 600, 110, 0);
   draw_block_letters(page);
   trademark_badge(m);
-  m.set_colours(14, 9);
+  m.set_colours(kBrightBlueScreen.text, kBrightBlueScreen.background);
   write_line_at(m, kInstitution.row, kInstitution.column, kInstitution.text);
   // The department line stands on the row below, where the line end left the cursor.
   write_line_at(m, m.console().row(), kDepartment.column, kDepartment.text);

@@ -13,8 +13,8 @@
 namespace kovir {
 
 namespace {
-constexpr int kTextColour = 14;
-constexpr int kBackground = 8;  // dark blue
+constexpr int kTextColour = kLayoutScreenText;
+constexpr int kBackground = kLayoutScreenBackground;
 constexpr double kPauseSeconds = 1.0;
 
 std::string iteration_letter(int iteration) {

@@ -10,6 +10,10 @@
 
 namespace kovir {
 
+// The generation and optimum layout screens: yellow text, colour 0 shown dark blue.
+inline constexpr int kLayoutScreenText = 14;
+inline constexpr int kLayoutScreenBackground = 8;
+
 // The layout area for `grid_columns` by `grid_rows` unit squares drawn at `drawing_scale`, each
 // corner to the nearest pixel.
 PixelBox layout_area(float grid_columns, float grid_rows, float drawing_scale);

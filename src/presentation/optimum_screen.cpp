@@ -13,8 +13,8 @@
 namespace kovir {
 
 namespace {
-constexpr int kTextColour = 14;
-constexpr int kBackground = 8;
+constexpr int kTextColour = kLayoutScreenText;
+constexpr int kBackground = kLayoutScreenBackground;
 
 // Until Space: every other key is taken and dropped, one per ring.
 void opening_animation(Machine& m) {
