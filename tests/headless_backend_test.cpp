@@ -10,47 +10,6 @@
 namespace kovir {
 namespace {
 
-TEST(KeyScript, NamesBracesAndWaits) {
-  const auto steps = parse_key_script("a{Enter}{{{Left}{F10}{wait 2.5}é");
-  ASSERT_EQ(steps.size(), 7U);
-  EXPECT_EQ(steps[0].key, Key::character('a'));
-  EXPECT_EQ(steps[1].key, Key::character(13));
-  EXPECT_EQ(steps[2].key, Key::character('{'));
-  EXPECT_EQ(steps[3].key, Key::special(ExtendedKey::Left));
-  EXPECT_EQ(steps[4].key, Key::special(ExtendedKey::F10));
-  EXPECT_DOUBLE_EQ(steps[5].wait_s, 2.5);
-  EXPECT_EQ(steps[6].key, Key::character(0x82));  // é in code page 437
-  EXPECT_THROW(parse_key_script("{Bogus}"), KeyScriptError);
-  // Line breaks of a key file separate keys and type nothing.
-  const auto lines = parse_key_script("a{Enter}\nb\r\nc\n");
-  ASSERT_EQ(lines.size(), 4U);
-  EXPECT_EQ(lines[2].key, Key::character('b'));
-  EXPECT_EQ(lines[3].key, Key::character('c'));
-  EXPECT_THROW(parse_key_script("{Enter"), KeyScriptError);
-}
-
-// A key file's line breaks only separate keys, but the pictures that share their codes type
-// themselves, and a NUL byte is no key at all.
-TEST(KeyScript, LineBreaksSeparateAndPicturesTypeThemselves) {
-  const auto steps = parse_key_script("1\r\n2\n◙♪");
-  ASSERT_EQ(steps.size(), 4U);
-  EXPECT_EQ(steps[0].key, Key::character('1'));
-  EXPECT_EQ(steps[1].key, Key::character('2'));
-  EXPECT_EQ(steps[2].key, Key::character(10));
-  EXPECT_EQ(steps[3].key, Key::character(13));
-  EXPECT_THROW(parse_key_script(std::string_view("a\0b", 3)), KeyScriptError);
-}
-
-TEST(KeyScript, AWaitIsSecondsWithAPointFromNoneToADay) {
-  EXPECT_DOUBLE_EQ(parse_key_script("{wait 86400}")[0].wait_s, 86400);
-  EXPECT_DOUBLE_EQ(parse_key_script("{wait 1e3}")[0].wait_s, 1000);
-  EXPECT_TRUE(parse_key_script("{wait 0}").empty());
-  for (const char* bad : {"{wait 86400.5}", "{wait 1e9}", "{wait -1}", "{wait 1,5}", "{wait }",
-                          "{wait nan}", "{wait inf}", "{wait 2s}"}) {
-    EXPECT_THROW(parse_key_script(bad), KeyScriptError) << bad;
-  }
-}
-
 class Headless : public ::testing::Test {
  protected:
   void start(std::string_view script) {

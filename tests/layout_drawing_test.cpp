@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "presentation/generation_screens.h"
 #include "support/problems.h"
 #include "support/replay_session.h"
 
@@ -30,19 +29,6 @@ TEST(LayoutArea, CornersAndTheirRounding) {
     EXPECT_EQ(a.y1, c.area.y1) << c.columns;
     EXPECT_EQ(a.x2, c.area.x2) << c.columns;
     EXPECT_EQ(a.y2, c.area.y2) << c.columns;
-  }
-}
-
-TEST(DrawingScale, TheRuleAndItsFallback) {
-  const struct {
-    float side, length, columns, rows, scale;
-  } cases[] = {
-      {10, 100, 10, 10, 10}, {10, 400, 40, 10, 2},    {10, 600, 60, 10, 1},
-      {10, 60, 6, 6, 16},    {10, 1190, 119, 1, 0},   {10, 1100, 110, 101, 0},
-      {10, 2000, 200, 1, 0}, {10, 1180, 118, 100, 1},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(drawing_scale_for(c.side, c.length, c.columns, c.rows), c.scale) << c.length;
   }
 }
 

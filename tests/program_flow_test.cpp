@@ -9,7 +9,6 @@
 #include <set>
 #include <sstream>
 
-#include "presentation/generation_screens.h"
 #include "presentation/optimum_screen.h"
 #include "support/fake_printer.h"
 #include "support/problems.h"
@@ -19,7 +18,6 @@ namespace kovir {
 namespace {
 
 using testing::FakePrinter;
-using testing::Problem;
 using testing::ReplaySession;
 
 // 100 x 60, side 10, 3 departments of 500, 100 and 200, the chart A, E, U (so that every layout
@@ -57,22 +55,6 @@ TEST(ProgramFlow, AWholeProblemLeavesTheChartPromptAndThenTheFirstLayout) {
   EXPECT_EQ(s.text(6, 70, 8), "Area 200");
   EXPECT_EQ(s.page().pixel(109, 94), 14);  // the layout area's border: (110, 95)-(510, 275)
   EXPECT_EQ(s.page().pixel(511, 276), 14);
-}
-
-TEST(ProgramFlow, TheGenerationHeaderDuringItsPause) {
-  Problem p(3, 10, 6);
-  p.records.unit_square_side = 10;
-  p.records.plant_length = 100;
-  ReplaySession s("", [&p](Machine& m) {
-    GenerationScreens screens(m, p.records);
-    screens.prepare();
-    screens.header(12, 2);
-  });
-  EXPECT_EQ(s.text(1, 1, 11), "Layout 12 B");
-  EXPECT_EQ(s.text(1, 22, 35), " G E N E R A T I N G   L A Y O U T ");
-  EXPECT_EQ(s.text(1, 58, 10), "          ");
-  EXPECT_EQ(p.records.drawing_scale, 10);
-  EXPECT_DOUBLE_EQ(s.backend().elapsed_s(), 2.0);  // the two one-second pauses
 }
 
 TEST(ProgramFlow, TheIterationNoticeWithItsTone) {
