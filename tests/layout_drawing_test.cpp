@@ -19,8 +19,8 @@ TEST(LayoutArea, CornersAndTheirRounding) {
       {10, 10, 10, {110, 35, 510, 335}},
       {40, 10, 2, {150, 155, 470, 215}},
       {60, 25, 1, {190, 148, 430, 222}},
-      {25, 25, 3, {160, 72, 460, 298}},   // W·s = 75: 3·W·s + 1 rows
-      {11, 11, 7, {156, 70, 464, 300}},   // W·s = 77: 3·W·s - 1 rows
+      {25, 25, 3, {160, 72, 460, 298}},   // rows × scale = 75: 3 × 75 + 1 pixel rows
+      {11, 11, 7, {156, 70, 464, 300}},   // rows × scale = 77: 3 × 77 - 1 pixel rows
       {118, 100, 1, {74, 35, 546, 335}},  // the largest
   };
   for (const auto& c : cases) {
@@ -69,9 +69,9 @@ TEST(LayoutDrawing, SquaresRingsHollowSquaresAndFrame) {
   EXPECT_EQ(d.at(310, 215), 14);  // and at the bottom
 }
 
-TEST(LayoutDrawing, WsOddOneRowShorterClipsTheFrame) {
+TEST(LayoutDrawing, AnOddRowsTimesScaleIsOneRowShorterAndClipsTheFrame) {
   Problem p(2, 11, 11);
-  p.records.drawing_scale = 7;  // W·s = 77: area rows 70 to 300, drawing 231 rows tall
+  p.records.drawing_scale = 7;  // rows × scale = 77: area rows 70 to 300, drawing 231 rows tall
   Drawn d(p.records);
   EXPECT_EQ(d.at(200, 301), 14);  // the border one row further down closes the rectangle
   EXPECT_EQ(d.at(200, 300), 0);   // the frame's bottom row falls outside the area: not drawn

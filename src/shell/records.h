@@ -56,25 +56,26 @@ struct Records {
   // Plant and run parameters.
   float plant_length = 0;
   float plant_width = 0;
-  float department_count = 0;  // N, 2 to 15 (a fraction is accepted and adds no department)
+  float department_count = 0;  // 2 to 15 (a fraction is accepted and adds no department)
   float unit_square_side = 0;
-  float grid_columns = 0;  // L: plant length / side, unrounded
-  float grid_rows = 0;     // W: plant width / side, unrounded
+  float grid_columns = 0;  // plant length / side, unrounded
+  float grid_rows = 0;     // plant width / side, unrounded
   float minimum_degree_rank = 0;
   float layouts_per_iteration = 0;
   std::array<float, 4> rating_thresholds{};      // 0: the minimum entered; 1 to 3: best after each
   std::array<float, 7> closeness_value_table{};  // indices 1 to 6 in rank order
 
-  // Departments, indices 0 to N.
+  // Departments, indices 0 to the department count rounded to the nearest whole number.
   std::vector<float> department_areas;
   std::vector<float> unit_square_counts;
   std::vector<float> placement_order;
 
-  // Relations chart, 0 to N in both dimensions.
+  // Relations chart, 0 to that same number in both dimensions.
   Table<std::string> closeness_letter_chart;  // pair a < b at (a - 1, b - 2)
   Table<float> closeness_value_chart;         // symmetric, diagonal 0, row and column 0 stay 0
 
-  // Layouts, rows 0 to W and columns 0 to L.
+  // Layouts, rows 0 to `grid_rows` and columns 0 to `grid_columns`, each rounded to the nearest
+  // whole number.
   Table<LayoutCell> layout_grid;
   Table<LayoutCell> best_layout;
 

@@ -18,7 +18,7 @@ inline float code_value(char code) {
   return 0;
 }
 
-// A problem of n departments on an L x W grid; every pair U unless set with `code`.
+// A problem of n departments on a grid of `columns` by `rows`; every pair U unless set with `code`.
 struct Problem {
   Records records;
 
