@@ -75,7 +75,7 @@ void expect_same_ratings(std::mt19937& gen, float columns, float rows, int order
     department_runs(order, r.unit_square_counts, r.departments(), path.size(), runs);
     const Rating fast = by_runs.rate(runs, r.closeness_value_chart);
     lay_out(order, r.unit_square_counts, r.departments(), path, r.layout_grid);
-    const Rating laid = rate_layout(r.layout_grid, r.squares(), r.closeness_value_chart);
+    const Rating laid = rate_layout(r.layout_grid, r.grid_squares(), r.closeness_value_chart);
     ASSERT_EQ(fast.horizontal_sum, laid.horizontal_sum) << columns << " x " << rows << " #" << k;
     ASSERT_EQ(fast.vertical_sum, laid.vertical_sum) << columns << " x " << rows << " #" << k;
     ASSERT_EQ(fast.total, laid.total) << columns << " x " << rows << " #" << k;
@@ -100,7 +100,7 @@ TEST(RunRating, EqualsTheSquareBySquareRatingOnFractionalGridsAndKeptSquares) {
   for (int trial = 0; trial < 3000; ++trial) {
     const float columns = static_cast<float>(1 + gen() % kMaxGridColumns) + fractions[gen() % 6];
     const float rows = static_cast<float>(1 + gen() % kMaxGridRows) + fractions[gen() % 6];
-    const GridSquares whole = whole_squares(columns, rows);
+    const GridSquares whole = grid_squares_of(columns, rows);
     if (whole.columns > kMaxGridColumns || whole.rows > kMaxGridRows) continue;
     expect_same_ratings(gen, columns, rows, 3, trial % 2 == 0);
   }
@@ -119,7 +119,7 @@ TEST(RunRating, TheLayoutMakerRatesAsTheLaidGrid) {
     for (int k = 0; k < 5; ++k) {
       const float rating = maker.build(p.records, random, trial * 10.0 + k);
       maker.lay(p.records, p.records.layout_grid);
-      EXPECT_EQ(rating, rate_layout(p.records.layout_grid, p.records.squares(),
+      EXPECT_EQ(rating, rate_layout(p.records.layout_grid, p.records.grid_squares(),
                                     p.records.closeness_value_chart)
                             .total)
           << columns << " x " << rows;

@@ -88,7 +88,7 @@ void generate(Records& r, Random& random, const std::function<double()>& clock_s
         maker.lay(r, r.layout_grid);
         if (rating >= r.best_rating) {
           r.best_rating = rating;
-          copy_layout(r.layout_grid, r.best_layout, r.squares());
+          copy_layout(r.layout_grid, r.best_layout, r.grid_squares());
         }
         r.printed_rating = rating;
         view.show(layout, iteration, rating, r.layout_grid);

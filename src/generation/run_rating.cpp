@@ -27,7 +27,7 @@ std::int32_t steps_to_leave(std::int32_t place, std::int32_t step, std::int32_t 
 }  // namespace
 
 RunRating::RunRating(float grid_columns, float grid_rows, const Table<LayoutCell>& grid) {
-  const auto [last_column, last_row] = whole_squares(grid_columns, grid_rows);
+  const auto [last_column, last_row] = grid_squares_of(grid_columns, grid_rows);
   if (last_row < 1 || last_column < 1) return;
   const int stride = last_column + 1;
   std::vector<std::int32_t> place_of(static_cast<std::size_t>(last_row + 1) * stride, kNoPlace);

@@ -9,7 +9,7 @@ namespace kovir {
 
 std::vector<SweepStrip> sweep_strips(float grid_columns, float grid_rows) {
   std::vector<SweepStrip> strips;
-  const GridSquares whole = whole_squares(grid_columns, grid_rows);
+  const GridSquares whole = grid_squares_of(grid_columns, grid_rows);
   if (whole.rows < 1 || whole.columns < 1) return strips;
   const float remainder = std::fmod(nearest_whole(grid_columns - 1), 2.0F);
   const float last_start = grid_columns - remainder;
@@ -24,7 +24,7 @@ std::vector<SweepStrip> sweep_strips(float grid_columns, float grid_rows) {
 
 std::vector<GridSpot> sweep_path(float grid_columns, float grid_rows) {
   std::vector<GridSpot> path;
-  const int last_row = whole_squares(grid_columns, grid_rows).rows;
+  const int last_row = grid_squares_of(grid_columns, grid_rows).rows;
   const std::vector<SweepStrip> strips = sweep_strips(grid_columns, grid_rows);
   for (const SweepStrip& strip : strips) {
     for (int step = 0; step < last_row; ++step) {

@@ -30,7 +30,7 @@ void draw_layout(Machine& m, const Table<LayoutCell>& grid, float grid_columns, 
                  float drawing_scale) {
   Page& page = m.page();
   const int s = nearest_index(drawing_scale);
-  const auto [last_column, last_row] = whole_squares(grid_columns, grid_rows);
+  const auto [last_column, last_row] = grid_squares_of(grid_columns, grid_rows);
   for (int i = 1; i <= last_row; ++i) {
     const int y = (i - 1) * s;
     for (int j = 1; j <= last_column; ++j) {

@@ -55,7 +55,7 @@ void optimum_screen(Machine& m, Records& r) {
   open_layout_area(m, r.grid_columns, r.grid_rows, r.drawing_scale);
   opening_animation(m);
 
-  copy_layout(r.best_layout, r.layout_grid, r.squares());
+  copy_layout(r.best_layout, r.layout_grid, r.grid_squares());
   r.printed_rating = r.best_rating;
   draw_layout(m, r.layout_grid, r.grid_columns, r.grid_rows, r.drawing_scale);
   close_layout_area(m);

@@ -88,7 +88,7 @@ void Printout::run() {
   m_.clear_screen();
   const float columns = r_.grid_columns;
   const float rows = r_.grid_rows;
-  const GridSquares squares = r_.squares();
+  const GridSquares squares = r_.grid_squares();
   const int strips = pieces(columns, kStripColumns);
   const int bands = pieces(rows, kBandRows);
   for (int cb = 0; cb < strips; ++cb) {

@@ -42,7 +42,7 @@ struct GridSquares {
 };
 // The whole squares of a grid of `grid_columns` by `grid_rows`, the plant's length and width
 // over the side: a fraction of a unit square is on no column or row.
-inline GridSquares whole_squares(float grid_columns, float grid_rows) {
+inline GridSquares grid_squares_of(float grid_columns, float grid_rows) {
   return {loop_last(grid_columns), loop_last(grid_rows)};
 }
 
@@ -89,7 +89,7 @@ struct Records {
 
   // The whole counts the loops run to, worked out from the values above.
   int departments() const { return whole_departments(department_count); }
-  GridSquares squares() const { return whole_squares(grid_columns, grid_rows); }
+  GridSquares grid_squares() const { return grid_squares_of(grid_columns, grid_rows); }
 
   void reset() { *this = Records{}; }
 };
