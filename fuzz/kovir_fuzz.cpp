@@ -61,13 +61,15 @@ void check_records(const Records& r) {
     }
   }
   if (r.layout_grid.allocated()) {
-    if (!(r.grid_columns <= 118 && r.grid_rows <= 100)) broken("grid too large to draw");
+    if (!(r.grid_columns <= kMaxGridColumns && r.grid_rows <= kMaxGridRows)) {
+      broken("grid too large to draw");
+    }
   }
   if (!generation_started(r)) return;
   // Once generation has started, the areas are final: they fit the squares of the sweep path.
   const auto path_squares = sweep_path(r.grid_columns, r.grid_rows).size();
   float used = 0;
-  for (int d = 1; d <= loop_last(r.department_count); ++d) {
+  for (int d = 1; d <= r.departments(); ++d) {
     const float count = r.unit_square_counts[static_cast<std::size_t>(d)];
     if (count < 0 || count != nearest_whole(count)) broken("unit-square count");
     used += count;
@@ -76,9 +78,10 @@ void check_records(const Records& r) {
 }
 
 void check_cells(const Table<LayoutCell>& grid, const Records& r, const char* name) {
-  for (int i = 1; i <= loop_last(r.grid_rows); ++i) {
-    for (int j = 1; j <= loop_last(r.grid_columns); ++j) {
-      if (grid(i, j) > loop_last(r.department_count)) broken(std::string(name) + " cell");
+  const GridSquares squares = r.grid_squares();
+  for (int i = 1; i <= squares.rows; ++i) {
+    for (int j = 1; j <= squares.columns; ++j) {
+      if (grid(i, j) > r.departments()) broken(std::string(name) + " cell");
     }
   }
 }
@@ -87,17 +90,18 @@ void check_cells(const Table<LayoutCell>& grid, const Records& r, const char* na
 // its squares along the path (its count, at least one) unless the path ran out.
 void check_layout(const Table<LayoutCell>& grid, const Records& r, const char* name) {
   check_cells(grid, r, name);
-  const float quick = rate_layout(grid, r.grid_columns, r.grid_rows, r.closeness_value_chart).total;
-  const float slow = brute_force_rating(grid, r.grid_columns, r.grid_rows, r.closeness_value_chart);
+  const GridSquares whole = r.grid_squares();
+  const float quick = rate_layout(grid, whole, r.closeness_value_chart).total;
+  const float slow = brute_force_rating(grid, whole, r.closeness_value_chart);
   if (quick != slow) {
     broken(std::string(name) + ": rating " + std::to_string(quick) + ", by brute force " +
            std::to_string(slow));
   }
-  const int n = loop_last(r.department_count);
+  const int n = r.departments();
   std::vector<int> squares(static_cast<std::size_t>(n) + 1, 0);
   bool empty = true;
-  for (int i = 1; i <= loop_last(r.grid_rows); ++i) {
-    for (int j = 1; j <= loop_last(r.grid_columns); ++j) {
+  for (int i = 1; i <= whole.rows; ++i) {
+    for (int j = 1; j <= whole.columns; ++j) {
       ++squares[grid(i, j)];
       empty = empty && grid(i, j) == 0;
     }
@@ -105,12 +109,12 @@ void check_layout(const Table<LayoutCell>& grid, const Records& r, const char* n
   if (empty) return;  // no layout yet
   std::size_t wanted = 0;
   for (int d = 1; d <= n; ++d) {
-    wanted += static_cast<std::size_t>(
-        std::max(1, loop_last(r.unit_square_counts[static_cast<std::size_t>(d)])));
+    wanted +=
+        static_cast<std::size_t>(run_squares(r.unit_square_counts[static_cast<std::size_t>(d)]));
   }
   if (wanted > sweep_path(r.grid_columns, r.grid_rows).size()) return;
   for (int d = 1; d <= n; ++d) {
-    const int count = std::max(1, loop_last(r.unit_square_counts[static_cast<std::size_t>(d)]));
+    const int count = run_squares(r.unit_square_counts[static_cast<std::size_t>(d)]);
     if (squares[static_cast<std::size_t>(d)] != count) {
       broken(std::string(name) + ": department " + std::to_string(d) + " has " +
              std::to_string(squares[static_cast<std::size_t>(d)]) + " squares, not " +
@@ -126,15 +130,14 @@ void check_generation(const Records& r, bool untimed_wait) {
   if (!generation_started(r)) return;
   check_layout(r.layout_grid, r, "layout grid");
   check_layout(r.best_layout, r, "best layout");
-  const float best =
-      brute_force_rating(r.best_layout, r.grid_columns, r.grid_rows, r.closeness_value_chart);
+  const float best = brute_force_rating(r.best_layout, r.grid_squares(), r.closeness_value_chart);
   if (best != r.best_rating) {
     broken("best layout rates " + std::to_string(best) + ", best rating " +
            std::to_string(r.best_rating));
   }
   if (untimed_wait) {
     const float shown =
-        brute_force_rating(r.layout_grid, r.grid_columns, r.grid_rows, r.closeness_value_chart);
+        brute_force_rating(r.layout_grid, r.grid_squares(), r.closeness_value_chart);
     if (shown != r.printed_rating) {
       broken("the layout waiting for a key rates " + std::to_string(shown) + ", shown as " +
              std::to_string(r.printed_rating));
@@ -275,8 +278,9 @@ class JammingPrinter final : public Printer {
     std::string why;
     const auto printed = fuzz::read_printout(paper_, r.grid_columns, r.grid_rows, why);
     if (!printed) broken("printout " + std::to_string(printouts_ + 1) + ": " + why);
-    for (int i = 1; i <= loop_last(r.grid_rows); ++i) {
-      for (int j = 1; j <= loop_last(r.grid_columns); ++j) {
+    const GridSquares whole = r.grid_squares();
+    for (int i = 1; i <= whole.rows; ++i) {
+      for (int j = 1; j <= whole.columns; ++j) {
         if (printed->grid(i, j) != r.layout_grid(i, j)) {
           broken("printout " + std::to_string(printouts_ + 1) + ": row " + std::to_string(i) +
                  ", column " + std::to_string(j) + " differs from the grid");
@@ -288,7 +292,7 @@ class JammingPrinter final : public Printer {
     if (printed->rating_line != rating_line)
       broken("printout rating line: " + printed->rating_line);
     const float rating =
-        brute_force_rating(printed->grid, r.grid_columns, r.grid_rows, r.closeness_value_chart);
+        brute_force_rating(printed->grid, r.grid_squares(), r.closeness_value_chart);
     if (rating != r.printed_rating) broken("the printed layout does not rate as printed");
   }
 

@@ -16,10 +16,10 @@
 namespace kovir::fuzz {
 
 // Every pair of different departments that share a side anywhere, its value once, doubled.
-inline float brute_force_rating(const Table<LayoutCell>& grid, float grid_columns, float grid_rows,
+inline float brute_force_rating(const Table<LayoutCell>& grid, GridSquares squares,
                                 const Table<float>& closeness_value_chart) {
-  const int rows = loop_last(grid_rows);
-  const int columns = loop_last(grid_columns);
+  const int rows = squares.rows;
+  const int columns = squares.columns;
   std::set<std::pair<int, int>> touching;
   for (int r = 1; r <= rows; ++r) {
     for (int c = 1; c <= columns; ++c) {
@@ -50,8 +50,7 @@ struct PrintedLayout {
 inline std::optional<PrintedLayout> read_printout(std::string_view text, float grid_columns,
                                                   float grid_rows, std::string& why) {
   constexpr int kStrip = 40;
-  const int rows = loop_last(grid_rows);
-  const int columns = loop_last(grid_columns);
+  const auto [columns, rows] = grid_squares_of(grid_columns, grid_rows);
   std::vector<std::string_view> lines;
   while (!text.empty()) {
     const auto end = text.find('\n');

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "shell/numbers.h"
+#include "shell/records.h"
 #include "shell/screen_text.h"
 
 namespace kovir {
@@ -143,7 +144,7 @@ bool ask_all_departments(Machine& m, float department_count, std::vector<float>&
                          std::vector<float>& counts, const PlantGround& plant) {
   float used_total = 0;
   int row = 5;
-  const int last = loop_last(department_count);
+  const int last = whole_departments(department_count);
   for (int i = 1; i <= last; ++i) {
     ++row;
     const auto at = static_cast<std::size_t>(i);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/records.h"
+
 namespace kovir {
 
 // The chart is centred on the page: an even (rounded) number of chart rows puts its middle edge
@@ -17,7 +19,7 @@ ChartGeometry chart_geometry(float department_count) {
             nearest_index(middle + 7 * q)};
   g.first_row = even ? (16 - q) / 2 + 5 : (15 - q) / 2 + 6;
   g.base_column = 38 - 2 * q;
-  g.rows = std::max(0, loop_last(department_count) - 1);
+  g.rows = std::max(0, whole_departments(department_count) - 1);
   return g;
 }
 

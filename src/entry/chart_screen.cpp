@@ -64,7 +64,7 @@ void draw_chart_frame(Machine& m, const ChartGeometry& g, float department_count
     for (int i = 0; i <= j; ++i) cell_outline(m, i, j);
   }
   m.console().set_colour(kFrameColour);
-  const int last = loop_last(department_count);
+  const int last = whole_departments(department_count);
   for (int k = 2; k <= last; ++k) {
     m.console().locate(g.header_row(), g.header_column(k));
     m.console().write_number(static_cast<float>(k));
@@ -137,7 +137,7 @@ float value_of(const std::string& code) {
 }
 
 void confirm(Table<float>& values, const Table<std::string>& letters, float department_count) {
-  const int n = loop_last(department_count);
+  const int n = whole_departments(department_count);
   Table<std::string> work(n, n);
   for (int a = 1; a <= n; ++a) {
     for (int b = a + 1; b <= n; ++b) work(a, b) = letters(a - 1, b - 2);

@@ -205,7 +205,8 @@ bool plant_fits(const Records& r, float side) {
   const float columns = r.plant_length / side;
   const float rows = r.plant_width / side;
   if (!(columns <= kMaxGridColumns && rows <= kMaxGridRows)) return false;
-  if (loop_last(columns) < 1 || loop_last(rows) < 1) return false;
+  const GridSquares whole = grid_squares_of(columns, rows);
+  if (whole.columns < 1 || whole.rows < 1) return false;
   if (!std::isfinite(r.plant_length * r.plant_width) || !std::isfinite(side * side)) return false;
   const PlantGround plant{r.plant_length, r.plant_width, side};
   return plant.whole_squares() >= r.department_count;

@@ -43,7 +43,7 @@ float LayoutMaker::build(Records& r, Random& random, double seconds_since_midnig
     counts_ = r.unit_square_counts;
     run_squares_.resize(counts_.size());
     for (std::size_t d = 0; d < counts_.size(); ++d) {
-      run_squares_[d] = std::max(loop_last(counts_[d]), 1);
+      run_squares_[d] = run_squares(counts_[d]);
     }
   }
   choose_placement_order(r, random, seconds_since_midnight, partners_);

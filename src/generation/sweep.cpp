@@ -51,15 +51,13 @@ SweepPath::SweepPath(const std::vector<GridSpot>& path, int grid_stride) : line_
 void department_runs(const std::vector<float>& placement_order,
                      const std::vector<float>& unit_square_counts, int departments,
                      std::size_t path_squares, std::vector<DepartmentRun>& runs) {
-  // Square by square, a department's count is tested after each write, so it takes its count of
-  // squares and at least one: the run of a department is max(1, floor(count)) squares.
   runs.clear();
   std::size_t laid = 0;
   for (int position = 1; position <= departments && laid < path_squares; ++position) {
     const int department = nearest_index(placement_order[static_cast<std::size_t>(position)]);
-    const int count = loop_last(unit_square_counts[static_cast<std::size_t>(department)]);
+    const int squares = run_squares(unit_square_counts[static_cast<std::size_t>(department)]);
     const std::size_t run =
-        std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 1)), path_squares - laid);
+        std::min<std::size_t>(static_cast<std::size_t>(squares), path_squares - laid);
     runs.push_back({static_cast<LayoutCell>(department), static_cast<std::int32_t>(run)});
     laid += run;
   }

@@ -3,6 +3,7 @@
 // so on across the plant; within a row of a strip the left square comes first. Departments are
 // laid along it in their placement order, each as one run of its unit-square count.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -41,6 +42,12 @@ std::vector<GridSpot> sweep_path(float grid_columns, float grid_rows);
 void lay_out(const std::vector<float>& placement_order,
              const std::vector<float>& unit_square_counts, int departments,
              const std::vector<GridSpot>& path, Table<LayoutCell>& grid);
+
+// The squares of a department's run along the path, whole: square by square its count is tested
+// after each write, so it takes its count of squares and at least one.
+inline int run_squares(float unit_square_count) {
+  return std::max(loop_last(unit_square_count), 1);
+}
 
 // The squares a placement order lays, department by department: a department's run is its count
 // of squares and at least one, cut short where the path ends. Positions after the end of the path
