@@ -166,13 +166,11 @@ void areas_screen(Machine& m, const PlantGround& plant, float department_count,
       continue;
     }
     m.tone(512, 0.2F);
-    while (true) {
+    const int key = read_one_of(m, {kSpace, kBackspace}, [&m] {
       m.console().set_colour(12);
       write_at(m, 23, 3, kClosingPrompt);
-      const Key key = m.read_key();
-      if (key.is(kSpace)) return;
-      if (key.is(kBackspace)) break;
-    }
+    });
+    if (key == kSpace) return;
   }
 }
 

@@ -164,12 +164,8 @@ void chart_screen(Machine& m, Table<float>& closeness_value_chart,
   first_pass(m, g, closeness_letter_chart);
   while (true) {
     m.tone(300, 0.2F);
-    Key key;
-    do {
-      write_box(m, 12, kPromptMiddle);
-      key = m.read_key();
-    } while (!key.is(kBackspace) && !key.is(kSpace));
-    if (key.is(kSpace)) break;
+    const int key = read_one_of(m, {kBackspace, kSpace}, [&m] { write_box(m, 12, kPromptMiddle); });
+    if (key == kSpace) break;
     modify_one_pair(m, g, closeness_letter_chart, department_count);
   }
   confirm(closeness_value_chart, closeness_letter_chart, department_count);

@@ -248,15 +248,11 @@ void ask_unit_square_side(Machine& m, Records& r) {
 
 PlantOutcome closing_prompt(Machine& m) {
   show_message(m, kClosingPrompt);
-  while (true) {
-    const Key key = m.read_key();
-    if (key.is(kEnter)) {
-      m.tone(1000, 0.1F);
-      return PlantOutcome::GoOn;
-    }
-    if (key.is(kEsc)) return PlantOutcome::Quit;
-    if (key.is(kBackspace)) return PlantOutcome::Restart;
-  }
+  const int key = read_one_of(m, {kEnter, kEsc, kBackspace});
+  if (key == kEsc) return PlantOutcome::Quit;
+  if (key == kBackspace) return PlantOutcome::Restart;
+  m.tone(1000, 0.1F);
+  return PlantOutcome::GoOn;
 }
 
 }  // namespace
