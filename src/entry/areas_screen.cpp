@@ -4,6 +4,7 @@
 #include <string>
 
 #include "shell/numbers.h"
+#include "shell/panels.h"
 #include "shell/records.h"
 #include "shell/screen_text.h"
 
@@ -15,7 +16,8 @@ constexpr int kQuestionColour = 11;
 constexpr int kReplyColour = 14;
 constexpr int kGaugeColour = 14;
 constexpr int kReadoutColour = 10;
-constexpr int kBackground = 1;  // blue
+constexpr int kTextColour = kBlueScreen.text;
+constexpr int kBackground = kBlueScreen.background;
 constexpr int kMessageRow = 23;
 constexpr int kEraseColumn = 25;
 
@@ -41,10 +43,10 @@ void draw_frame(Machine& m) {
   m.set_mode(PageMode::Small);
   m.page().remove_region();
   m.clear_screen();
-  m.set_colours(14, kBackground);
-  m.page().box(0, 0, 319, 199, 14);
+  m.set_colours(kTextColour, kBackground);
+  m.page().box(0, 0, 319, 199, kTextColour);
   m.page().box(50, 5, 265, 17, 11);
-  m.console().set_colour(14);
+  m.console().set_colour(kTextColour);
   write_line_at(m, 2, 8, "DATAS OF DEPARTMENTS AREAS");
   m.console().new_line();
   m.console().new_line();

@@ -2,6 +2,7 @@
 
 #include "entry/chart_geometry.h"
 #include "shell/numbers.h"
+#include "shell/panels.h"
 #include "shell/records.h"
 #include "shell/screen_text.h"
 
@@ -9,10 +10,10 @@ namespace kovir {
 
 namespace {
 
-constexpr int kFrameColour = 14;
+constexpr int kFrameColour = kBlueScreen.text;
 constexpr int kLegendColour = 11;
 constexpr int kReplyColour = 11;
-constexpr int kBackground = 1;
+constexpr int kBackground = kBlueScreen.background;
 
 struct Placed {
   int row;

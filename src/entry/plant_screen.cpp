@@ -6,15 +6,16 @@
 
 #include "entry/plant_ground.h"
 #include "shell/numbers.h"
+#include "shell/panels.h"
 #include "shell/screen_text.h"
 
 namespace kovir {
 
 namespace {
 
-constexpr int kPanelColour = 14;
-constexpr int kTextColour = 14;
-constexpr int kBackground = 9;  // bright blue
+constexpr int kPanelColour = kYellowPanelColour;
+constexpr int kTextColour = kBrightBlueScreen.text;
+constexpr int kBackground = kBrightBlueScreen.background;
 
 constexpr const char* kPlantLabel =
     " Plant  Ground   Dimentions :     Length:               Width:";
@@ -54,7 +55,7 @@ void show_message(Machine& m, const Message& message) {
 }
 
 void refill_margin_strip(Machine& m) {
-  m.page().fill_box(15, 155, 45, 330, kPanelColour);
+  m.page().fill_box(kYellowPanel.x1, kYellowPanel.y1, 45, kYellowPanel.y2, kPanelColour);
 }
 
 std::string ask(Machine& m, const Field& field) {
@@ -74,7 +75,7 @@ void label(Machine& m, const Field& field, const char* text) {
 // Screen start, plant length and plant width. A refused length starts the screen again.
 void ask_plant_ground(Machine& m, Records& r) {
   while (true) {
-    m.page().fill_box(15, 155, 620, 330, kPanelColour);
+    fill_yellow_panel(m.page());
     m.set_colours(kTextColour, kBackground);
     label(m, kLength, kPlantLabel);
     m.page().fill_box(375, 168, 489, 181, kPanelColour);

@@ -14,6 +14,8 @@ struct ScreenColours {
 
 // The title, help and parameters screens: yellow on bright blue.
 inline constexpr ScreenColours kBrightBlueScreen{14, 9};
+// The department areas and relations chart screens: yellow on blue.
+inline constexpr ScreenColours kBlueScreen{14, 1};
 
 // The yellow panel the help and parameters screens write on.
 inline constexpr PixelBox kYellowPanel{15, 155, 620, 330};
