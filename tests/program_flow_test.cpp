@@ -173,5 +173,25 @@ TEST(ProgramFlow, TheSameRunThroughKovirReplayWithAFilePrinter) {
   fs::remove_all(dir);
 }
 
+TEST(ProgramFlow, BackspaceAtTheClosingPromptResetsEverything) {
+  ReplaySession s(std::string(testing::kPastHelp) +
+                  "100{Enter}60{Enter}5{Enter}e{Enter}250{Enter}3{Enter}20{Enter}{Backspace}"
+                  "80{Enter}40{Enter}");
+  EXPECT_EQ(s.text(13, 49, 3), "80█");  // the entry panel drawn over the old replies
+  EXPECT_EQ(s.text(13, 70, 2), "40");
+  EXPECT_EQ(s.text(15, 33, 2), "██");
+  EXPECT_EQ(s.text(22, 57, 4), "████");
+  EXPECT_EQ(s.page().pixel(450, 300), 14);  // the message box is gone under the panel
+  EXPECT_EQ(s.text(9, 22, 38), " PLANT  LAY-OUT  GENERATING  SOFTWARE ");  // the title stands
+  EXPECT_EQ(s.end(), EndReason::ScriptDone);
+}
+
+TEST(ProgramFlow, EscAtTheClosingPromptEndsTheProgram) {
+  ReplaySession s(std::string(testing::kPastHelp) +
+                  "100{Enter}60{Enter}5{Enter}{Enter}{Enter}{Enter}{Enter}{Esc}more");
+  EXPECT_EQ(s.end(), EndReason::Quit);
+  EXPECT_EQ(s.backend().keys_left(), 4U);
+}
+
 }  // namespace
 }  // namespace kovir
