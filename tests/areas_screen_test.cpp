@@ -104,7 +104,7 @@ TEST(AreasScreen, ThePlantFullBeforeTheLastDepartmentStartsAgain) {
   EXPECT_EQ(again.text(6, 2, 29), " AREA OF DEPARTMENT 1 :      ");  // from department 1
   EXPECT_EQ(again.text(7, 2, 5), "     ");                           // the page was cleared
   EXPECT_EQ(again.text(8, 33, 6), "      ");                         // and the gauge is gone
-  // With 2.5 departments the last one asked, 2, is still below N.
+  // With 2.5 departments the last one asked, 2, is still below the department count.
   AreasRun half("3000{Enter}3000{Enter}", 2.5F, 10, 100, 60);
   EXPECT_EQ(half.text(23, 2, 38), kNoVacancy);
 }

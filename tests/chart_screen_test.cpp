@@ -40,7 +40,7 @@ TEST(ChartScreen, FixedPartsLegendAndTheTwoDepartmentChart) {
   EXPECT_EQ(run.text(22, 10, 7), " A = Ab");
   EXPECT_EQ(run.text(23, 64, 9), "disirable");
   EXPECT_EQ(run.session.screen().glyph_colour(22, 11), 11);
-  // N = 2: one cell, the chart area (301, 167)-(330, 181).
+  // Two departments: one cell, the chart area (301, 167)-(330, 181).
   EXPECT_EQ(page.pixel(301, 167), 14);
   EXPECT_EQ(page.pixel(330, 167), 14);
   EXPECT_EQ(page.pixel(301, 181), 14);

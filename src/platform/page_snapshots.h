@@ -1,7 +1,7 @@
 #pragma once
-// F12: the page saved as kovir-N.png (the page at its own size, as kovir-replay writes it) and
-// kovir-N-4x3.png (scaled up to 1280 x 960 for documents, the way the window scales it), with the
-// first N that overwrites nothing.
+// F12: the page saved as kovir-1.png (the page at its own size, as kovir-replay writes it) and
+// kovir-1-4x3.png (scaled up to 1280 x 960 for documents, the way the window scales it), or with
+// the first number after 1 that overwrites nothing.
 
 #include <string>
 
