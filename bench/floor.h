@@ -7,8 +7,8 @@
 
 namespace kovir {
 
-inline constexpr int kLargestColumns = 118;
-inline constexpr int kLargestRows = 100;
+inline constexpr int kLargestColumns = kMaxGridColumns;
+inline constexpr int kLargestRows = kMaxGridRows;
 
 // In plain C++, compiled with fixed flags of its own so that both passes vectorise whatever the
 // build type.

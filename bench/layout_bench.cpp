@@ -65,7 +65,7 @@ void layout_small(benchmark::State& state) {
   run_layouts(state, 10, 6, 6);
 }
 void layout_largest(benchmark::State& state) {
-  run_layouts(state, 118, 100, 15);
+  run_layouts(state, kMaxGridColumns, kMaxGridRows, 15);
 }
 
 void floor_largest(benchmark::State& state) {
