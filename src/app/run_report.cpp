@@ -36,9 +36,10 @@ Json numbers_from_1(const std::vector<float>& values, int last) {
 
 Json grid_rows(const Table<LayoutCell>& grid, const Records& r) {
   Json rows = Json::array();
-  for (int i = 1; i <= loop_last(r.grid_rows); ++i) {
+  const GridSquares squares = r.grid_squares();
+  for (int i = 1; i <= squares.rows; ++i) {
     std::string row;
-    for (int j = 1; j <= loop_last(r.grid_columns); ++j) {
+    for (int j = 1; j <= squares.columns; ++j) {
       const int d = grid(i, j);
       row += d == 0 ? std::string("■") : std::string(1, static_cast<char>(64 + d));
     }
@@ -49,7 +50,7 @@ Json grid_rows(const Table<LayoutCell>& grid, const Records& r) {
 
 Json placement_order_of(const Records& r) {
   Json order = Json::array();
-  for (int k = 1; k <= loop_last(r.department_count); ++k) {
+  for (int k = 1; k <= r.departments(); ++k) {
     order.push_back(number(r.placement_order[static_cast<std::size_t>(k)]));
   }
   return order;
@@ -137,7 +138,7 @@ void RunReport::line(const std::string& text) {
 
 void RunReport::problem_entered(const Records& r) {
   records_ = &r;
-  const int n = loop_last(r.department_count);
+  const int n = r.departments();
   Json codes = Json::array();
   for (int a = 1; a < n; ++a) {
     Json row = Json::array();
