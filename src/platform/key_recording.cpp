@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/key_script.h"
+#include "shell/backend.h"
 
 namespace kovir {
 
@@ -84,7 +85,7 @@ void KeyRecording::frame_done() {
 }
 
 void KeyRecording::tone(float duration_ticks) {
-  since_key_s_ += std::max(0.0, static_cast<double>(duration_ticks) / 18.2);
+  since_key_s_ += std::max(0.0, static_cast<double>(duration_ticks) / kClockTicksPerSecond);
 }
 
 void KeyRecording::clock_read(double seconds_since_midnight) {

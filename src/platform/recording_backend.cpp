@@ -129,7 +129,7 @@ void RecordingBackend::frame_done() {
 }
 
 void RecordingBackend::tone(float frequency_hz, float duration_ticks) {
-  pass(std::max(0.0, static_cast<double>(duration_ticks) / 18.2));
+  pass(std::max(0.0, static_cast<double>(duration_ticks) / kClockTicksPerSecond));
   window_.tone(frequency_hz, duration_ticks);
   if (recording_) recording_->tone(duration_ticks);
 }
