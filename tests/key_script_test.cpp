@@ -48,5 +48,20 @@ TEST(KeyScript, AWaitIsSecondsWithAPointFromNoneToADay) {
   }
 }
 
+// Clock values of a recording: each read before the next key takes the next value, time goes on
+// from the last one, and a value no read took sets the time as its key is pressed.
+TEST(KeyScript, ClockValuesAreSecondsSinceMidnight) {
+  const auto steps = parse_key_script("{clock 3600.125}a{clock 0}");
+  ASSERT_EQ(steps.size(), 3U);
+  EXPECT_TRUE(steps[0].is_clock());
+  EXPECT_DOUBLE_EQ(steps[0].clock_s, 3600.125);
+  EXPECT_TRUE(steps[1].is_key());
+  EXPECT_TRUE(steps[2].is_clock());
+  EXPECT_DOUBLE_EQ(steps[2].clock_s, 0.0);
+  for (const char* bad : {"{clock}", "{clock -1}", "{clock 86400}", "{clock 12x}"}) {
+    EXPECT_THROW(parse_key_script(bad), KeyScriptError) << bad;
+  }
+}
+
 }  // namespace
 }  // namespace kovir
