@@ -3,6 +3,8 @@
 set -euo pipefail
 # Figures are read and written with a decimal point whatever the caller's locale.
 awk() { LC_ALL=C command awk "$@"; }
+# A text's length in characters, which in the POSIX locale ${#text} would count in bytes.
+chars_of() { printf '%s' "$1" | LC_ALL=C.UTF-8 wc -m; }
 
 KOVIR=$1
 KOVIR_REPLAY=$2
@@ -202,12 +204,23 @@ pass_layouts_to_optimum() {
   fail "the optimum screen never came (last: $LAST_SNAPSHOT)"
 }
 
+# Takes snapshots until the text at (row, column) no longer reads as given, for up to 15 seconds.
+wait_for_text_gone() {
+  local background=$1 row=$2 column=$3 gone=$4
+  for _ in $(seq 60); do
+    snapshot
+    [ "$(snapshot_text "$background" "$row" "$column" "$(chars_of "$gone")")" != "$gone" ] && return 0
+    sleep 0.2
+  done
+  fail "row $row, column $column still reads '$gone' (last: $LAST_SNAPSHOT)"
+}
+
 # Takes snapshots until the text at (row, column) reads as expected, for up to 15 seconds.
 wait_for_text() {
   local background=$1 row=$2 column=$3 expected=$4
   for _ in $(seq 60); do
     snapshot
-    [ "$(snapshot_text "$background" "$row" "$column" "${#expected}")" = "$expected" ] && return 0
+    [ "$(snapshot_text "$background" "$row" "$column" "$(chars_of "$expected")")" = "$expected" ] && return 0
     sleep 0.2
   done
   fail "row $row, column $column never read '$expected' (last: $LAST_SNAPSHOT)"

@@ -72,7 +72,7 @@ expect_printed() {
 
 end_kovir() {
   type_keys '{Enter}'
-  sleep 0.3
+  wait_for_text_gone $DARK_BLUE 23 25 "$ENTER_PROMPT"
   "$PROBE" close "$WINDOW"
   expect_exit_0 "$1"
   rm -f "$PRINTED"
@@ -117,7 +117,7 @@ finish_printout
 echo "the queue deleted: not ready, nothing printed"
 cups_add_queue kovir-test "$PRINTED"
 type_keys '{Enter}'  # back on the layout screen, where Backspace prints again
-sleep 0.3
+wait_for_text_gone $DARK_BLUE 23 25 "$ENTER_PROMPT"
 print_to_band_prompt
 finish_printout
 expect_printed 1 "the next printout"
