@@ -127,8 +127,11 @@ Encoded encode(const RgbImage& image) {
 }
 }  // namespace
 
-std::vector<std::uint8_t> encode_png(const RgbImage& image) {
-  const Encoded encoded = encode(image);
+namespace {
+// One PNG in memory, its rows taken one at a time from row_at.
+std::vector<std::uint8_t> encode_rows(int width, int height, int depth, int colour_type,
+                                      const std::vector<png_color>& palette,
+                                      const std::function<const png_byte*(int y)>& row_at) {
   std::vector<std::uint8_t> bytes;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -141,20 +144,26 @@ std::vector<std::uint8_t> encode_png(const RgbImage& image) {
     throw std::runtime_error("cannot make a PNG of the page");
   }
   png_set_write_fn(png, &bytes, append_bytes, no_flush);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-               static_cast<png_uint_32>(image.height), encoded.depth, encoded.colour_type,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (encoded.colour_type == PNG_COLOR_TYPE_PALETTE) {
-    png_set_PLTE(png, info, encoded.palette.data(), static_cast<int>(encoded.palette.size()));
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), depth,
+               colour_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (colour_type == PNG_COLOR_TYPE_PALETTE) {
+    png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   }
   png_write_info(png, info);
-  for (int y = 0; y < image.height; ++y) {
-    png_write_row(png, encoded.rows.data() + static_cast<std::size_t>(y) * encoded.row_bytes);
-  }
+  for (int y = 0; y < height; ++y) png_write_row(png, row_at(y));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return bytes;
+}
+}  // namespace
+
+std::vector<std::uint8_t> encode_png(const RgbImage& image) {
+  const Encoded encoded = encode(image);
+  return encode_rows(
+      image.width, image.height, encoded.depth, encoded.colour_type, encoded.palette,
+      [&](int y) { return encoded.rows.data() + static_cast<std::size_t>(y) * encoded.row_bytes; });
 }
 
 bool write_all(int fd, std::string_view bytes) {
@@ -172,30 +181,11 @@ bool write_all(int fd, std::string_view bytes) {
 
 std::vector<std::uint8_t> encode_png_rows(
     int width, int height, const std::function<void(int y, std::uint8_t* rgb)>& row_of) {
-  std::vector<std::uint8_t> bytes;
   std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    throw std::runtime_error("cannot make a PNG: out of memory");
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    throw std::runtime_error("cannot make a PNG of the page");
-  }
-  png_set_write_fn(png, &bytes, append_bytes, no_flush);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < height; ++y) {
+  return encode_rows(width, height, 8, PNG_COLOR_TYPE_RGB, {}, [&](int y) {
     row_of(y, row.data());
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return bytes;
+    return static_cast<const png_byte*>(row.data());
+  });
 }
 
 void write_png(const std::string& path, const RgbImage& image) {

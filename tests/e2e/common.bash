@@ -204,24 +204,21 @@ pass_layouts_to_optimum() {
   fail "the optimum screen never came (last: $LAST_SNAPSHOT)"
 }
 
-# Takes snapshots until the text at (row, column) no longer reads as given, for up to 15 seconds.
-wait_for_text_gone() {
-  local background=$1 row=$2 column=$3 gone=$4
+# Takes snapshots until the text at (row, column) reads as expected (wait_for_text) or no longer
+# reads as given (wait_for_text_gone), for up to 15 seconds.
+await_text() {
+  local until=$1 background=$2 row=$3 column=$4 text=$5 read
   for _ in $(seq 60); do
     snapshot
-    [ "$(snapshot_text "$background" "$row" "$column" "$(chars_of "$gone")")" != "$gone" ] && return 0
+    read=$(snapshot_text "$background" "$row" "$column" "$(chars_of "$text")")
+    if [ "$until" = reads ]; then [ "$read" = "$text" ] && return 0; fi
+    if [ "$until" = gone ]; then [ "$read" != "$text" ] && return 0; fi
     sleep 0.2
   done
-  fail "row $row, column $column still reads '$gone' (last: $LAST_SNAPSHOT)"
+  if [ "$until" = reads ]; then
+    fail "row $row, column $column never read '$text' (last: $LAST_SNAPSHOT)"
+  fi
+  fail "row $row, column $column still reads '$text' (last: $LAST_SNAPSHOT)"
 }
-
-# Takes snapshots until the text at (row, column) reads as expected, for up to 15 seconds.
-wait_for_text() {
-  local background=$1 row=$2 column=$3 expected=$4
-  for _ in $(seq 60); do
-    snapshot
-    [ "$(snapshot_text "$background" "$row" "$column" "$(chars_of "$expected")")" = "$expected" ] && return 0
-    sleep 0.2
-  done
-  fail "row $row, column $column never read '$expected' (last: $LAST_SNAPSHOT)"
-}
+wait_for_text() { await_text reads "$@"; }
+wait_for_text_gone() { await_text gone "$@"; }
