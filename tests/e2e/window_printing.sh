@@ -89,7 +89,7 @@ cups_configure "Timeout 2"
 cups_start
 to_first_layout
 print_to_band_prompt
-sleep 4
+sleep 4  # longer than the server's Timeout, the fault this case is about
 finish_printout
 expect_printed 1 "a wait longer than the server's Timeout"
 end_kovir timeout
@@ -132,7 +132,7 @@ for signal in KILL TERM; do
   type_keys '{Space}'
   wait_for_text $DARK_BLUE 23 25 "$SPACE_PROMPT"
   type_keys '{Space}'
-  sleep 2
+  wait_for_text $DARK_BLUE 23 9 "ERROR ! - TURN OFF THE PC !"  # the job is tried and tried again
   [ ! -s "$PRINTED" ] || fail "printed while cupsd was down"
   cups_start
   wait_for_text $DARK_BLUE 23 25 "$ENTER_PROMPT"
@@ -147,7 +147,7 @@ export CUPS_SERVER="$WORK/silent.sock"
 for ending in close TERM INT; do
   to_first_layout
   type_keys '{Backspace}'
-  sleep 0.5
+  wait_for_text_gone $DARK_BLUE 21 2 "<BackSpc>"  # the printout has begun
   started=$(date +%s%N)
   if [ $ending = close ]; then "$PROBE" close "$WINDOW"; else kill -$ending "$KOVIR_PID"; fi
   expect_exit_0 "$ending while the print server is silent"

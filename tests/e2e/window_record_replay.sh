@@ -32,8 +32,10 @@ wait_for_text $BLUE 22 21 "< MODIFY = BckSpc >   < Continue = Spc >"
 
 # Ctrl+C at the chart: its text, 25 rows without blanks at their ends, box lines as themselves.
 xdotool key ctrl+c
-sleep 0.3
-clipboard >"$WORK/chart.txt" || fail "nothing on the clipboard"
+for _ in $(seq 50); do  # until the window has put the page's 25 rows on the clipboard
+  clipboard >"$WORK/chart.txt" 2>/dev/null && [ "$(wc -l <"$WORK/chart.txt")" = 25 ] && break
+  sleep 0.1
+done
 [ "$(wc -l <"$WORK/chart.txt")" = 25 ] || fail "the clipboard holds $(wc -l <"$WORK/chart.txt") rows"
 grep -q '║ < MODIFY = BckSpc >   < Continue = Spc > ║' "$WORK/chart.txt" ||
   fail "no chart prompt on the clipboard: $(cat "$WORK/chart.txt")"
@@ -48,16 +50,11 @@ wait_for_text $DARK_BLUE 23 25 " Press SpaceBar to Continue "
 type_keys '{Space}'
 wait_for_text $DARK_BLUE 23 25 " Press  Enter  to  Continue "
 type_keys '{Enter}'
-sleep 0.3
+wait_for_text_gone $DARK_BLUE 23 25 " Press  Enter  to  Continue "
 type_keys '{Enter}'
-for _ in $(seq 40); do
-  snapshot
-  if [ "$(snapshot_text $DARK_BLUE 14 29 22)" = "Press SpaceBar to View" ]; then break; fi
-  if [ "$(snapshot_text $DARK_BLUE 21 71 7)" = "<Enter>" ]; then type_keys '{Enter}'; fi
-  sleep 0.3
-done
+pass_layouts_to_optimum
 [ "$(snapshot_text $DARK_BLUE 1 25 29)" = "O P T I M U M     L A Y O U T" ] || fail "no optimum screen"
-sleep 1.2
+sleep 1.2  # the rings are watched a while, so that the recording holds the animation's frames
 type_keys '{Space}'
 wait_for_text $DARK_BLUE 2 28 "CLOSENESS  RATING ="
 last_page=$LAST_SNAPSHOT

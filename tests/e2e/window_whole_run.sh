@@ -34,16 +34,11 @@ wait_for_text $DARK_BLUE 21 2 "<BackSpc>"
 [ "$(snapshot_text $DARK_BLUE 1 1 10)" = "Layout 1 A" ] || fail "no rating line of layout 1 A"
 print_shown_layout
 # Back on the layout screen, cleared by the printout and without its boxes: Enter goes on.
-sleep 0.3
+wait_for_text_gone $DARK_BLUE 23 25 " Press  Enter  to  Continue "
 type_keys '{Enter}'
 
 # Every further shown layout goes on with Enter, until the animation asks for Space.
-for _ in $(seq 40); do
-  snapshot
-  if [ "$(snapshot_text $DARK_BLUE 14 29 22)" = "Press SpaceBar to View" ]; then break; fi
-  if [ "$(snapshot_text $DARK_BLUE 21 71 7)" = "<Enter>" ]; then type_keys '{Enter}'; fi
-  sleep 0.3
-done
+pass_layouts_to_optimum
 [ "$(snapshot_text $DARK_BLUE 1 25 29)" = "O P T I M U M     L A Y O U T" ] || fail "no optimum screen"
 type_keys '{Space}'
 wait_for_text $DARK_BLUE 2 28 "CLOSENESS  RATING ="
