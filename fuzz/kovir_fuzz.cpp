@@ -172,6 +172,7 @@ class CheckingBackend final : public Backend {
     inner_.poll();
   }
   void wait_outside(double limit_s) override { inner_.wait_outside(limit_s); }
+  void before_retry() override { inner_.before_retry(); }
   void frame_done() override {
     inner_.frame_done();
     if (++frames_ > kFramesLimit) throw ProgramEnd{EndReason::ScriptDone};

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "shell/error_recovery.h"
 #include "support/replay_session.h"
@@ -90,15 +91,31 @@ TEST(FilePrinter, AFileThatCannotBeOpenedIsNotReadyForTheWholeJob) {
   EXPECT_NO_THROW(printer.end_job());
 }
 
-// A printer that never takes a piece: the error flashes on every retry, and the replay still
-// reaches its end (the script used up) in a bounded time, with the message on the screen.
-TEST(FilePrinter, AFullDeviceGoesThroughRecoveryAndTheReplayEnds) {
-  FilePrinter printer("/dev/full");
-  testing::ReplaySession session(
-      "", [](Machine& m) { printer_step(m, [&] { m.line_printer().item("A ", false); }); }, 0,
-      &printer);
-  EXPECT_EQ(session.end(), EndReason::ScriptDone);
-  EXPECT_EQ(session.text(23, 9, 27), "ERROR ! - TURN OFF THE PC !");
+// A printer that never takes a piece: the error flashes every half second and the step is tried
+// again (each flash takes the next key of the script in); once the script is used up, a minute
+// of retrying ends the replay instead of its idle hour, with the message on the screen.
+TEST(FilePrinter, AFullDeviceGoesThroughRecoveryAndTheReplayEndsWhenNoKeyIsLeft) {
+  struct Case {
+    const char* script;
+    int tries;
+  };
+  for (const auto& [script, expected_tries] : {Case{"", 121}, Case{"abc", 123}}) {
+    FilePrinter printer("/dev/full");
+    int tries = 0;
+    testing::ReplaySession session(
+        script,
+        [&](Machine& m) {
+          printer_step(m, [&] {
+            ++tries;
+            m.line_printer().item("A ", false);
+          });
+        },
+        0, &printer);
+    EXPECT_EQ(session.end(), EndReason::ScriptDone) << script;
+    EXPECT_EQ(tries, expected_tries) << script;
+    EXPECT_LT(session.backend().clock_s(), 70) << script;
+    EXPECT_EQ(session.text(23, 9, 27), "ERROR ! - TURN OFF THE PC !") << script;
+  }
 }
 
 }  // namespace

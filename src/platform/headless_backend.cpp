@@ -96,6 +96,17 @@ void HeadlessBackend::poll() {
   press_next();
 }
 
+void HeadlessBackend::before_retry() {
+  if (keys_left() != 0) {
+    retrying_since_s_.reset();
+    return;
+  }
+  if (!retrying_since_s_) retrying_since_s_ = elapsed_s_;
+  if (elapsed_s_ - *retrying_since_s_ >= kRetryLimitSeconds) {
+    throw ProgramEnd{EndReason::ScriptDone};
+  }
+}
+
 void HeadlessBackend::wait_outside(double limit_s) {
   const double slice = std::clamp(limit_s, 0.0, 0.05);
   std::this_thread::sleep_for(std::chrono::duration<double>(slice));

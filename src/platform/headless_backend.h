@@ -26,6 +26,8 @@ class HeadlessBackend final : public Backend {
   // With the script used up, pauses run out; after this much virtual time of them the replay
   // ends as if the program waited for a key, so that no replay runs for ever.
   static constexpr double kIdleLimitSeconds = 3600.0;
+  // How long a failing printer is tried again, with the script used up, before the replay ends.
+  static constexpr double kRetryLimitSeconds = 60.0;
   // No replay lasts longer than this much virtual time: past it the replay is stopped (ProgramEnd
   // with ScriptDone, and time_limit_reached() tells it from a script that ran out). Each virtual
   // second costs at most the 60 frames of an animation, so this bounds the real work too.
@@ -42,6 +44,8 @@ class HeadlessBackend final : public Backend {
   // waits with no script key pressed the replay ends (ScriptDone), so that a print server that
   // never answers cannot hold a replay for ever.
   void wait_outside(double limit_s) override;
+  // Ends the replay after a minute of retries with no script key left.
+  void before_retry() override;
   void frame_done() override { advance(kFrameSeconds); }
   void tone(float frequency_hz, float duration_ticks) override;
   double clock_s() override;
@@ -72,7 +76,8 @@ class HeadlessBackend final : public Backend {
   double elapsed_s_ = 0;
   double idle_s_ = 0;
   bool time_limit_reached_ = false;
-  double outside_s_ = 0;  // real seconds waited outside since the last script key
+  double outside_s_ = 0;                    // real seconds waited outside since the last script key
+  std::optional<double> retrying_since_s_;  // virtual time of the first retry with no key left
   Keyboard* keys_ = nullptr;
   std::vector<ToneRecord> tones_;
   std::optional<InputCursor> cursor_;

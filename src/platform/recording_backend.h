@@ -27,6 +27,7 @@ class RecordingBackend final : public Backend {
   // The window takes in the user's keys meanwhile; they reach the program at its next wait or
   // poll, one a call, as a replay presses no key here either.
   void wait_outside(double limit_s) override { window_.wait_outside(limit_s); }
+  void before_retry() override { window_.before_retry(); }
   void frame_done() override;
   void tone(float frequency_hz, float duration_ticks) override;
   double clock_s() override;

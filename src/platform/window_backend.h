@@ -41,6 +41,8 @@ class WindowBackend final : public Backend {
   bool wait_for_press(std::optional<double> limit_s) override;
   void poll() override;
   void wait_outside(double limit_s) override;
+  // The user sees the error and can mend the printer or close the window: nothing to do.
+  void before_retry() override {}
   void frame_done() override;
   void tone(float frequency_hz, float duration_ticks) override;
   double clock_s() override;

@@ -46,6 +46,12 @@ class Backend {
   // nothing may return at once. Callers loop on it until what they wait for has come.
   virtual void wait_outside(double limit_s) = 0;
 
+  // A failed step (a printer that failed) is about to be carried out again; it succeeds when
+  // something outside the program changes. The window goes on, as the user can mend the printer
+  // or close the window; the replay ends here (ProgramEnd) once its steps have been failing for a
+  // minute of virtual time with no script key left, since no one in it will mend the printer.
+  virtual void before_retry() = 0;
+
   // One frame of an animation is complete: present it and keep a steady pace.
   virtual void frame_done() = 0;
 

@@ -24,6 +24,7 @@ void flash_error(Machine& m) {
   m.console().set_colour(14);
   write_line_at(m, 23, 9, "ERROR ! - TURN OFF THE PC !");
   m.wait_for_press(kErrorShownSeconds);
+  m.before_retry();
   blanks_at(m, 23, 9, 29);
 }
 }  // namespace

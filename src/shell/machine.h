@@ -45,6 +45,8 @@ class Machine final : public KeySource {
   // A pause that a key press ends early; the key stays in the buffer.
   void pause_s(double seconds) { wait_for_press(seconds); }
   void frame_done() { backend_.frame_done(); }
+  // A failed step is about to be tried again (see Backend::before_retry).
+  void before_retry() { backend_.before_retry(); }
 
   void tone(float frequency_hz, float duration_ticks) {
     backend_.tone(frequency_hz, duration_ticks);
