@@ -95,12 +95,13 @@ grep -q '"printed":true' "$W/missing.jsonl" && fail "a printout to a missing fol
 grep -q '"shown":true' "$W/missing.jsonl" || fail "no layout was shown"
 
 # 6. The paper of the locale's LC_PAPER where none is asked for: a private en_US locale (Letter).
+# (LC_ALL, if the caller set it, would stand above LC_PAPER.)
 if command -v localedef >/dev/null && [ -f /usr/share/i18n/locales/en_US ]; then
   mkdir "$W/locale" "$W/paper"
   localedef -i en_US -f UTF-8 "$W/locale/en_US.UTF-8" >/dev/null 2>&1 || true
-  LOCPATH="$W/locale" LC_PAPER=en_US.UTF-8 "$replay" --keys "$small_run" --printer "pdf:$W/paper/us.pdf"
+  env -u LC_ALL LOCPATH="$W/locale" LC_PAPER=en_US.UTF-8 "$replay" --keys "$small_run" --printer "pdf:$W/paper/us.pdf"
   case "$(paper "$W/paper/us.pdf")" in *"(letter)"*) ;; *) fail "en_US gives $(paper "$W/paper/us.pdf")" ;; esac
-  LOCPATH="$W/locale" LC_PAPER=en_US.UTF-8 "$replay" --keys "$small_run" --printer "pdf:$W/paper/asked.pdf" --paper a4
+  env -u LC_ALL LOCPATH="$W/locale" LC_PAPER=en_US.UTF-8 "$replay" --keys "$small_run" --printer "pdf:$W/paper/asked.pdf" --paper a4
   case "$(paper "$W/paper/asked.pdf")" in *"(A4)"*) ;; *) fail "--paper a4 gives $(paper "$W/paper/asked.pdf")" ;; esac
 else
   echo "no en_US locale source (package locales): the locale's paper is not checked"

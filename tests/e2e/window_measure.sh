@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program's cost as a user meets it, in the real window under Xvfb, with the renderer that
 # kovir chooses there: the time from start-up to the first page the X server shows (the best of
-# seven starts, so that one slow start on a busy machine is not taken for the program's own), the
+# five starts, so that one slow start on a busy machine is not taken for the program's own), the
 # time from a key press to the page that answers it, the CPU used while a page waits for a key,
 # while a reply prompt blinks and while the optimum screen's rings are drawn, and the peak memory.
 # Under Xvfb the only OpenGL is a software rasteriser, so no OpenGL library may be loaded.
@@ -9,20 +9,32 @@ source "$(dirname "$0")/common.bash"
 
 start_display
 cd "$WORK"
-# The title's light cyan beside the letters, at page pixel (20, 20).
-startup_ms=
-for attempt in 1 2 3 4 5; do
-  read -r ms KOVIR_PID WINDOW < <("$PROBE" start-time 20 20 55FFFF -- "$KOVIR" --printer none)
-  [ -n "$ms" ] || fail "no page came"
-  startup_ms=$(awk -v a="${startup_ms:-$ms}" -v b="$ms" 'BEGIN { print (b < a ? b : a) }')
-  if [ "$attempt" != 5 ]; then
-    "$PROBE" close "$WINDOW"
-    for _ in $(seq 100); do
-      kill -0 "$KOVIR_PID" 2>/dev/null || break
-      sleep 0.05
-    done
-  fi
-done
+# The title's light cyan beside the letters, at page pixel (20, 20). The best of five starts in
+# the given locale (empty: none) into BEST_MS; with no locale the last one is left running.
+best_startup_ms() {
+  local locale=$1 best= ms
+  for attempt in 1 2 3 4 5; do
+    read -r ms KOVIR_PID WINDOW < <(env LANG= LC_CTYPE= LC_ALL="$locale" \
+      "$PROBE" start-time 20 20 55FFFF -- "$KOVIR" --printer none)
+    [ -n "$ms" ] || fail "no page came"
+    best=$(awk -v a="${best:-$ms}" -v b="$ms" 'BEGIN { print (b < a ? b : a) }')
+    if [ "$attempt" != 5 ] || [ -n "$locale" ]; then
+      "$PROBE" close "$WINDOW"
+      for _ in $(seq 100); do
+        kill -0 "$KOVIR_PID" 2>/dev/null || break
+        sleep 0.05
+      done
+    fi
+  done
+  BEST_MS=$best
+}
+# Under a UTF-8 locale the X input method first reads that locale's whole compose table (it is
+# what lets dead keys and Compose type an accented letter), so start-up is measured both ways,
+# whatever the caller's locale; the run that is measured further is the one with no locale.
+best_startup_ms C.UTF-8
+utf8_startup_ms=$BEST_MS
+best_startup_ms ""
+startup_ms=$BEST_MS
 gl_libraries=$(grep -E -o '[^/]*(libGL|libEGL|libLLVM|_dri\.so|libgallium)[^/]*$' "/proc/$KOVIR_PID/maps" | sort -u | tr '\n' ' ' || true)
 
 # The CPU time of all the program's threads, in nanoseconds (finer than the clock ticks of
@@ -59,7 +71,7 @@ rings_percent=$(cpu_percent 5)
 peak_kib=$(awk '/VmHWM/ { print $2 }' "/proc/$KOVIR_PID/status")
 peak_mib=$(awk -v k="$peak_kib" 'BEGIN { printf "%.1f", k / 1024 }')
 
-echo "start-up to the first page: ${startup_ms} ms (the best of seven)"
+echo "start-up to the first page: ${startup_ms} ms with no locale, ${utf8_startup_ms} ms under C.UTF-8 (the best of five each)"
 echo "key press to the page that answers it: ${latency_ms} ms"
 echo "CPU while a page waits for a key, over 10 s: ${page_wait_percent} % of a core"
 echo "CPU while a reply prompt blinks, over 10 s: ${prompt_percent} % of a core"
@@ -77,6 +89,7 @@ KOVIR_PID=
 [ -z "$gl_libraries" ] || fail "OpenGL is loaded under Xvfb: $gl_libraries"
 within() { awk -v v="$1" -v limit="$2" 'BEGIN { exit !(v <= limit) }' || fail "$3 ($1, at most $2)"; }
 within "$startup_ms" 50 "start-up takes too long"
+within "$utf8_startup_ms" 80 "start-up under a UTF-8 locale takes too long"
 within "$peak_mib" 30 "the peak memory is too high"
 within "$page_wait_percent" 0.1 "a page wait uses too much CPU"
 within "$prompt_percent" 0.3 "a blinking prompt uses too much CPU"
