@@ -8,7 +8,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: kovir-replay [--keys TEXT | --keys-file FILE] [--clock SECONDS]\n"
     "                    [--screenshot FILE.png] [--tones FILE] [--printer DEST]\n"
-    "                    [--paper a4|letter] [--report FILE]\n"
+    "                    [--paper a4|letter] [--report FILE] [--help] [--version]\n"
     "Runs the program with scripted keys and virtual time; ends when the script runs out.\n\n"
     "  --keys TEXT          the key script: characters type themselves; {Enter} {Esc}\n"
     "                       {Backspace} {Space} {Tab} {Up} {Down} {Left} {Right} {Home}\n"
@@ -23,7 +23,9 @@ constexpr const char* kUsage =
     "  --printer DEST       none (the default), file:PATH, pdf:PATH, cups or cups:QUEUE\n"
     "  --paper SIZE         the PDF printer's paper, a4 or letter (default: the locale's)\n"
     "  --report FILE        write the problem, every layout built and the best one to a\n"
-    "                       new FILE as JSON Lines\n\n"
+    "                       new FILE as JSON Lines\n"
+    "  --help               show this help and end\n"
+    "  --version            show the version and end\n\n"
     "Exit status: 0 when the replay ran and every file was written; 1 when it could not\n"
     "(an unreadable key file, a bad key script, a file not written); 2 for a wrong option.\n";
 }  // namespace

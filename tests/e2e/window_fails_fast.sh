@@ -24,7 +24,13 @@ for environment in "${!cases[@]}"; do
   [ "$ms" -lt 1000 ] || fail "with $environment it took $ms ms to end"
   echo "env $environment: $got ($ms ms)"
 done
-# A driver that shows nothing is taken when it is asked for by name.
+# A driver that shows nothing is taken when it is asked for by name, even with no display: the
+# program then runs (and waits at its title) instead of ending.
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen timeout 2 "$KOVIR" --printer none \
+  >"$WORK/offscreen.out" 2>&1 || status=$?
+[ "$status" = 124 ] || fail "with SDL_VIDEODRIVER=offscreen it ended with $status: $(cat "$WORK/offscreen.out")"
+! grep -q 'cannot open a window' "$WORK/offscreen.out" || fail "offscreen was refused"
 start_display
 SDL_VIDEODRIVER=offscreen "$KOVIR" --bogus 2>/dev/null && fail "a wrong option is accepted"
 echo "window_fails_fast: ok"
