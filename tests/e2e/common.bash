@@ -46,6 +46,12 @@ start_display() {
 start_kovir() {
   (cd "$WORK" && exec "$KOVIR" "$@") >"$WORK/kovir.log" 2>&1 &
   KOVIR_PID=$!
+  await_kovir_window
+}
+
+# Waits for the window of the kovir started as $KOVIR_PID to show its first page, into $WINDOW,
+# and gives it the focus.
+await_kovir_window() {
   WINDOW=
   for _ in $(seq 200); do
     kill -0 "$KOVIR_PID" 2>/dev/null || fail "kovir ended before its window opened: $(cat "$WORK/kovir.log")"

@@ -9,13 +9,7 @@ start_display
 mkdir "$WORK/gone"
 (cd "$WORK/gone" && exec "$KOVIR" --printer none) >"$WORK/kovir.log" 2>&1 &
 KOVIR_PID=$!
-for _ in $(seq 100); do
-  WINDOW=$(xdotool search --pid "$KOVIR_PID" --name '^KOVIR$' 2>/dev/null | tail -n1 || true)
-  [ -n "$WINDOW" ] && "$PROBE" wait-page "$WINDOW" 20 20 55FFFF 300 2>/dev/null && break
-  WINDOW=
-  sleep 0.05
-done
-[ -n "$WINDOW" ] || fail "no window"
+await_kovir_window
 rmdir "$WORK/gone"
 xdotool key F12
 wait_for_title "KOVIR - screenshot not saved: No such file or directory"
@@ -30,13 +24,7 @@ echo "folder gone: told, title back"
 mkdir "$WORK/small"
 (cd "$WORK/small" && trap '' XFSZ && ulimit -f 8 && exec "$KOVIR" --printer none) >"$WORK/kovir.log" 2>&1 &
 KOVIR_PID=$!
-for _ in $(seq 100); do
-  WINDOW=$(xdotool search --pid "$KOVIR_PID" --name '^KOVIR$' 2>/dev/null | tail -n1 || true)
-  [ -n "$WINDOW" ] && "$PROBE" wait-page "$WINDOW" 20 20 55FFFF 300 2>/dev/null && break
-  WINDOW=
-  sleep 0.05
-done
-[ -n "$WINDOW" ] || fail "no window"
+await_kovir_window
 xdotool key F12
 wait_for_title "KOVIR - screenshot not saved: File too large"
 [ -z "$(ls -A "$WORK/small")" ] || fail "a cut-short file stayed: $(ls -l "$WORK/small")"
