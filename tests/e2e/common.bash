@@ -28,9 +28,12 @@ fail() {
   exit 1
 }
 
+# -noreset: by default the server resets when its last client leaves, and drops a client that
+# connects during that reset, so a kovir started just after another one ended could find no
+# display (3 connections in 300 under load).
 start_display() {
   exec 9>"$WORK/display"
-  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 100); do
     [ -s "$WORK/display" ] && break
