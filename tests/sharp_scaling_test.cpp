@@ -70,6 +70,29 @@ TEST(SharpScaler, APartDrawnAloneMatchesTheWhole) {
   }
 }
 
+// A large rect drawn in bands on several threads gives the pixels that one thread gives, also
+// for a rect that starts inside the screen and ends on a mixed row.
+TEST(SharpScaler, BandsOnSeveralThreadsDrawTheSamePixels) {
+  constexpr int kW = 640;
+  constexpr int kH = 350;
+  std::vector<std::uint8_t> page(kW * kH);
+  for (std::size_t i = 0; i < page.size(); ++i)
+    page[i] = static_cast<std::uint8_t>((i * 13 + i / kW * 5) % 16);
+  std::array<std::uint32_t, 16> colours{};
+  for (std::size_t c = 0; c < 16; ++c)
+    colours[c] = 0xFF000000U | static_cast<std::uint32_t>(c * 0x0B0C0D);
+  const SharpScaler scaler(kW, kH, 1280, 960);
+  for (const ScreenRect rect : {ScreenRect{0, 0, 1280, 960}, ScreenRect{3, 101, 1201, 800}}) {
+    ASSERT_GT(static_cast<long long>(rect.width) * rect.height,
+              2LL * SharpScaler::kPixelsWorthAThread);
+    std::vector<std::uint32_t> alone(static_cast<std::size_t>(rect.width * rect.height));
+    std::vector<std::uint32_t> banded(alone.size(), 0xDEADBEEFU);
+    scaler.scale(page.data(), colours, rect, alone.data(), rect.width, 1);
+    scaler.scale(page.data(), colours, rect, banded.data(), rect.width, 4);
+    ASSERT_EQ(banded, alone) << "rect at (" << rect.x << ", " << rect.y << ")";
+  }
+}
+
 TEST(SharpScaler, MixesEachChannelByItsWeight) {
   EXPECT_EQ(mix_colours(0xFF000000U, 0xFFFFFFFFU, 128), 0xFF7F7F7FU);
   EXPECT_EQ(mix_colours(0x00FF5500U, 0x0000AAFFU, 0), 0x00FF5500U);

@@ -1,6 +1,8 @@
 #include "platform/sharp_scaling.h"
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
 
 namespace kovir {
 
@@ -58,19 +60,49 @@ void SharpScaler::scale_page_row(const std::uint8_t* page,
 }
 
 void SharpScaler::scale(const std::uint8_t* page, const std::array<std::uint32_t, 16>& colours,
-                        ScreenRect rect, std::uint32_t* out, int pitch_px) {
+                        ScreenRect rect, std::uint32_t* out, int pitch_px, int threads) const {
   rect.width = std::clamp(rect.width, 0, screen_width() - rect.x);
   rect.height = std::clamp(rect.height, 0, screen_height() - rect.y);
-  scaled_row_of_ = {-1, -1};
-  // A page row scaled across, from the two kept (the rows go down, so the older one is free).
+  const long long pixels = static_cast<long long>(rect.width) * rect.height;
+  const int bands = static_cast<int>(
+      std::clamp<long long>(std::min<long long>(pixels / kPixelsWorthAThread, rect.height / 16), 1,
+                            std::max(threads, 1)));
+  std::vector<std::thread> helpers;
+  helpers.reserve(static_cast<std::size_t>(bands - 1));
+  // Band 0 is drawn here, the others beside it; a band that cannot have its thread is drawn here.
+  for (int band = bands - 1; band >= 0; --band) {
+    const int top = rect.height * band / bands;
+    const int bottom = rect.height * (band + 1) / bands;
+    const ScreenRect part{rect.x, rect.y + top, rect.width, bottom - top};
+    std::uint32_t* part_out = out + static_cast<std::ptrdiff_t>(top) * pitch_px;
+    if (band > 0) {
+      try {
+        helpers.emplace_back([this, page, &colours, part, part_out, pitch_px] {
+          scale_band(page, colours, part, part_out, pitch_px);
+        });
+        continue;
+      } catch (const std::system_error&) {
+      }
+    }
+    scale_band(page, colours, part, part_out, pitch_px);
+  }
+  for (std::thread& helper : helpers) helper.join();
+}
+
+void SharpScaler::scale_band(const std::uint8_t* page, const std::array<std::uint32_t, 16>& colours,
+                             ScreenRect rect, std::uint32_t* out, int pitch_px) const {
+  // Two page rows scaled across, reused from one screen row to the next (the rows go down, so
+  // the older one is free).
+  std::array<std::vector<std::uint32_t>, 2> scaled_rows;
+  std::array<int, 2> scaled_row_of{-1, -1};
   const auto scaled = [&](int page_row) -> const std::vector<std::uint32_t>& {
     for (std::size_t k = 0; k < 2; ++k) {
-      if (scaled_row_of_[k] == page_row) return scaled_rows_[k];
+      if (scaled_row_of[k] == page_row) return scaled_rows[k];
     }
-    const std::size_t k = scaled_row_of_[0] < scaled_row_of_[1] ? 0 : 1;
-    scale_page_row(page, colours, page_row, rect, scaled_rows_[k]);
-    scaled_row_of_[k] = page_row;
-    return scaled_rows_[k];
+    const std::size_t k = scaled_row_of[0] < scaled_row_of[1] ? 0 : 1;
+    scale_page_row(page, colours, page_row, rect, scaled_rows[k]);
+    scaled_row_of[k] = page_row;
+    return scaled_rows[k];
   };
   for (int j = 0; j < rect.height; ++j) {
     const SharpTap& tap = rows_[static_cast<std::size_t>(rect.y) + static_cast<std::size_t>(j)];

@@ -42,11 +42,19 @@ class SharpScaler {
   ScreenRect screen_rect_of(int x0, int y0, int x1, int y1) const;
 
   // Writes the screen pixels of `rect` (in screen coordinates) to `out`, whose first pixel is
-  // the rect's top left one and whose rows are `pitch_px` pixels apart.
+  // the rect's top left one and whose rows are `pitch_px` pixels apart. A rect of many pixels is
+  // cut into bands of rows drawn side by side on up to `threads` threads: the first write to a
+  // window's fresh memory costs a page fault every 4 KiB, which spreads over the cores. The
+  // pixels are the same however many threads draw them.
   void scale(const std::uint8_t* page, const std::array<std::uint32_t, 16>& colours,
-             ScreenRect rect, std::uint32_t* out, int pitch_px);
+             ScreenRect rect, std::uint32_t* out, int pitch_px, int threads = 1) const;
+
+  // Below this many screen pixels a rect is drawn on the calling thread alone.
+  static constexpr int kPixelsWorthAThread = 160 * 1024;
 
  private:
+  void scale_band(const std::uint8_t* page, const std::array<std::uint32_t, 16>& colours,
+                  ScreenRect rect, std::uint32_t* out, int pitch_px) const;
   void scale_page_row(const std::uint8_t* page, const std::array<std::uint32_t, 16>& colours,
                       int page_row, ScreenRect rect, std::vector<std::uint32_t>& out) const;
 
@@ -54,9 +62,6 @@ class SharpScaler {
   int page_height_;
   std::vector<SharpTap> columns_;
   std::vector<SharpTap> rows_;
-  // Two page rows scaled across, reused from one screen row to the next.
-  std::array<std::vector<std::uint32_t>, 2> scaled_rows_;
-  std::array<int, 2> scaled_row_of_{-1, -1};
 };
 
 // Mixes two colours of 8-bit channels, `weight_b` in 256ths of b.

@@ -16,6 +16,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/sharp_scaling.h"
@@ -557,6 +558,9 @@ struct WindowBackend::Sdl {
   SDL_Point scaled_page{0, 0};  // the page size the scaler was made for
   SDL_Rect page_rect{0, 0, 0, 0};
   std::optional<SharpScaler> scaler;
+  // A whole page is drawn on up to four cores: most of its cost is the first touch of the
+  // window's fresh memory (7 ms of 10 for 1280 x 960), which more cores share no faster.
+  int drawing_threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 4U));
   bool whole_again = true;
 
   std::optional<InputCursor> cursor;
@@ -819,7 +823,7 @@ void WindowBackend::Sdl::present(bool whole) {
   for (std::size_t c = 0; c < 16; ++c) values[c] = screen->pixel_value(rgb[c]);
   const ScreenRect rect = scaler->screen_rect_of(x0, y0, x1, y1);
   const bool shown_ok = screen->show(rect, whole, [&](std::uint32_t* out, int pitch_px) {
-    scaler->scale(shown.data(), values, rect, out, pitch_px);
+    scaler->scale(shown.data(), values, rect, out, pitch_px, drawing_threads);
   });
   if (!shown_ok) return;  // tried again at the next present
   presented.swap(shown);
