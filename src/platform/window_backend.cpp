@@ -584,8 +584,8 @@ WindowBackend::Sdl::Sdl(const WindowSettings& settings) {
   if (!window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
   windowed_size = size;
   SDL_SetWindowMinimumSize(window.get(), kUnitWidth, kUnitHeight);
-  if (settings.icon) {
-    const RgbImage& icon = *settings.icon;
+  if (const std::optional<RgbImage> drawn = settings.icon ? settings.icon() : std::nullopt) {
+    const RgbImage& icon = *drawn;
     const SurfaceHandle surface(
         SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon.rgb.data()), icon.width,
                                            icon.height, 24, icon.width * 3, SDL_PIXELFORMAT_RGB24));

@@ -25,7 +25,9 @@ std::optional<RendererChoice> renderer_choice_named(const std::string& name);
 
 struct WindowSettings {
   RendererChoice renderer = RendererChoice::Automatic;
-  std::optional<RgbImage> icon;  // square, shown by the desktop for the window
+  // The window's icon, square, shown by the desktop. Asked for once the window exists, so that
+  // it can be drawn while the display is opened.
+  std::function<std::optional<RgbImage>()> icon;
 };
 
 class WindowBackend final : public Backend {
