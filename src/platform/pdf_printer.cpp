@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/shared_library.h"
 #include "shell/cp437.h"
 #include "shell/line_printer.h"
 
@@ -28,33 +29,112 @@ constexpr double kLineHeightPt = 12;  // six lines an inch, as on a line printer
 constexpr double kPitchPt = 6;        // twelve characters an inch: 80 columns are 6.7 inches
 constexpr double kPointsPerMm = 72 / 25.4;
 
-template <typename T, void (*Free)(T*)>
-struct Freer {
-  void operator()(T* p) const { Free(p); }
+// cairo and fontconfig, opened when a PDF printer is made: loaded at every start, they and what
+// they pull in (FreeType, pixman, the PNG and compression libraries) would cost every run.
+struct Cairo {
+  SharedLibrary library{"libcairo.so.2"};
+  decltype(&::cairo_create) create = library.function<decltype(::cairo_create)>("cairo_create");
+  decltype(&::cairo_destroy) destroy = library.function<decltype(::cairo_destroy)>("cairo_destroy");
+  decltype(&::cairo_font_face_destroy) font_face_destroy =
+      library.function<decltype(::cairo_font_face_destroy)>("cairo_font_face_destroy");
+  decltype(&::cairo_ft_font_face_create_for_pattern) ft_font_face_create_for_pattern =
+      library.function<decltype(::cairo_ft_font_face_create_for_pattern)>(
+          "cairo_ft_font_face_create_for_pattern");
+  decltype(&::cairo_move_to) move_to = library.function<decltype(::cairo_move_to)>("cairo_move_to");
+  decltype(&::cairo_pdf_surface_create) pdf_surface_create =
+      library.function<decltype(::cairo_pdf_surface_create)>("cairo_pdf_surface_create");
+  decltype(&::cairo_pdf_surface_set_metadata) pdf_surface_set_metadata =
+      library.function<decltype(::cairo_pdf_surface_set_metadata)>(
+          "cairo_pdf_surface_set_metadata");
+  decltype(&::cairo_set_font_face) set_font_face =
+      library.function<decltype(::cairo_set_font_face)>("cairo_set_font_face");
+  decltype(&::cairo_set_font_size) set_font_size =
+      library.function<decltype(::cairo_set_font_size)>("cairo_set_font_size");
+  decltype(&::cairo_set_source_rgb) set_source_rgb =
+      library.function<decltype(::cairo_set_source_rgb)>("cairo_set_source_rgb");
+  decltype(&::cairo_show_page) show_page =
+      library.function<decltype(::cairo_show_page)>("cairo_show_page");
+  decltype(&::cairo_show_text) show_text =
+      library.function<decltype(::cairo_show_text)>("cairo_show_text");
+  decltype(&::cairo_status) status = library.function<decltype(::cairo_status)>("cairo_status");
+  decltype(&::cairo_surface_destroy) surface_destroy =
+      library.function<decltype(::cairo_surface_destroy)>("cairo_surface_destroy");
+  decltype(&::cairo_surface_finish) surface_finish =
+      library.function<decltype(::cairo_surface_finish)>("cairo_surface_finish");
+  decltype(&::cairo_surface_status) surface_status =
+      library.function<decltype(::cairo_surface_status)>("cairo_surface_status");
+  decltype(&::cairo_text_extents) text_extents =
+      library.function<decltype(::cairo_text_extents)>("cairo_text_extents");
 };
-using Surface = std::unique_ptr<cairo_surface_t, Freer<cairo_surface_t, cairo_surface_destroy>>;
-using Context = std::unique_ptr<cairo_t, Freer<cairo_t, cairo_destroy>>;
-using FontFace =
-    std::unique_ptr<cairo_font_face_t, Freer<cairo_font_face_t, cairo_font_face_destroy>>;
-using Pattern = std::unique_ptr<FcPattern, Freer<FcPattern, FcPatternDestroy>>;
+struct Fontconfig {
+  SharedLibrary library{"libfontconfig.so.1"};
+  decltype(&::FcCharSetHasChar) char_set_has_char =
+      library.function<decltype(::FcCharSetHasChar)>("FcCharSetHasChar");
+  decltype(&::FcConfigSubstitute) config_substitute =
+      library.function<decltype(::FcConfigSubstitute)>("FcConfigSubstitute");
+  decltype(&::FcDefaultSubstitute) default_substitute =
+      library.function<decltype(::FcDefaultSubstitute)>("FcDefaultSubstitute");
+  decltype(&::FcFontMatch) font_match = library.function<decltype(::FcFontMatch)>("FcFontMatch");
+  decltype(&::FcNameParse) name_parse = library.function<decltype(::FcNameParse)>("FcNameParse");
+  decltype(&::FcPatternAddString) pattern_add_string =
+      library.function<decltype(::FcPatternAddString)>("FcPatternAddString");
+  decltype(&::FcPatternCreate) pattern_create =
+      library.function<decltype(::FcPatternCreate)>("FcPatternCreate");
+  decltype(&::FcPatternDestroy) pattern_destroy =
+      library.function<decltype(::FcPatternDestroy)>("FcPatternDestroy");
+  decltype(&::FcPatternGetCharSet) pattern_get_char_set =
+      library.function<decltype(::FcPatternGetCharSet)>("FcPatternGetCharSet");
+  decltype(&::FcPatternGetString) pattern_get_string =
+      library.function<decltype(::FcPatternGetString)>("FcPatternGetString");
+};
+
+const Cairo& cairo() {
+  static Cairo library;
+  return library;
+}
+const Fontconfig& fontconfig() {
+  static Fontconfig library;
+  return library;
+}
+
+struct SurfaceFree {
+  void operator()(cairo_surface_t* p) const { cairo().surface_destroy(p); }
+};
+struct ContextFree {
+  void operator()(cairo_t* p) const { cairo().destroy(p); }
+};
+struct FontFaceFree {
+  void operator()(cairo_font_face_t* p) const { cairo().font_face_destroy(p); }
+};
+struct PatternFree {
+  void operator()(FcPattern* p) const { fontconfig().pattern_destroy(p); }
+};
+using Surface = std::unique_ptr<cairo_surface_t, SurfaceFree>;
+using Context = std::unique_ptr<cairo_t, ContextFree>;
+using FontFace = std::unique_ptr<cairo_font_face_t, FontFaceFree>;
+using Pattern = std::unique_ptr<FcPattern, PatternFree>;
 
 // The font's file, found through fontconfig, which must give that very family (it would
 // otherwise offer a look-alike that may lack ■).
 std::string find_font_file() {
-  Pattern wanted(FcNameParse(reinterpret_cast<const FcChar8*>(kFontFamily)));
+  for (const SharedLibrary* library : {&cairo().library, &fontconfig().library}) {
+    if (!library->complete()) throw std::runtime_error(library->error());
+  }
+  Pattern wanted(fontconfig().name_parse(reinterpret_cast<const FcChar8*>(kFontFamily)));
   if (!wanted) throw std::runtime_error("cannot ask fontconfig for a font");
-  FcConfigSubstitute(nullptr, wanted.get(), FcMatchPattern);
-  FcDefaultSubstitute(wanted.get());
+  fontconfig().config_substitute(nullptr, wanted.get(), FcMatchPattern);
+  fontconfig().default_substitute(wanted.get());
   FcResult result = FcResultNoMatch;
-  Pattern found(FcFontMatch(nullptr, wanted.get(), &result));
+  Pattern found(fontconfig().font_match(nullptr, wanted.get(), &result));
   FcChar8* family = nullptr;
   FcChar8* file = nullptr;
   FcCharSet* chars = nullptr;
-  if (!found || FcPatternGetString(found.get(), FC_FAMILY, 0, &family) != FcResultMatch ||
+  if (!found ||
+      fontconfig().pattern_get_string(found.get(), FC_FAMILY, 0, &family) != FcResultMatch ||
       std::string(reinterpret_cast<const char*>(family)) != kFontFamily ||
-      FcPatternGetString(found.get(), FC_FILE, 0, &file) != FcResultMatch ||
-      FcPatternGetCharSet(found.get(), FC_CHARSET, 0, &chars) != FcResultMatch ||
-      FcCharSetHasChar(chars, 0x25A0) == 0) {
+      fontconfig().pattern_get_string(found.get(), FC_FILE, 0, &file) != FcResultMatch ||
+      fontconfig().pattern_get_char_set(found.get(), FC_CHARSET, 0, &chars) != FcResultMatch ||
+      fontconfig().char_set_has_char(chars, 0x25A0) == 0) {
     throw std::runtime_error(std::string("the PDF printer needs the font ") + kFontFamily +
                              " (Debian package fonts-dejavu-core)");
   }
@@ -86,30 +166,31 @@ bool file_exists(const std::string& path) {
 // Sets the lines (code page 437) on sheets of paper; false when the document could not be written.
 bool write_document(const std::string& path, const std::string& font_file, PaperSize paper,
                     const std::vector<std::string>& lines) {
-  Surface surface(cairo_pdf_surface_create(path.c_str(), paper.width_pt, paper.height_pt));
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
-  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, "KOVIR printout");
-  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "KOVIR");
-  Context cr(cairo_create(surface.get()));
-  Pattern pattern(FcPatternCreate());
-  FcPatternAddString(pattern.get(), FC_FILE, reinterpret_cast<const FcChar8*>(font_file.c_str()));
-  FontFace face(cairo_ft_font_face_create_for_pattern(pattern.get()));
-  cairo_set_font_face(cr.get(), face.get());
+  Surface surface(cairo().pdf_surface_create(path.c_str(), paper.width_pt, paper.height_pt));
+  if (cairo().surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
+  cairo().pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, "KOVIR printout");
+  cairo().pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "KOVIR");
+  Context cr(cairo().create(surface.get()));
+  Pattern pattern(fontconfig().pattern_create());
+  fontconfig().pattern_add_string(pattern.get(), FC_FILE,
+                                  reinterpret_cast<const FcChar8*>(font_file.c_str()));
+  FontFace face(cairo().ft_font_face_create_for_pattern(pattern.get()));
+  cairo().set_font_face(cr.get(), face.get());
   // The font at the size whose characters are one pitch wide; 80 columns must fit between the
   // margins of a narrow sheet too.
   const double usable_pt = paper.width_pt - 2 * kMarginPt;
   const double pitch_pt = std::min(kPitchPt, usable_pt / LinePrinter::kWidth);
-  cairo_set_font_size(cr.get(), 10);
+  cairo().set_font_size(cr.get(), 10);
   cairo_text_extents_t m{};
-  cairo_text_extents(cr.get(), "M", &m);
-  cairo_set_font_size(cr.get(), 10 * pitch_pt / m.x_advance);
-  cairo_set_source_rgb(cr.get(), 0, 0, 0);
+  cairo().text_extents(cr.get(), "M", &m);
+  cairo().set_font_size(cr.get(), 10 * pitch_pt / m.x_advance);
+  cairo().set_source_rgb(cr.get(), 0, 0, 0);
   const int lines_a_sheet =
       std::max(1, static_cast<int>((paper.height_pt - 2 * kMarginPt) / kLineHeightPt));
   int on_sheet = 0;
   for (const std::string& line : lines) {
     if (on_sheet == lines_a_sheet) {
-      cairo_show_page(cr.get());
+      cairo().show_page(cr.get());
       on_sheet = 0;
     }
     ++on_sheet;
@@ -123,16 +204,16 @@ bool write_document(const std::string& path, const std::string& font_file, Paper
         continue;
       }
       const std::size_t end = std::min(line.find(' ', column), line.size());
-      cairo_move_to(cr.get(), kMarginPt + pitch_pt * static_cast<double>(column), baseline_pt);
-      cairo_show_text(cr.get(), to_printer_utf8(line.substr(column, end - column)).c_str());
+      cairo().move_to(cr.get(), kMarginPt + pitch_pt * static_cast<double>(column), baseline_pt);
+      cairo().show_text(cr.get(), to_printer_utf8(line.substr(column, end - column)).c_str());
       column = end;
     }
   }
-  cairo_show_page(cr.get());
-  const bool drawn = cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
+  cairo().show_page(cr.get());
+  const bool drawn = cairo().status(cr.get()) == CAIRO_STATUS_SUCCESS;
   cr.reset();
-  cairo_surface_finish(surface.get());
-  return drawn && cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS;
+  cairo().surface_finish(surface.get());
+  return drawn && cairo().surface_status(surface.get()) == CAIRO_STATUS_SUCCESS;
 }
 }  // namespace
 

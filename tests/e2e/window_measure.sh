@@ -1,24 +1,26 @@
 #!/usr/bin/env bash
 # The program's cost as a user meets it, in the real window under Xvfb, with the renderer that
 # kovir chooses there: the time from start-up to the first page the X server shows (the best of
-# five starts, so that one slow start on a busy machine is not taken for the program's own), the
+# seven starts, so that one slow start on a busy machine is not taken for the program's own), the
 # time from a key press to the page that answers it, the CPU used while a page waits for a key,
 # while a reply prompt blinks and while the optimum screen's rings are drawn, and the peak memory.
-# Under Xvfb the only OpenGL is a software rasteriser, so no OpenGL library may be loaded.
+# Under Xvfb the only OpenGL is a software rasteriser, so no OpenGL library may be loaded; and
+# the print system's and the PDF printer's libraries wait for the first printout.
 source "$(dirname "$0")/common.bash"
 
 start_display
 cd "$WORK"
-# The title's light cyan beside the letters, at page pixel (20, 20). The best of five starts in
-# the given locale (empty: none) into BEST_MS; with no locale the last one is left running.
+# The title's light cyan beside the letters, at page pixel (20, 20). The best of seven starts of
+# kovir as a user starts it (no options: the system's printer) in the given locale (empty: none)
+# into BEST_MS; with no locale the last one is left running.
 best_startup_ms() {
   local locale=$1 best= ms
-  for attempt in 1 2 3 4 5; do
+  for attempt in 1 2 3 4 5 6 7; do
     read -r ms KOVIR_PID WINDOW < <(env LANG= LC_CTYPE= LC_ALL="$locale" \
-      "$PROBE" start-time 20 20 55FFFF -- "$KOVIR" --printer none)
+      "$PROBE" start-time 20 20 55FFFF -- "$KOVIR")
     [ -n "$ms" ] || fail "no page came"
     best=$(awk -v a="${best:-$ms}" -v b="$ms" 'BEGIN { print (b < a ? b : a) }')
-    if [ "$attempt" != 5 ] || [ -n "$locale" ]; then
+    if [ "$attempt" != 7 ] || [ -n "$locale" ]; then
       "$PROBE" close "$WINDOW"
       for _ in $(seq 100); do
         kill -0 "$KOVIR_PID" 2>/dev/null || break
@@ -36,6 +38,7 @@ utf8_startup_ms=$BEST_MS
 best_startup_ms ""
 startup_ms=$BEST_MS
 gl_libraries=$(grep -E -o '[^/]*(libGL|libEGL|libLLVM|_dri\.so|libgallium)[^/]*$' "/proc/$KOVIR_PID/maps" | sort -u | tr '\n' ' ' || true)
+print_libraries=$(grep -E -o '[^/]*(libcups|libcairo|libfontconfig)[^/]*$' "/proc/$KOVIR_PID/maps" | sort -u | tr '\n' ' ' || true)
 
 # The CPU time of all the program's threads, in nanoseconds (finer than the clock ticks of
 # /proc/PID/stat, which would be 0.1 % of a core over ten seconds).
@@ -71,13 +74,14 @@ rings_percent=$(cpu_percent 5)
 peak_kib=$(awk '/VmHWM/ { print $2 }' "/proc/$KOVIR_PID/status")
 peak_mib=$(awk -v k="$peak_kib" 'BEGIN { printf "%.1f", k / 1024 }')
 
-echo "start-up to the first page: ${startup_ms} ms with no locale, ${utf8_startup_ms} ms under C.UTF-8 (the best of five each)"
+echo "start-up to the first page: ${startup_ms} ms with no locale, ${utf8_startup_ms} ms under C.UTF-8 (the best of seven each)"
 echo "key press to the page that answers it: ${latency_ms} ms"
 echo "CPU while a page waits for a key, over 10 s: ${page_wait_percent} % of a core"
 echo "CPU while a reply prompt blinks, over 10 s: ${prompt_percent} % of a core"
 echo "CPU while the optimum screen draws its rings, over 5 s: ${rings_percent} % of a core"
 echo "peak memory (VmHWM): ${peak_mib} MiB"
 echo "OpenGL libraries loaded: ${gl_libraries:-none}"
+echo "print libraries loaded before a printout: ${print_libraries:-none}"
 "$PROBE" close "$WINDOW"
 # The program was started by the probe, so this shell cannot wait for it: it must be gone.
 for _ in $(seq 100); do
@@ -87,9 +91,10 @@ done
 ! kill -0 "$KOVIR_PID" 2>/dev/null || fail "kovir did not end when its window was closed"
 KOVIR_PID=
 [ -z "$gl_libraries" ] || fail "OpenGL is loaded under Xvfb: $gl_libraries"
+[ -z "$print_libraries" ] || fail "print libraries are loaded before a printout: $print_libraries"
 within() { awk -v v="$1" -v limit="$2" 'BEGIN { exit !(v <= limit) }' || fail "$3 ($1, at most $2)"; }
 within "$startup_ms" 50 "start-up takes too long"
-within "$utf8_startup_ms" 80 "start-up under a UTF-8 locale takes too long"
+within "$utf8_startup_ms" 50 "start-up under a UTF-8 locale takes too long"
 within "$peak_mib" 30 "the peak memory is too high"
 within "$page_wait_percent" 0.1 "a page wait uses too much CPU"
 within "$prompt_percent" 0.3 "a blinking prompt uses too much CPU"
