@@ -1,6 +1,5 @@
 // kovir: the plant-layout generator in its window.
 #include <cstdlib>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,12 +71,7 @@ int main(int argc, char** argv) {
                     : std::vector<kovir::ScriptStep>{};
     kovir::WindowSettings settings;
     settings.renderer = renderer_choice(o);
-    // The console fonts are read and the icon drawn while the display is opened, which takes
-    // the most time of the start (the X input method reads the locale's compose table).
-    // (Drawn here after all where no thread can be had.)
-    std::future<kovir::RgbImage> icon = std::async(std::launch::async | std::launch::deferred,
-                                                   [] { return kovir::title_icon(kIconSizePx); });
-    settings.icon = [&icon] { return std::optional<kovir::RgbImage>(icon.get()); };
+    settings.icon = [] { return std::optional<kovir::RgbImage>(kovir::title_icon(kIconSizePx)); };
     kovir::WindowBackend window(settings);
     window.on_save_page([](const kovir::Page& page) {
       return kovir::snapshot_message(kovir::save_page_snapshot(page, "."));

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <future>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -578,13 +579,20 @@ WindowBackend::Sdl::Sdl(const WindowSettings& settings) {
   snd_lib_error_set_handler(quiet_alsa);
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   start_video();
+  // The icon (and with it the console fonts) is drawn while the window is made. Not earlier:
+  // once a second thread exists, glibc locks the stream at every character read through stdio,
+  // and the X input method reads the locale's compose table (512 KiB under a UTF-8 locale) a
+  // character at a time as the video starts.
+  std::future<std::optional<RgbImage>> icon_drawn;
+  if (settings.icon)
+    icon_drawn = std::async(std::launch::async | std::launch::deferred, settings.icon);
   const SDL_Point size = default_window_size();
   window.reset(SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
                                 size.y, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
   windowed_size = size;
   SDL_SetWindowMinimumSize(window.get(), kUnitWidth, kUnitHeight);
-  if (const std::optional<RgbImage> drawn = settings.icon ? settings.icon() : std::nullopt) {
+  if (const std::optional<RgbImage> drawn = icon_drawn.valid() ? icon_drawn.get() : std::nullopt) {
     const RgbImage& icon = *drawn;
     const SurfaceHandle surface(
         SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon.rgb.data()), icon.width,

@@ -25,8 +25,8 @@ std::optional<RendererChoice> renderer_choice_named(const std::string& name);
 
 struct WindowSettings {
   RendererChoice renderer = RendererChoice::Automatic;
-  // The window's icon, square, shown by the desktop. Asked for once the window exists, so that
-  // it can be drawn while the display is opened.
+  // The window's icon, square, shown by the desktop. Drawn on a thread of its own while the
+  // window is made.
   std::function<std::optional<RgbImage>()> icon;
 };
 
