@@ -4,9 +4,12 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <alsa/asoundlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -170,8 +173,43 @@ bool shows_nothing(const std::string& driver) {
   return driver == "offscreen" || driver == "dummy" || driver == "evdev";
 }
 
+// Makes `folder` and the folders above it that are missing, each for the user alone.
+bool make_private_folder(const std::string& folder) {
+  for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+    const std::string part = folder.substr(0, slash);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) break;
+  }
+  struct stat st {};
+  return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+// Xlib's input method reads the locale's whole compose table at every start (512 KiB under a
+// UTF-8 locale: 10 to 15 ms of the start-up). Given a cache folder of the user's own, Xlib keeps
+// a compiled copy there, checked against the table it was made from, and reads that in half a
+// millisecond instead. Unless the user names a folder (XCOMPOSECACHE), the program's own cache
+// folder serves. Xlib keeps no such copy for root; where no folder can be made, nothing changes.
+void use_compose_cache() {
+  const char* named = std::getenv("XCOMPOSECACHE");
+  if ((named != nullptr && *named != '\0') || ::geteuid() == 0) return;
+  std::string folder;
+  const char* cache_home = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  if (cache_home != nullptr && cache_home[0] == '/') {
+    folder = cache_home;
+  } else if (home != nullptr && home[0] == '/') {
+    folder = std::string(home) + "/.cache";
+  } else {
+    return;
+  }
+  folder += "/kovir/compose";
+  // Set while the program has one thread: the video starts right after.
+  if (make_private_folder(folder)) ::setenv("XCOMPOSECACHE", folder.c_str(), 1);
+}
+
 // Starts SDL's video on the first real display that answers.
 void start_video() {
+  use_compose_cache();
   if (const char* asked = std::getenv("SDL_VIDEODRIVER"); asked != nullptr && *asked != '\0') {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());

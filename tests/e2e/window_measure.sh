@@ -11,16 +11,18 @@ source "$(dirname "$0")/common.bash"
 start_display
 cd "$WORK"
 # The title's light cyan beside the letters, at page pixel (20, 20). The best of seven starts of
-# kovir as a user starts it (no options: the system's printer) in the given locale (empty: none)
-# into BEST_MS; with no locale the last one is left running.
+# kovir as a user starts it (no options: the system's printer) in the given locale (empty: none),
+# through the given command (as another user) if any, into BEST_MS; with KEEP_LAST set, the last
+# start is left running.
 best_startup_ms() {
   local locale=$1 best= ms
+  shift
   for attempt in 1 2 3 4 5 6 7; do
     read -r ms KOVIR_PID WINDOW < <(env LANG= LC_CTYPE= LC_ALL="$locale" \
-      "$PROBE" start-time 20 20 55FFFF -- "$KOVIR")
+      "$PROBE" start-time 20 20 55FFFF -- "$@" "$KOVIR")
     [ -n "$ms" ] || fail "no page came"
     best=$(awk -v a="${best:-$ms}" -v b="$ms" 'BEGIN { print (b < a ? b : a) }')
-    if [ "$attempt" != 7 ] || [ -n "$locale" ]; then
+    if [ "$attempt" != 7 ] || [ -z "${KEEP_LAST:-}" ]; then
       "$PROBE" close "$WINDOW"
       for _ in $(seq 100); do
         kill -0 "$KOVIR_PID" 2>/dev/null || break
@@ -32,10 +34,24 @@ best_startup_ms() {
 }
 # Under a UTF-8 locale the X input method first reads that locale's whole compose table (it is
 # what lets dead keys and Compose type an accented letter), so start-up is measured both ways,
-# whatever the caller's locale; the run that is measured further is the one with no locale.
+# whatever the caller's locale. For a user who is not root, Xlib keeps a compiled copy of the
+# table in kovir's cache folder from the first start on: measured as such a user where the test
+# runs as root. The run that is measured further is the one with no locale.
 best_startup_ms C.UTF-8
 utf8_startup_ms=$BEST_MS
-best_startup_ms ""
+user_startup_ms=
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null &&
+  setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$KOVIR"; then
+  chmod 711 "$WORK"
+  mkdir "$WORK/user"
+  chown 65534:65534 "$WORK/user"
+  best_startup_ms C.UTF-8 setpriv --reuid=65534 --regid=65534 --clear-groups \
+    env -u XCOMPOSECACHE -u XDG_CACHE_HOME HOME="$WORK/user"
+  user_startup_ms=$BEST_MS
+  compose_cache=$(find "$WORK/user/.cache/kovir/compose" -type f 2>/dev/null | head -n1)
+  [ -n "$compose_cache" ] || fail "no compiled compose table in the user's cache folder"
+fi
+KEEP_LAST=1 best_startup_ms ""
 startup_ms=$BEST_MS
 gl_libraries=$(grep -E -o '[^/]*(libGL|libEGL|libLLVM|_dri\.so|libgallium)[^/]*$' "/proc/$KOVIR_PID/maps" | sort -u | tr '\n' ' ' || true)
 print_libraries=$(grep -E -o '[^/]*(libcups|libcairo|libfontconfig)[^/]*$' "/proc/$KOVIR_PID/maps" | sort -u | tr '\n' ' ' || true)
@@ -75,6 +91,8 @@ peak_kib=$(awk '/VmHWM/ { print $2 }' "/proc/$KOVIR_PID/status")
 peak_mib=$(awk -v k="$peak_kib" 'BEGIN { printf "%.1f", k / 1024 }')
 
 echo "start-up to the first page: ${startup_ms} ms with no locale, ${utf8_startup_ms} ms under C.UTF-8 (the best of seven each)"
+[ -z "$user_startup_ms" ] ||
+  echo "start-up under C.UTF-8 as a user who is not root (compose table cached): ${user_startup_ms} ms"
 echo "key press to the page that answers it: ${latency_ms} ms"
 echo "CPU while a page waits for a key, over 10 s: ${page_wait_percent} % of a core"
 echo "CPU while a reply prompt blinks, over 10 s: ${prompt_percent} % of a core"
@@ -95,6 +113,8 @@ KOVIR_PID=
 within() { awk -v v="$1" -v limit="$2" 'BEGIN { exit !(v <= limit) }' || fail "$3 ($1, at most $2)"; }
 within "$startup_ms" 50 "start-up takes too long"
 within "$utf8_startup_ms" 50 "start-up under a UTF-8 locale takes too long"
+[ -z "$user_startup_ms" ] ||
+  within "$user_startup_ms" 50 "start-up under a UTF-8 locale as a user takes too long"
 within "$peak_mib" 30 "the peak memory is too high"
 within "$page_wait_percent" 0.1 "a page wait uses too much CPU"
 within "$prompt_percent" 0.3 "a blinking prompt uses too much CPU"
