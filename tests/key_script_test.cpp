@@ -38,6 +38,32 @@ TEST(KeyScript, LineBreaksSeparateAndPicturesTypeThemselves) {
   EXPECT_THROW(parse_key_script(std::string_view("a\0b", 3)), KeyScriptError);
 }
 
+// UTF-8's forbidden forms are bad bytes, each a '?': a NUL written in two bytes is no way
+// around the refused NUL byte, and no other overlong form, surrogate half or code past U+10FFFF
+// types the character it would spell.
+TEST(KeyScript, ForbiddenUtf8FormsAreBadBytes) {
+  const struct {
+    std::string_view bytes;
+    std::size_t keys;
+  } cases[] = {
+      {"\xC0\x80", 2},          // NUL in two bytes
+      {"\xC1\xA1", 2},          // 'a' in two bytes
+      {"\xE0\x81\xA1", 3},      // 'a' in three bytes
+      {"\xE0\x83\xA9", 3},      // é in three bytes
+      {"\xF0\x80\x81\xA1", 4},  // 'a' in four bytes
+      {"\xED\xA0\x80", 3},      // a surrogate half
+      {"\xF4\x90\x80\x80", 4},  // past U+10FFFF
+  };
+  for (const auto& c : cases) {
+    const auto steps = parse_key_script(c.bytes);
+    ASSERT_EQ(steps.size(), c.keys) << testing::PrintToString(std::string(c.bytes));
+    for (const ScriptStep& step : steps) EXPECT_EQ(step.key, Key::character('?'));
+  }
+  // The shortest forms still type their characters.
+  EXPECT_EQ(parse_key_script("\xC3\xA9").at(0).key, Key::character(0x82));      // é
+  EXPECT_EQ(parse_key_script("\xE2\x96\xA0").at(0).key, Key::character(0xFE));  // ■
+}
+
 TEST(KeyScript, AWaitIsSecondsWithAPointFromNoneToADay) {
   EXPECT_DOUBLE_EQ(parse_key_script("{wait 86400}")[0].wait_s, 86400);
   EXPECT_DOUBLE_EQ(parse_key_script("{wait 1e3}")[0].wait_s, 1000);

@@ -44,7 +44,9 @@ const std::unordered_map<char32_t, unsigned char>& reverse_table() {
   return table;
 }
 
-// Decodes one UTF-8 sequence starting at text[i]; advances i. Bad bytes read as U+FFFD.
+// Decodes one UTF-8 sequence starting at text[i]; advances i. Bad bytes read as U+FFFD, a byte
+// at a time; so do the forms UTF-8 forbids: a character written in more bytes than it needs (so
+// that C0 80 is no NUL), a surrogate half and anything past U+10FFFF.
 char32_t next_code_point(std::string_view text, std::size_t& i) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   const unsigned char lead = byte(i);
@@ -77,6 +79,12 @@ char32_t next_code_point(std::string_view text, std::size_t& i) {
       return 0xFFFD;
     }
     cp = (cp << 6) | (byte(i + k) & 0x3F);
+  }
+  constexpr std::array<char32_t, 4> kLeast{0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[static_cast<std::size_t>(extra)] || (cp >= 0xD800 && cp <= 0xDFFF) ||
+      cp > 0x10FFFF) {
+    ++i;
+    return 0xFFFD;
   }
   i += extra + 1;
   return cp;
