@@ -79,7 +79,9 @@ struct Cups {
 };
 
 const Cups& api() {
-  static Cups cups;  // opened once, by whichever exchange comes first
+  // Opened once, by whichever exchange comes first, and never destroyed: an exchange may still
+  // run on its own thread while the program ends.
+  static const Cups& cups = *new Cups;
   return cups;
 }
 

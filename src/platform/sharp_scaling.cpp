@@ -1,6 +1,7 @@
 #include "platform/sharp_scaling.h"
 
 #include <algorithm>
+#include <exception>
 #include <system_error>
 #include <thread>
 
@@ -69,24 +70,35 @@ void SharpScaler::scale(const std::uint8_t* page, const std::array<std::uint32_t
                             std::max(threads, 1)));
   std::vector<std::thread> helpers;
   helpers.reserve(static_cast<std::size_t>(bands - 1));
+  // A failure in any band (memory for its rows) reaches the caller once every band has ended.
+  std::vector<std::exception_ptr> failures(static_cast<std::size_t>(bands));
   // Band 0 is drawn here, the others beside it; a band that cannot have its thread is drawn here.
   for (int band = bands - 1; band >= 0; --band) {
     const int top = rect.height * band / bands;
     const int bottom = rect.height * (band + 1) / bands;
     const ScreenRect part{rect.x, rect.y + top, rect.width, bottom - top};
     std::uint32_t* part_out = out + static_cast<std::ptrdiff_t>(top) * pitch_px;
+    std::exception_ptr& failure = failures[static_cast<std::size_t>(band)];
+    const auto draw = [this, page, &colours, part, part_out, pitch_px, &failure] {
+      try {
+        scale_band(page, colours, part, part_out, pitch_px);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    };
     if (band > 0) {
       try {
-        helpers.emplace_back([this, page, &colours, part, part_out, pitch_px] {
-          scale_band(page, colours, part, part_out, pitch_px);
-        });
+        helpers.emplace_back(draw);
         continue;
       } catch (const std::system_error&) {
       }
     }
-    scale_band(page, colours, part, part_out, pitch_px);
+    draw();
   }
   for (std::thread& helper : helpers) helper.join();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
 }
 
 void SharpScaler::scale_band(const std::uint8_t* page, const std::array<std::uint32_t, 16>& colours,

@@ -181,7 +181,16 @@ bool make_private_folder(const std::string& folder) {
     if (slash == std::string::npos) break;
   }
   struct stat st {};
-  return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+    return false;
+  }
+  // Xlib takes a cache folder only if no one else may write in it.
+  return (st.st_mode & 022) == 0 || ::chmod(folder.c_str(), 0700) == 0;
+}
+
+bool is_folder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Xlib's input method reads the locale's whole compose table at every start (512 KiB under a
@@ -200,6 +209,12 @@ void use_compose_cache() {
   } else if (home != nullptr && home[0] == '/') {
     folder = std::string(home) + "/.cache";
   } else {
+    return;
+  }
+  // Where the system keeps compiled tables, or the user has Xlib's own folder, Xlib already
+  // caches (and a folder named here would hide the system's).
+  if (is_folder("/var/cache/libx11/compose") ||
+      (home != nullptr && home[0] == '/' && is_folder(std::string(home) + "/.compose-cache"))) {
     return;
   }
   folder += "/kovir/compose";

@@ -48,8 +48,10 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null &&
   best_startup_ms C.UTF-8 setpriv --reuid=65534 --regid=65534 --clear-groups \
     env -u XCOMPOSECACHE -u XDG_CACHE_HOME HOME="$WORK/user"
   user_startup_ms=$BEST_MS
-  compose_cache=$(find "$WORK/user/.cache/kovir/compose" -type f 2>/dev/null | head -n1)
+  compose_cache=$(find "$WORK/user/.cache/kovir/compose" -type f 2>/dev/null | head -n1 || true)
   [ -n "$compose_cache" ] || fail "no compiled compose table in the user's cache folder"
+elif [ "$(id -u)" = 0 ]; then
+  echo "start-up as a user who is not root: not measured (no setpriv, or $KOVIR out of reach)"
 fi
 KEEP_LAST=1 best_startup_ms ""
 startup_ms=$BEST_MS
