@@ -173,6 +173,7 @@ class CheckingBackend final : public Backend {
   }
   void wait_outside(double limit_s) override { inner_.wait_outside(limit_s); }
   void before_retry() override { inner_.before_retry(); }
+  void tell(const std::string& message) override { inner_.tell(message); }
   void frame_done() override {
     inner_.frame_done();
     if (++frames_ > kFramesLimit) throw ProgramEnd{EndReason::ScriptDone};
@@ -221,13 +222,13 @@ class JammingPrinter final : public Printer {
   int printouts() const { return printouts_; }
 
   void begin_job() override {
-    if (off_) throw PrinterFault{PrinterFaultKind::NotReady};
-    if (mode() == 1) throw PrinterFault{PrinterFaultKind::NotReady};
+    if (off_) throw PrinterFault{PrinterFaultKind::NotReady, ""};
+    if (mode() == 1) throw PrinterFault{PrinterFaultKind::NotReady, ""};
     if (!open_) paper_.clear();
     open_ = true;
   }
   void write(std::string_view cp437_text) override {
-    if (off_) throw PrinterFault{PrinterFaultKind::NotReady};
+    if (off_) throw PrinterFault{PrinterFaultKind::NotReady, ""};
     if (!open_) begin_job();
     ++pieces_;
     const std::size_t kept = paper_.size();
@@ -235,11 +236,11 @@ class JammingPrinter final : public Printer {
     for (std::size_t i = 0; i < cp437_text.size(); ++i) {
       if (jams_at(i, middle)) {
         paper_.resize(kept);  // the jammed piece is taken off the paper again
-        throw PrinterFault{PrinterFaultKind::Other};
+        throw PrinterFault{PrinterFaultKind::Other, ""};
       }
       if (mode() == 3 && pieces_ == 9 && i == middle) {
         off_ = true;  // switched off: the open job is refused
-        throw PrinterFault{PrinterFaultKind::NotReady};
+        throw PrinterFault{PrinterFaultKind::NotReady, ""};
       }
       paper_.push_back(cp437_text[i]);
     }
@@ -250,7 +251,7 @@ class JammingPrinter final : public Printer {
       return;
     }
     if (!open_) return;
-    if (mode() == 4 && ++end_failures_ <= 2) throw PrinterFault{PrinterFaultKind::Other};
+    if (mode() == 4 && ++end_failures_ <= 2) throw PrinterFault{PrinterFaultKind::Other, ""};
     open_ = false;
     check_printout();
     ++printouts_;

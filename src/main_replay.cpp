@@ -3,6 +3,7 @@
 
 #include "app/front_door.h"
 #include "app/replay.h"
+#include "platform/stop_signals.h"
 
 namespace {
 constexpr const char* kUsage =
@@ -31,10 +32,12 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  kovir::ignore_file_size_signal();
   return kovir::front_door_main(
       argc, argv, "kovir-replay", true, kUsage, [](const kovir::Options& options) {
         const std::string script = options.keys_file ? kovir::read_key_file(*options.keys_file)
                                                      : options.keys.value_or("");
         kovir::replay(script, options);
+        return 0;
       });
 }

@@ -1,4 +1,5 @@
 // kovir: the plant-layout generator in its window.
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "platform/page_snapshots.h"
 #include "platform/printers.h"
 #include "platform/recording_backend.h"
+#include "platform/stop_signals.h"
 #include "platform/window_backend.h"
 
 namespace {
@@ -57,6 +59,7 @@ kovir::RendererChoice renderer_choice(const kovir::Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kovir::install_stop_signals();
   return kovir::front_door_main(argc, argv, "kovir", false, kUsage, [](const kovir::Options& o) {
     std::optional<kovir::RunReport> report;
     if (o.report) report.emplace(*o.report);
@@ -82,6 +85,10 @@ int main(int argc, char** argv) {
     kovir::Backend& backend = keys ? static_cast<kovir::Backend&>(*keys) : window;
     const auto printer = kovir::make_printer(o.printer, backend, o.paper);
     kovir::Printer& used = report ? report->watching_printer(*printer) : *printer;
-    kovir::Session(backend, used, report ? &*report : nullptr).run();
+    kovir::Session session(backend, used, report ? &*report : nullptr);
+    if (session.run() == kovir::EndReason::Signalled) {
+      return kovir::status_of_signal(kovir::stop_signal_taken().value_or(SIGTERM));
+    }
+    return 0;
   });
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -11,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/headless_backend.h"
+#include "platform/key_script.h"
 #include "shell/error_recovery.h"
 #include "support/replay_session.h"
 
@@ -60,7 +63,8 @@ class FileSizeLimit {
 
 TEST(FilePrinter, APieceThatDoesNotFitLeavesNothingAndGoesInWholeWhenTriedAgain) {
   const TempFile file;
-  FilePrinter printer(file.path());
+  HeadlessBackend backend({}, 0);
+  FilePrinter printer(file.path(), backend);
   printer.write("A ");
   FileSizeLimit disk;
   disk.set(4);  // "A " and half of the small square's three bytes
@@ -69,6 +73,7 @@ TEST(FilePrinter, APieceThatDoesNotFitLeavesNothingAndGoesInWholeWhenTriedAgain)
     printer.write("\xFE ");
   } catch (const PrinterFault& fault) {
     failed = fault.kind == PrinterFaultKind::Other;
+    EXPECT_EQ(fault.reason, "printer file:" + file.path() + ": cannot write: File too large");
   }
   EXPECT_TRUE(failed);
   EXPECT_EQ(file_text(file.path()), "A ");  // nothing of the piece that failed
@@ -79,42 +84,82 @@ TEST(FilePrinter, APieceThatDoesNotFitLeavesNothingAndGoesInWholeWhenTriedAgain)
 }
 
 TEST(FilePrinter, AFileThatCannotBeOpenedIsNotReadyForTheWholeJob) {
-  FilePrinter printer("/nonexistent-folder/printout.txt");
+  HeadlessBackend backend({}, 0);
+  FilePrinter printer("/nonexistent-folder/printout.txt", backend);
   for (int piece = 0; piece < 3; ++piece) {
     try {
       printer.write("A ");
       ADD_FAILURE() << "piece " << piece << " was taken";
     } catch (const PrinterFault& fault) {
       EXPECT_EQ(fault.kind, PrinterFaultKind::NotReady);
+      if (piece == 0) {
+        EXPECT_EQ(fault.reason,
+                  "printer file:/nonexistent-folder/printout.txt: cannot open "
+                  "/nonexistent-folder/printout.txt: No such file or directory");
+      }
     }
   }
   EXPECT_NO_THROW(printer.end_job());
 }
 
-// A printer that never takes a piece: the error flashes every half second and the step is tried
-// again (each flash takes the next key of the script in); once the script is used up, a minute
-// of retrying ends the replay instead of its idle hour, with the message on the screen.
+// A pipe that no program reads never holds the program: the printout is not ready at once.
+TEST(FilePrinter, APipeWithNoReaderIsNotReadyAtOnce) {
+  const TempFile file;
+  unlink(file.path().c_str());
+  ASSERT_EQ(mkfifo(file.path().c_str(), 0600), 0);
+  HeadlessBackend backend({}, 0);
+  FilePrinter printer(file.path(), backend);
+  try {
+    printer.write("A ");
+    ADD_FAILURE() << "a pipe with no reader took the piece";
+  } catch (const PrinterFault& fault) {
+    EXPECT_EQ(fault.kind, PrinterFaultKind::NotReady);
+    EXPECT_NE(fault.reason.find("a pipe that no program reads"), std::string::npos) << fault.reason;
+  }
+}
+
+// A printer that never takes a piece: the error flashes (one frame, then the blanks) and the
+// step is tried again half a second later (each wait takes the next key of the script in); once
+// the script is used up, a minute of retrying ends the replay instead of its idle hour. The
+// reason is told once, not at every retry.
 TEST(FilePrinter, AFullDeviceGoesThroughRecoveryAndTheReplayEndsWhenNoKeyIsLeft) {
   struct Case {
     const char* script;
     int tries;
   };
-  for (const auto& [script, expected_tries] : {Case{"", 121}, Case{"abc", 123}}) {
-    FilePrinter printer("/dev/full");
+  for (const auto& [script, expected_tries] : {Case{"", 118}, Case{"abc", 120}}) {
+    HeadlessBackend backend(parse_key_script(script), 0);
+    FilePrinter printer("/dev/full", backend);
+    Session session(backend, printer);
     int tries = 0;
-    testing::ReplaySession session(
-        script,
-        [&](Machine& m) {
-          printer_step(m, [&] {
-            ++tries;
-            m.line_printer().item("A ", false);
-          });
-        },
-        0, &printer);
-    EXPECT_EQ(session.end(), EndReason::ScriptDone) << script;
+    int frames_with_message = 0;
+    int frames = 0;
+    backend.on_frame([&] {
+      ++frames;
+      const testing::ScreenReader screen(session.machine().page());
+      if (screen.text(23, 9, 27) == "ERROR ! - TURN OFF THE PC !" &&
+          screen.glyph_colour(23, 9) == 14) {
+        ++frames_with_message;
+      }
+    });
+    const EndReason end = session.run([&](Machine& m) {
+      printer_step(m, [&] {
+        ++tries;
+        m.line_printer().item("A ", false);
+      });
+    });
+    EXPECT_EQ(end, EndReason::ScriptDone) << script;
     EXPECT_EQ(tries, expected_tries) << script;
-    EXPECT_LT(session.backend().clock_s(), 70) << script;
-    EXPECT_EQ(session.text(23, 9, 27), "ERROR ! - TURN OFF THE PC !") << script;
+    EXPECT_LT(backend.clock_s(), 70) << script;
+    EXPECT_EQ(frames_with_message, expected_tries) << script;  // a flash at every failure
+    EXPECT_EQ(frames, expected_tries) << script;
+    // Between the flashes the message is covered: the screen shows the blanks.
+    EXPECT_EQ(testing::ScreenReader(session.machine().page()).text(23, 9, 29),
+              std::string(29, ' '));
+    EXPECT_EQ(
+        backend.told(),
+        std::vector<std::string>{"printer file:/dev/full: cannot write: No space left on device"})
+        << script;
   }
 }
 

@@ -88,11 +88,37 @@ mkdir "$W/cut"
 "$replay" --keys "$big{wait 5}{Backspace}{Space}" --printer "pdf:$W/cut/cut.pdf"
 [ -z "$(ls -A "$W/cut")" ] || fail "a printout cut short left $(ls -A "$W/cut")"
 
-# 5. A folder that is not there: every printout is "not ready", and nothing is made.
-"$replay" --keys "$small_run" --printer "pdf:$W/missing/layout.pdf" --report "$W/missing.jsonl"
+# 5. A folder that is not there is refused at the start (status 2, with the reason), and nothing
+# is made.
+status=0
+"$replay" --keys "$small_run" --printer "pdf:$W/missing/layout.pdf" 2>"$W/err" || status=$?
+[ "$status" = 2 ] || fail "a missing folder gives status $status"
+grep -q "printer pdf:$W/missing/layout.pdf: the folder $W/missing does not exist" "$W/err" ||
+  fail "a missing folder: $(cat "$W/err")"
 [ ! -e "$W/missing" ] || fail "a folder was made for the printout"
-grep -q '"printed":true' "$W/missing.jsonl" && fail "a printout to a missing folder counts as printed"
-grep -q '"shown":true' "$W/missing.jsonl" || fail "no layout was shown"
+
+# 5a. Links that lead nowhere take their names: the documents get the next free ones, the links
+# stay, and no temporary file is left (a name was once tried for ever, at full speed).
+mkdir "$W/links"
+ln -s nowhere "$W/links/layout.pdf"
+ln -s nowhere-either "$W/links/layout-2.pdf"
+timeout 30 "$replay" --keys "$small_run" --printer "pdf:$W/links/layout.pdf" ||
+  fail "dangling links at the names: the replay did not end"
+[ -f "$W/links/layout-3.pdf" ] && [ -f "$W/links/layout-4.pdf" ] || fail "links: $(ls -A "$W/links")"
+[ "$(readlink "$W/links/layout.pdf")" = nowhere ] || fail "a link was replaced"
+[ "$(ls -A "$W/links" | wc -l)" = 4 ] || fail "files left beside the documents: $(ls -A "$W/links")"
+check_pdf "$W/links/layout-3.pdf"
+
+# 5b. A disk that fills (a file-size limit): no document is kept cut short, no temporary file is
+# left, and the reason is told; the printout is tried again until the replay ends.
+mkdir "$W/full"
+status=0
+prlimit --fsize=2000 "$replay" --keys "$small_run" --printer "pdf:$W/full/layout.pdf" \
+  2>"$W/err" || status=$?
+[ "$status" = 0 ] || fail "a full disk: status $status: $(cat "$W/err")"
+[ -z "$(ls -A "$W/full")" ] || fail "a full disk left $(ls -A "$W/full")"
+grep -q "printer pdf:$W/full/layout.pdf: the document cannot be written: File too large" "$W/err" ||
+  fail "a full disk: $(cat "$W/err")"
 
 # 6. The paper of the locale's LC_PAPER where none is asked for: a private en_US locale (Letter).
 # (LC_ALL, if the caller set it, would stand above LC_PAPER.)

@@ -163,13 +163,13 @@ TEST(Printout, OtherFailuresFlashTheErrorAndTryThePieceAgain) {
   EXPECT_TRUE(run.returned);
   EXPECT_EQ(lines_of(run.printer.text)[0], "A A ");
   EXPECT_EQ(run.printer.attempts, 3 + 4 + 80 + 2);
-  // Mid-way, the message stands at row 23, column 9, in yellow.
+  // Mid-way, between two flashes of the message (see the file printer's test), row 23 holds the
+  // blanks that cover it.
   PrintRun failing(2, 1);
   failing.printer.other_failures = 1000000;
   failing.print("");
   EXPECT_EQ(failing.session->end(), EndReason::ScriptDone);  // no hang: the replay's idle limit
-  EXPECT_EQ(failing.text(23, 9, 27), "ERROR ! - TURN OFF THE PC !");
-  EXPECT_EQ(failing.session->screen().glyph_colour(23, 9), 14);
+  EXPECT_EQ(failing.text(23, 9, 29), std::string(29, ' '));
   EXPECT_EQ(failing.text(1, 1, 2), "  ");  // still on the first piece
 }
 

@@ -60,6 +60,7 @@ class UserAtWindow final : public Backend {
   void poll() override { take_in(); }
   void wait_outside(double) override {}
   void before_retry() override {}
+  void tell(const std::string&) override {}
   void frame_done() override {
     now_s_ += 1.03 / 60;
     take_in();

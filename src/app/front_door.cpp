@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "platform/printers.h"
+
 #ifndef KOVIR_VERSION
 #define KOVIR_VERSION "0.0.0"
 #endif
@@ -88,7 +90,7 @@ std::string version_text(const char* program) {
 }
 
 int front_door_main(int argc, char** argv, const char* program, bool replay, const char* usage,
-                    const std::function<void(const Options&)>& body) {
+                    const std::function<int(const Options&)>& body) {
   try {
     const Options options = parse_options(std::vector<std::string>(argv + 1, argv + argc), replay);
     if (options.help) {
@@ -99,10 +101,12 @@ int front_door_main(int argc, char** argv, const char* program, bool replay, con
       std::fputs(version_text(program).c_str(), stdout);
       return 0;
     }
-    body(options);
-    return 0;
+    return body(options);
   } catch (const OptionsError& e) {
     std::fprintf(stderr, "%s: %s\n%s", program, e.what(), usage);
+    return 2;
+  } catch (const PrinterChoiceError& e) {
+    std::fprintf(stderr, "%s: %s\n", program, e.what());
     return 2;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", program, e.what());

@@ -34,8 +34,9 @@ Options parse_options(const std::vector<std::string>& args, bool replay);
 std::string version_text(const char* program);
 
 // The whole of a front door's main: parses the options, answers --help and --version, and runs
-// `body` with the options; reports a wrong option (status 2) or a failure (status 1) on stderr.
+// `body` with the options, which returns the exit status; reports a wrong option or printer
+// (status 2) or a failure (status 1) on stderr.
 int front_door_main(int argc, char** argv, const char* program, bool replay, const char* usage,
-                    const std::function<void(const Options&)>& body);
+                    const std::function<int(const Options&)>& body);
 
 }  // namespace kovir

@@ -54,6 +54,8 @@ struct Cups {
       library.function<decltype(::cupsGetDefault2)>("cupsGetDefault2");
   decltype(&::cupsLastError) cups_last_error =
       library.function<decltype(::cupsLastError)>("cupsLastError");
+  decltype(&::cupsLastErrorString) cups_last_error_string =
+      library.function<decltype(::cupsLastErrorString)>("cupsLastErrorString");
   decltype(&::ippAddStrings) ipp_add_strings =
       library.function<decltype(::ippAddStrings)>("ippAddStrings");
   decltype(&::cupsDoRequest) cups_do_request =
@@ -129,6 +131,16 @@ class Connection {
   std::unique_ptr<http_t, HttpClose> http_;
 };
 
+// Why the print server could not be reached, or why it said no.
+std::string no_server() {
+  if (!cups_loaded()) return api().library.error();
+  return std::string("no print server answers at ") + api().cups_server();
+}
+std::string refusal(const char* what) {
+  const char* said = api().cups_last_error_string();
+  return std::string(what) + (said != nullptr && *said != '\0' ? std::string(": ") + said : "");
+}
+
 Answer answer_of(ipp_t* response) {
   if (response == nullptr) return Answer::NoAnswer;
   const ipp_status_t status = api().ipp_get_status_code(response);
@@ -171,18 +183,19 @@ bool is_yes(ipp_attribute_t* attribute) {
 }  // namespace
 
 ReadyQueue find_ready_queue(const std::string& queue) {
-  if (!cups_loaded()) return {};
+  if (!cups_loaded()) return {Answer::NoAnswer, queue, no_server()};
   const Connection http;
-  if (!http) return {};
+  if (!http) return {Answer::NoAnswer, queue, no_server()};
   ReadyQueue found;
   found.name = queue;
   if (found.name.empty()) {
     const char* default_name = api().cups_get_default2(http.get());
     if (default_name == nullptr) {
-      found.answer = api().cups_last_error() <= IPP_STATUS_OK_EVENTS_COMPLETE ||
-                             api().cups_last_error() == IPP_STATUS_ERROR_NOT_FOUND
-                         ? Answer::No
-                         : Answer::NoAnswer;
+      const bool none = api().cups_last_error() <= IPP_STATUS_OK_EVENTS_COMPLETE ||
+                        api().cups_last_error() == IPP_STATUS_ERROR_NOT_FOUND;
+      found.answer = none ? Answer::No : Answer::NoAnswer;
+      found.why = none ? "the print server has no default printer"
+                       : refusal("the print server does not say which printer is the default");
       return found;
     }
     found.name = default_name;
@@ -192,21 +205,32 @@ ReadyQueue find_ready_queue(const std::string& queue) {
                         2, nullptr, kPrinterAttributes);
   const Ipp response(api().cups_do_request(http.get(), request.release(), "/"));
   found.answer = answer_of(response.get());
+  if (found.answer == Answer::No) {
+    found.why = api().cups_last_error() == IPP_STATUS_ERROR_NOT_FOUND
+                    ? "the print server has no queue " + found.name
+                    : refusal(("the queue " + found.name + " cannot be used").c_str());
+  }
+  if (found.answer == Answer::NoAnswer) {
+    found.why = response ? refusal("the print server failed") : no_server();
+  }
   if (found.answer != Answer::Yes) return found;
   ipp_attribute_t* state = api().ipp_find_attribute(response.get(), "printer-state", IPP_TAG_ENUM);
   ipp_attribute_t* accepting =
       api().ipp_find_attribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
-  if (state == nullptr || api().ipp_get_integer(state, 0) == IPP_PSTATE_STOPPED ||
-      !is_yes(accepting)) {
+  if (state == nullptr || api().ipp_get_integer(state, 0) == IPP_PSTATE_STOPPED) {
     found.answer = Answer::No;
+    found.why = "the queue " + found.name + " is stopped";
+  } else if (!is_yes(accepting)) {
+    found.answer = Answer::No;
+    found.why = "the queue " + found.name + " refuses jobs";
   }
   return found;
 }
 
 Sent print_job(const std::string& queue, const std::string& job_name, const std::string& text) {
-  if (!cups_loaded()) return {};
+  if (!cups_loaded()) return {Answer::NoAnswer, false, no_server()};
   const Connection http;
-  if (!http) return {};
+  if (!http) return {Answer::NoAnswer, false, no_server()};
   const Ipp request = request_for(IPP_OP_PRINT_JOB, queue);
   api().ipp_add_string(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
                        job_name.c_str());
@@ -214,6 +238,7 @@ Sent print_job(const std::string& queue, const std::string& job_name, const std:
                        nullptr, CUPS_FORMAT_TEXT);
   const std::string resource = "/printers/" + queue;
   Sent sent;
+  sent.why = "the job could not be sent: " + no_server();
   // The length is that of the whole request: its attributes, then the document.
   const std::size_t length = api().ipp_length(request.get()) + text.size();
   if (api().cups_send_request(http.get(), request.get(), resource.c_str(), length) !=
@@ -226,13 +251,19 @@ Sent print_job(const std::string& queue, const std::string& job_name, const std:
   sent.whole_request_sent = true;
   const Ipp response(api().cups_get_response(http.get(), resource.c_str()));
   sent.answer = answer_of(response.get());
+  if (sent.answer == Answer::No)
+    sent.why = refusal(("the queue " + queue + " refused the job").c_str());
+  if (sent.answer == Answer::NoAnswer) {
+    sent.why = response ? refusal("the print server failed on the job")
+                        : "the print server took the job but gave no answer";
+  }
   return sent;
 }
 
-Answer has_job(const std::string& queue, const std::string& job_name) {
-  if (!cups_loaded()) return Answer::NoAnswer;
+Found has_job(const std::string& queue, const std::string& job_name) {
+  if (!cups_loaded()) return {Answer::NoAnswer, no_server()};
   const Connection http;
-  if (!http) return Answer::NoAnswer;
+  if (!http) return {Answer::NoAnswer, no_server()};
   Ipp request = request_for(IPP_OP_GET_JOBS, queue);
   api().ipp_add_string(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr,
                        "all");
@@ -240,7 +271,10 @@ Answer has_job(const std::string& queue, const std::string& job_name) {
                         2, nullptr, kJobAttributes);
   const Ipp response(api().cups_do_request(http.get(), request.release(), "/"));
   const Answer answer = answer_of(response.get());
-  if (answer != Answer::Yes) return answer;
+  if (answer == Answer::NoAnswer) {
+    return {answer, response ? refusal("the print server failed to list its jobs") : no_server()};
+  }
+  if (answer != Answer::Yes) return {answer, ""};
   // The jobs follow one another, each as a group of attributes.
   bool named = false;
   int state = 0;
@@ -250,7 +284,7 @@ Answer has_job(const std::string& queue, const std::string& job_name) {
   for (ipp_attribute_t* a = api().ipp_first_attribute(response.get()); a != nullptr;
        a = api().ipp_next_attribute(response.get())) {
     if (api().ipp_get_name(a) == nullptr) {  // the end of one job's group
-      if (job_done()) return Answer::Yes;
+      if (job_done()) return {Answer::Yes, ""};
       named = false;
       state = 0;
       continue;
@@ -262,7 +296,7 @@ Answer has_job(const std::string& queue, const std::string& job_name) {
       state = api().ipp_get_integer(a, 0);
     }
   }
-  return job_done() ? Answer::Yes : Answer::No;
+  return {job_done() ? Answer::Yes : Answer::No, ""};
 }
 
 }  // namespace kovir::cups

@@ -16,6 +16,7 @@ enum class Answer {
 struct ReadyQueue {
   Answer answer = Answer::NoAnswer;
   std::string name;  // the queue that takes the job (the default destination's own name)
+  std::string why;   // unless Yes: why not, for the user
 };
 
 // Finds the queue (an empty name: the user's default destination) and whether it prints now:
@@ -25,12 +26,17 @@ ReadyQueue find_ready_queue(const std::string& queue);
 struct Sent {
   Answer answer = Answer::NoAnswer;
   bool whole_request_sent = false;  // with NoAnswer: the job may have reached the queue
+  std::string why;                  // unless Yes: why not, for the user
 };
 
 // Sends the UTF-8 text as one plain-text job named job_name.
 Sent print_job(const std::string& queue, const std::string& job_name, const std::string& text);
 
 // Whether the queue holds a job of this name that is not cancelled or aborted.
-Answer has_job(const std::string& queue, const std::string& job_name);
+struct Found {
+  Answer answer = Answer::NoAnswer;
+  std::string why;  // with NoAnswer: why, for the user
+};
+Found has_job(const std::string& queue, const std::string& job_name);
 
 }  // namespace kovir::cups

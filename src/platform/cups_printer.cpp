@@ -2,40 +2,13 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <ctime>
-#include <functional>
-#include <future>
-#include <memory>
-#include <system_error>
-#include <thread>
 
 #include "platform/cups_exchange.h"
+#include "platform/outside_work.h"
 #include "shell/cp437.h"
 
 namespace kovir {
-
-namespace {
-// While an exchange runs, the program takes in its input this often.
-constexpr double kInputSeconds = 0.02;
-constexpr auto kLook = std::chrono::milliseconds(2);
-
-// Runs one exchange on a thread of its own and waits for it, taking in the program's input
-// meanwhile, so that the window answers (and can be closed) while a print server is slow or
-// silent. If the program ends meanwhile, the thread finishes on its own: it shares nothing.
-template <class Result>
-Result outside(Backend& backend, std::function<Result()> exchange) {
-  auto task = std::make_shared<std::packaged_task<Result()>>(std::move(exchange));
-  std::future<Result> answer = task->get_future();
-  try {
-    std::thread([task] { (*task)(); }).detach();
-  } catch (const std::system_error&) {
-    (*task)();  // no thread to be had: the exchange is bounded, so it runs here
-  }
-  while (answer.wait_for(kLook) != std::future_status::ready) backend.wait_outside(kInputSeconds);
-  return answer.get();
-}
-}  // namespace
 
 void CupsPrinter::forget_job() noexcept {
   state_ = JobState::None;
@@ -43,15 +16,21 @@ void CupsPrinter::forget_job() noexcept {
   maybe_arrived_ = false;
 }
 
+std::string CupsPrinter::name() const {
+  return queue_.empty() ? "printer cups (default)" : "printer cups:" + queue_;
+}
+
 void CupsPrinter::begin_job() {
   if (state_ == JobState::Open) return;
-  if (state_ == JobState::Refused) throw PrinterFault{PrinterFaultKind::NotReady};
+  if (state_ == JobState::Refused) {
+    throw PrinterFault{PrinterFaultKind::NotReady, name() + ": the job was refused"};
+  }
   const std::string queue = queue_;
   const cups::ReadyQueue found =
-      outside<cups::ReadyQueue>(backend_, [queue] { return cups::find_ready_queue(queue); });
+      run_outside<cups::ReadyQueue>(backend_, [queue] { return cups::find_ready_queue(queue); });
   if (found.answer != cups::Answer::Yes) {
     state_ = JobState::Refused;
-    throw PrinterFault{PrinterFaultKind::NotReady};
+    throw PrinterFault{PrinterFaultKind::NotReady, name() + ": " + found.why};
   }
   state_ = JobState::Open;
   job_queue_ = found.name;
@@ -72,30 +51,38 @@ void CupsPrinter::end_job() {
     return;
   }
   const std::string queue = job_queue_;
-  const std::string name = job_name_;
+  const std::string job = job_name_;
   if (maybe_arrived_) {
-    const cups::Answer arrived =
-        outside<cups::Answer>(backend_, [queue, name] { return cups::has_job(queue, name); });
-    if (arrived == cups::Answer::NoAnswer) throw PrinterFault{PrinterFaultKind::Other};
-    if (arrived == cups::Answer::Yes) {
-      forget_job();
-      return;
+    // The last try reached the server whole and its answer was lost: the job is sent again only
+    // when the server can say that it did not take it. A server that keeps no record of it (no
+    // job history, or restarted since) cannot, and a job it took may have printed: it is not
+    // sent again on the program's own, so that no printout ever comes out twice.
+    const cups::Found arrived =
+        run_outside<cups::Found>(backend_, [queue, job] { return cups::has_job(queue, job); });
+    if (arrived.answer == cups::Answer::NoAnswer) {
+      throw PrinterFault{PrinterFaultKind::Other,
+                         name() + ": asking whether job \"" + job + "\" arrived: " + arrived.why};
     }
-    maybe_arrived_ = false;
+    forget_job();
+    if (arrived.answer == cups::Answer::Yes) return;
+    throw PrinterFault{PrinterFaultKind::NotReady,
+                       name() + ": the print server took job \"" + job +
+                           "\" but keeps no record of it, so it may or may not have printed; it "
+                           "is not sent again (print the layout again if it did not come out)"};
   }
   const std::string text = text_;
-  const cups::Sent sent = outside<cups::Sent>(
-      backend_, [queue, name, text] { return cups::print_job(queue, name, text); });
+  const cups::Sent sent = run_outside<cups::Sent>(
+      backend_, [queue, job, text] { return cups::print_job(queue, job, text); });
   switch (sent.answer) {
     case cups::Answer::Yes:
       forget_job();
       return;
     case cups::Answer::No:
       forget_job();
-      throw PrinterFault{PrinterFaultKind::NotReady};
+      throw PrinterFault{PrinterFaultKind::NotReady, name() + ": " + sent.why};
     case cups::Answer::NoAnswer:
       maybe_arrived_ = sent.whole_request_sent;
-      throw PrinterFault{PrinterFaultKind::Other};
+      throw PrinterFault{PrinterFaultKind::Other, name() + ": " + sent.why};
   }
 }
 

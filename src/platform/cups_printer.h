@@ -3,11 +3,14 @@
 // destination, a stopped printer or one that refuses jobs is "not ready".
 //
 // A printout is kept whole from its first piece and sent as one job when it ends, so that the
-// queue gets it whole and once, or not at all: the first piece asks whether the printer is
-// ready; end_job sends the job. A job that could not be sent stays kept and is sent again by the
-// next end_job (after asking the queue whether the last try did arrive after all). Every
-// exchange with the print server runs on a thread of its own with bounded waits, while the
-// program keeps taking in its input through the backend.
+// queue gets it whole and at most once: the first piece asks whether the printer is ready;
+// end_job sends the job. A job that could not be sent stays kept and is sent again by the next
+// end_job. A job that reached the server whole but whose answer was lost is never sent again:
+// the next end_job asks the server for it; found, the printout is done; not found, the server
+// may have printed it and forgotten it (no job history, restarted since), so the printout ends
+// as "not ready", with the job named to the user, who decides whether to print again. Every
+// exchange with the print server runs on a thread of its own with bounded waits, while the program
+// keeps taking in its input through the backend.
 
 #include <string>
 
@@ -35,6 +38,8 @@ class CupsPrinter final : public Printer {
     Refused,  // the printer was not ready: nothing of this printout goes out
   };
   void forget_job() noexcept;
+  // "printer cups:QUEUE" or "printer cups (default)", as the user is told of it.
+  std::string name() const;
 
   std::string queue_;
   Backend& backend_;

@@ -1,8 +1,11 @@
 #include "platform/headless_backend.h"
 
+#include <errno.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 #include "shell/program_end.h"
@@ -36,7 +39,7 @@ void HeadlessBackend::set_clock(double seconds) {
 // took set the time of day now.
 void HeadlessBackend::press_next() {
   keys_->press(script_.front().key);
-  outside_s_ = 0;
+  outside_since_.reset();
   script_.pop_front();
   ++keys_pressed_;
   while (!clock_values_.empty() && clock_values_.front().keys_before < keys_pressed_) {
@@ -108,10 +111,24 @@ void HeadlessBackend::before_retry() {
 }
 
 void HeadlessBackend::wait_outside(double limit_s) {
-  const double slice = std::clamp(limit_s, 0.0, 0.05);
+  // Measured on the real clock from the first such wait: the work waited on and the thread's
+  // turns take real time too.
+  const auto now = std::chrono::steady_clock::now();
+  if (!outside_since_) outside_since_ = now;
+  const double waited_s = std::chrono::duration<double>(now - *outside_since_).count();
+  if (waited_s >= kOutsideLimitSeconds) throw ProgramEnd{EndReason::ScriptDone};
+  const double slice = std::clamp(std::min(limit_s, kOutsideLimitSeconds - waited_s), 0.0, 0.05);
   std::this_thread::sleep_for(std::chrono::duration<double>(slice));
-  outside_s_ += slice;
-  if (outside_s_ > kOutsideLimitSeconds) throw ProgramEnd{EndReason::ScriptDone};
+}
+
+void HeadlessBackend::frame_done() {
+  if (on_frame_) on_frame_();
+  advance(kFrameSeconds);
+}
+
+void HeadlessBackend::tell(const std::string& message) {
+  told_.push_back(message);
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, message.c_str());
 }
 
 void HeadlessBackend::tone(float frequency_hz, float duration_ticks) {

@@ -6,8 +6,11 @@
 // of the script is taken by the first clock read before the script's next key is pressed (or,
 // with no read, sets the time of day as that key is pressed); time goes on from there.
 
+#include <chrono>
 #include <deque>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/key_script.h"
@@ -40,18 +43,24 @@ class HeadlessBackend final : public Backend {
   bool wait_for_press(std::optional<double> limit_s) override;
   void poll() override;
   // Real time passes outside a replay (a print server answering on another thread), but nothing
-  // comes in from there: sleeps at most 50 ms of real time. After kOutsideLimitSeconds of such
+  // comes in from there: sleeps at most 50 ms of real time. After kOutsideLimitSeconds (real
+  // time, from the first such wait) of such
   // waits with no script key pressed the replay ends (ScriptDone), so that a print server that
   // never answers cannot hold a replay for ever.
   void wait_outside(double limit_s) override;
   // Ends the replay after a minute of retries with no script key left.
   void before_retry() override;
-  void frame_done() override { advance(kFrameSeconds); }
+  void frame_done() override;
+  // Written on stderr after the program's name, and kept (told()).
+  void tell(const std::string& message) override;
   void tone(float frequency_hz, float duration_ticks) override;
   double clock_s() override;
   void show_input_cursor(std::optional<InputCursor> cursor) override { cursor_ = cursor; }
 
   const std::vector<ToneRecord>& tones() const { return tones_; }
+  const std::vector<std::string>& told() const { return told_; }
+  // Called at each frame the program completes, with the page as that frame shows it.
+  void on_frame(std::function<void()> seen) { on_frame_ = std::move(seen); }
   std::size_t keys_left() const;
   double elapsed_s() const { return elapsed_s_; }
   bool time_limit_reached() const { return time_limit_reached_; }
@@ -76,10 +85,13 @@ class HeadlessBackend final : public Backend {
   double elapsed_s_ = 0;
   double idle_s_ = 0;
   bool time_limit_reached_ = false;
-  double outside_s_ = 0;                    // real seconds waited outside since the last script key
+  // When the program began to wait outside with no script key pressed since.
+  std::optional<std::chrono::steady_clock::time_point> outside_since_;
   std::optional<double> retrying_since_s_;  // virtual time of the first retry with no key left
   Keyboard* keys_ = nullptr;
   std::vector<ToneRecord> tones_;
+  std::vector<std::string> told_;
+  std::function<void()> on_frame_;
   std::optional<InputCursor> cursor_;
 };
 

@@ -12,10 +12,13 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
+#include "platform/appending_file.h"
+#include "platform/outside_work.h"
 #include "platform/shared_library.h"
 #include "shell/cp437.h"
 #include "shell/line_printer.h"
@@ -41,8 +44,9 @@ struct Cairo {
       library.function<decltype(::cairo_ft_font_face_create_for_pattern)>(
           "cairo_ft_font_face_create_for_pattern");
   decltype(&::cairo_move_to) move_to = library.function<decltype(::cairo_move_to)>("cairo_move_to");
-  decltype(&::cairo_pdf_surface_create) pdf_surface_create =
-      library.function<decltype(::cairo_pdf_surface_create)>("cairo_pdf_surface_create");
+  decltype(&::cairo_pdf_surface_create_for_stream) pdf_surface_create_for_stream =
+      library.function<decltype(::cairo_pdf_surface_create_for_stream)>(
+          "cairo_pdf_surface_create_for_stream");
   decltype(&::cairo_pdf_surface_set_metadata) pdf_surface_set_metadata =
       library.function<decltype(::cairo_pdf_surface_set_metadata)>(
           "cairo_pdf_surface_set_metadata");
@@ -159,14 +163,37 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-bool file_exists(const std::string& path) {
-  return ::access(path.c_str(), F_OK) == 0 || errno != ENOENT;
+// A name is taken when anything stands there, a link that leads nowhere too.
+bool name_taken(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
 }
 
-// Sets the lines (code page 437) on sheets of paper; false when the document could not be written.
-bool write_document(const std::string& path, const std::string& font_file, PaperSize paper,
+// How many names (PATH, PATH-2, …) are tried before the printout is given up.
+constexpr int kNamesTried = 1000;
+
+// Where cairo's writes go: the temporary file, every write checked.
+struct DocumentFile {
+  int fd = -1;
+  int error = 0;  // the first write's failure
+};
+cairo_status_t write_to_document(void* closure, const unsigned char* data, unsigned int length) {
+  auto* file = static_cast<DocumentFile*>(closure);
+  if (file->error != 0) return CAIRO_STATUS_WRITE_ERROR;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), length);
+  if (!write_all(file->fd, bytes)) {
+    file->error = errno;
+    return CAIRO_STATUS_WRITE_ERROR;
+  }
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// Sets the lines (code page 437) on sheets of paper into the file; false when the document
+// could not be written whole.
+bool write_document(DocumentFile& file, const std::string& font_file, PaperSize paper,
                     const std::vector<std::string>& lines) {
-  Surface surface(cairo().pdf_surface_create(path.c_str(), paper.width_pt, paper.height_pt));
+  Surface surface(cairo().pdf_surface_create_for_stream(write_to_document, &file, paper.width_pt,
+                                                        paper.height_pt));
   if (cairo().surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
   cairo().pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, "KOVIR printout");
   cairo().pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "KOVIR");
@@ -213,7 +240,85 @@ bool write_document(const std::string& path, const std::string& font_file, Paper
   const bool drawn = cairo().status(cr.get()) == CAIRO_STATUS_SUCCESS;
   cr.reset();
   cairo().surface_finish(surface.get());
-  return drawn && cairo().surface_status(surface.get()) == CAIRO_STATUS_SUCCESS;
+  return drawn && cairo().surface_status(surface.get()) == CAIRO_STATUS_SUCCESS && file.error == 0;
+}
+
+// The name the next document gets, or "" when every name tried is taken.
+std::string free_name(const std::string& path) {
+  if (!name_taken(path)) return path;
+  const auto slash = path.rfind('/');
+  const auto dot = path.rfind('.');
+  const bool has_extension =
+      dot != std::string::npos && dot > 0 && (slash == std::string::npos || dot > slash + 1);
+  const std::string stem = has_extension ? path.substr(0, dot) : path;
+  const std::string extension = has_extension ? path.substr(dot) : "";
+  for (int n = 2; n <= kNamesTried; ++n) {
+    std::string name = stem + "-" + std::to_string(n) + extension;
+    if (!name_taken(name)) return name;
+  }
+  return "";
+}
+
+struct Printed {
+  bool done = false;
+  PrinterFault fault;
+};
+
+// Writes the document under a temporary name beside PATH, checks it whole (every write, cairo's
+// status at the end, fsync, close), then links it to the first free name. The temporary name is
+// always removed; nothing is kept of a document that failed.
+Printed print_document(const std::string& path, const std::string& font_file, PaperSize paper,
+                       const std::string& text) {
+  const std::string name = "printer pdf:" + path;
+  const std::string folder = folder_of(path);
+  std::string temporary = folder + "/.kovir-printout-XXXXXX";
+  DocumentFile file{::mkstemp(temporary.data())};
+  if (file.fd < 0) {
+    return {false,
+            {PrinterFaultKind::NotReady,
+             name + ": cannot make a file in " + folder + ": " + std::strerror(errno)}};
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(file.fd, 0666 & ~mask);  // readable as any file the user makes, not only by the user
+  bool whole = write_document(file, font_file, paper, lines_of(text));
+  int error = file.error;
+  if (whole && ::fsync(file.fd) != 0) {
+    whole = false;
+    error = errno;
+  }
+  if (::close(file.fd) != 0 && whole) {
+    whole = false;
+    error = errno;
+  }
+  if (!whole) {
+    ::unlink(temporary.c_str());
+    return {false,
+            {PrinterFaultKind::Other,
+             name + ": the document cannot be written" +
+                 (error != 0 ? std::string(": ") + std::strerror(error) : "")}};
+  }
+  // link() refuses an existing name, so a file that appeared meanwhile is never overwritten.
+  Printed printed;
+  for (int tries = 0; tries < kNamesTried; ++tries) {
+    const std::string target = free_name(path);
+    if (target.empty()) break;
+    if (::link(temporary.c_str(), target.c_str()) == 0) {
+      printed.done = true;
+      break;
+    }
+    if (errno != EEXIST) {
+      printed.fault = {PrinterFaultKind::NotReady,
+                       name + ": cannot name the document " + target + ": " + std::strerror(errno)};
+      break;
+    }
+  }
+  if (!printed.done && printed.fault.reason.empty()) {
+    printed.fault = {PrinterFaultKind::NotReady,
+                     name + ": every name up to -" + std::to_string(kNamesTried) + " is taken"};
+  }
+  ::unlink(temporary.c_str());
+  return printed;
 }
 }  // namespace
 
@@ -240,8 +345,8 @@ PaperSize locale_paper() {
   return PaperSize{width_mm * kPointsPerMm, height_mm * kPointsPerMm};
 }
 
-PdfPrinter::PdfPrinter(std::string path, PaperSize paper)
-    : path_(std::move(path)), paper_(paper), font_file_(find_font_file()) {
+PdfPrinter::PdfPrinter(std::string path, PaperSize paper, Backend& backend)
+    : path_(std::move(path)), paper_(paper), backend_(backend), font_file_(find_font_file()) {
   struct stat st {};
   if (path_.empty() || path_.back() == '/' ||
       (::stat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
@@ -250,11 +355,18 @@ PdfPrinter::PdfPrinter(std::string path, PaperSize paper)
 }
 
 void PdfPrinter::begin_job() {
-  if (refused_) throw PrinterFault{PrinterFaultKind::NotReady};
+  const std::string name = "printer pdf:" + path_;
+  if (refused_) throw PrinterFault{PrinterFaultKind::NotReady, name + ": the job was refused"};
   if (job_open_) return;
-  if (::access(folder_of(path_).c_str(), W_OK) != 0) {
+  const std::string folder = folder_of(path_);
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     refused_ = true;
-    throw PrinterFault{PrinterFaultKind::NotReady};
+    throw PrinterFault{PrinterFaultKind::NotReady, name + ": the folder does not exist"};
+  }
+  if (::access(folder.c_str(), W_OK) != 0) {
+    refused_ = true;
+    throw PrinterFault{PrinterFaultKind::NotReady, name + ": the folder cannot be written"};
   }
   job_open_ = true;
   text_.clear();
@@ -272,17 +384,7 @@ void PdfPrinter::cancel_job() noexcept {
 }
 
 std::string PdfPrinter::next_name() const {
-  if (!file_exists(path_)) return path_;
-  const auto slash = path_.rfind('/');
-  const auto dot = path_.rfind('.');
-  const bool has_extension =
-      dot != std::string::npos && dot > 0 && (slash == std::string::npos || dot > slash + 1);
-  const std::string stem = has_extension ? path_.substr(0, dot) : path_;
-  const std::string extension = has_extension ? path_.substr(dot) : "";
-  for (int n = 2;; ++n) {
-    std::string name = stem + "-" + std::to_string(n) + extension;
-    if (!file_exists(name)) return name;
-  }
+  return free_name(path_);
 }
 
 void PdfPrinter::end_job() {
@@ -290,32 +392,22 @@ void PdfPrinter::end_job() {
     refused_ = false;  // a refused job just ends
     return;
   }
-  std::string temporary = folder_of(path_) + "/.kovir-printout-XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
+  const std::string path = path_;
+  const std::string font_file = font_file_;
+  const PaperSize paper = paper_;
+  const std::string text = text_;
+  // cairo's writes, fsync and the link may block on a slow disk: outside the program's thread.
+  const Printed printed = run_outside<Printed>(backend_, [path, font_file, paper, text] {
+    return print_document(path, font_file, paper, text);
+  });
+  if (printed.done) {
     cancel_job();
-    throw PrinterFault{PrinterFaultKind::NotReady};
+    return;
   }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);  // readable as any file the user makes, not only by the user
-  ::close(fd);
-  if (!write_document(temporary, font_file_, paper_, lines_of(text_))) {
-    ::unlink(temporary.c_str());
-    throw PrinterFault{PrinterFaultKind::Other};
-  }
-  // link() refuses an existing name, so a file that appeared meanwhile is never overwritten.
-  while (true) {
-    const std::string name = next_name();
-    if (::link(temporary.c_str(), name.c_str()) == 0) break;
-    if (errno != EEXIST) {
-      ::unlink(temporary.c_str());
-      cancel_job();
-      throw PrinterFault{PrinterFaultKind::NotReady};
-    }
-  }
-  ::unlink(temporary.c_str());
-  cancel_job();
+  // A document that could not be written is tried again whole; a name that cannot be had is
+  // "not ready", and the job is dropped.
+  if (printed.fault.kind == PrinterFaultKind::NotReady) cancel_job();
+  throw printed.fault;
 }
 
 }  // namespace kovir

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "shell/backend.h"
 #include "shell/printer.h"
 
 namespace kovir {
@@ -26,23 +27,26 @@ PaperSize paper_named(const std::string& name);
 
 class PdfPrinter final : public Printer {
  public:
-  // Throws std::runtime_error when the monospace font is missing or PATH names a folder.
-  PdfPrinter(std::string path, PaperSize paper);
-  // A folder that cannot be written is "not ready" (and the job is refused until it ends); a
-  // document that cannot be written at the end is another failure, after which end_job may be
-  // called again.
+  // Throws std::runtime_error when the monospace font is missing or PATH names a folder. The
+  // document is written outside the program's thread while the program takes in its input.
+  PdfPrinter(std::string path, PaperSize paper, Backend& backend);
+  // A folder that is missing or cannot be written is "not ready" (and the job is refused until it
+  // ends); a document that cannot be written whole at the end (a full disk) is another failure,
+  // after which end_job may be called again; no free name is "not ready".
   void begin_job() override;
   void write(std::string_view cp437_text) override;
   void end_job() override;
   // The job's text is dropped; no document is written.
   void cancel_job() noexcept override;
 
-  // The name the next document will get: PATH, or PATH-N before the extension.
+  // The name the next document will get: PATH, or PATH-N before the extension (a name is taken
+  // by anything there, a dangling link too); "" when PATH-2 to PATH-1000 are all taken.
   std::string next_name() const;
 
  private:
   std::string path_;
   PaperSize paper_;
+  Backend& backend_;
   std::string font_file_;
   bool job_open_ = false;
   bool refused_ = false;  // the job met a folder that cannot be written

@@ -166,19 +166,6 @@ std::vector<std::uint8_t> encode_png(const RgbImage& image) {
       [&](int y) { return encoded.rows.data() + static_cast<std::size_t>(y) * encoded.row_bytes; });
 }
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      if (written == 0) errno = ENOSPC;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 std::vector<std::uint8_t> encode_png_rows(
     int width, int height, const std::function<void(int y, std::uint8_t* rgb)>& row_of) {
   std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/appending_file.h"
 #include "shell/page.h"
 
 namespace kovir {
@@ -34,8 +35,6 @@ void check_output_path(const std::string& path);
 // A path that is a device or a pipe is written straight. Throws std::runtime_error with the path
 // and the reason.
 void write_file_whole(const std::string& path, std::string_view bytes);
-// Writes every byte to the descriptor; false with errno set when a write fails.
-bool write_all(int fd, std::string_view bytes);
 RgbImage read_png(const std::string& path);
 
 }  // namespace kovir

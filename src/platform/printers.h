@@ -15,7 +15,9 @@ struct PrinterChoiceError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Throws PrinterChoiceError for a destination of another form. A printer that waits on a print
+// Throws PrinterChoiceError for a destination of another form, a file or PDF printer whose folder
+// does not exist, a PDF printer named by a folder, and a file printer at a pipe, a socket or a
+// folder. A printer that waits on a print
 // server takes in the program's input meanwhile through the backend. `paper` is the PDF
 // printer's (a4, letter, or empty for the locale's).
 std::unique_ptr<Printer> make_printer(const std::string& destination, Backend& backend,

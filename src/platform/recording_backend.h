@@ -28,6 +28,7 @@ class RecordingBackend final : public Backend {
   // poll, one a call, as a replay presses no key here either.
   void wait_outside(double limit_s) override { window_.wait_outside(limit_s); }
   void before_retry() override { window_.before_retry(); }
+  void tell(const std::string& message) override { window_.tell(message); }
   void frame_done() override;
   void tone(float frequency_hz, float duration_ticks) override;
   double clock_s() override;

@@ -7,6 +7,24 @@
 
 namespace kovir {
 
+namespace {
+constexpr int kUnitWidth = 640;  // the smallest window, and the whole multiples preferred
+constexpr int kUnitHeight = 480;
+constexpr double kOpeningShare = 0.9;
+constexpr double kWholeMultipleNearness = 0.95;
+}  // namespace
+
+WindowSize opening_size(int usable_width, int usable_height) {
+  const int fit_width = static_cast<int>(
+      std::min(kOpeningShare * usable_width, kOpeningShare * usable_height * 4 / 3));
+  const int width = std::max(kUnitWidth, fit_width / 4 * 4);
+  const int multiple = width / kUnitWidth;
+  if (kUnitWidth * multiple >= kWholeMultipleNearness * width) {
+    return {kUnitWidth * multiple, kUnitHeight * multiple};
+  }
+  return {width, width / 4 * 3};
+}
+
 std::vector<SharpTap> sharp_taps(int page_px, int screen_px) {
   // Screen pixel j spans [j * page_px, (j + 1) * page_px) in units of 1 / screen_px page pixel.
   std::vector<SharpTap> taps(static_cast<std::size_t>(std::max(screen_px, 0)));

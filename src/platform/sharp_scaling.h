@@ -18,6 +18,16 @@ struct SharpTap {
   int next_weight = 0;
 };
 
+// The window's size at its opening on a desktop whose usable area is this large. The scaling
+// makes any size crisp, so the window takes most of the desktop: the largest 4:3 size within
+// 90 % of the usable area, or a whole multiple of 640 x 480 within 5 % of that (it looks the
+// same and its pixels are all alike); 640 x 480 at the least.
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+};
+WindowSize opening_size(int usable_width, int usable_height);
+
 // The taps of every screen pixel when `page_px` page pixels fill `screen_px` screen pixels.
 std::vector<SharpTap> sharp_taps(int page_px, int screen_px);
 

@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <alsa/asoundlib.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,8 @@
 #include <vector>
 
 #include "platform/sharp_scaling.h"
+#include "platform/stop_signals.h"
+#include "platform/window_x11.h"
 #include "shell/cp437.h"
 #include "shell/page_text.h"
 #include "shell/program_end.h"
@@ -40,8 +43,13 @@ constexpr auto kTitleMessageTime = std::chrono::seconds(4);
 // close button); nothing else wakes the program then.
 constexpr auto kFullBufferRecheck = std::chrono::milliseconds(10);
 constexpr const char* kTitle = "KOVIR";
-constexpr int kUnitWidth = 640;  // the window is a whole multiple of 640 x 480
+constexpr int kUnitWidth = 640;  // the smallest window
 constexpr int kUnitHeight = 480;
+// How long a display may take to answer the start of a connection.
+constexpr double kDisplayAnswerSeconds = 5;
+// Without the X connection to wait on (another video driver), a wait looks at the stop signals
+// this often.
+constexpr auto kSignalRecheck = std::chrono::milliseconds(250);
 
 // ---- SDL objects, each held by its owner -------------------------------------------------------
 
@@ -222,9 +230,21 @@ void use_compose_cache() {
   if (make_private_folder(folder)) ::setenv("XCOMPOSECACHE", folder.c_str(), 1);
 }
 
-// Starts SDL's video on the first real display that answers.
-void start_video() {
+// Starts SDL's video on the first real display that answers. `check` keeps the connection of the
+// display's check open until the window is made.
+void start_video(std::optional<DisplayCheck>& check) {
   use_compose_cache();
+  // SIGINT and SIGTERM are the program's own (SDL would turn them into a close of the window).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  install_x_error_handler();
+  const char* driver_asked = std::getenv("SDL_VIDEODRIVER");
+  const char* display_named = std::getenv("DISPLAY");
+  if (display_named != nullptr && *display_named != '\0' &&
+      (driver_asked == nullptr || *driver_asked == '\0' || std::string(driver_asked) == "x11")) {
+    // Xlib would wait for ever on a server that takes the connection and never answers.
+    check.emplace(display_named, kDisplayAnswerSeconds);
+    if (check->silence()) throw std::runtime_error(*check->silence());
+  }
   if (const char* asked = std::getenv("SDL_VIDEODRIVER"); asked != nullptr && *asked != '\0') {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
@@ -251,13 +271,28 @@ void start_video() {
                                 : std::string("WAYLAND_DISPLAY=") + wayland_display));
 }
 
-// The default window: the largest whole multiple of 640 x 480 that fits the desktop's usable
-// area, at least 640 x 480.
 SDL_Point default_window_size() {
   SDL_Rect usable{0, 0, kUnitWidth, kUnitHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) report_sdl_failure("the desktop's size");
-  const int multiple = std::max(1, std::min(usable.w / kUnitWidth, usable.h / kUnitHeight));
-  return {kUnitWidth * multiple, kUnitHeight * multiple};
+  const WindowSize size = opening_size(usable.w, usable.h);
+  return {size.width, size.height};
+}
+
+// The X connection's descriptor, to wait on; -1 on another video driver.
+int x_connection_of(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return -1;
+  return ConnectionNumber(info.info.x11.display);
+}
+
+Display* x_display_of(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return nullptr;
+  }
+  return info.info.x11.display;
 }
 
 // Whether OpenGL here is only a software rasteriser. On X, drawing on the graphics card needs
@@ -593,6 +628,7 @@ struct WindowBackend::Sdl {
   bool cursor_lit() const;
   void toggle_full_screen();
   void show_title_message(const std::string& message);
+  void stop_if_signalled() const;
   void restore_title_when_due();
 
   SdlLibrary library;
@@ -626,12 +662,19 @@ struct WindowBackend::Sdl {
   bool full_screen_by_hand = false;  // covering the display where no window manager would
 
   std::function<std::string(const Page&)> save_page;
+
+  // What a wait sleeps on: the X connection (SDL's own wait would send wake-up messages to the
+  // window on a second connection, which can cross the window's end) and the stop signals.
+  Display* x_display = nullptr;
+  int x_fd = -1;
+  int signal_fd = -1;
 };
 
 WindowBackend::Sdl::Sdl(const WindowSettings& settings) {
   snd_lib_error_set_handler(quiet_alsa);
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  start_video();
+  std::optional<DisplayCheck> display_check;
+  start_video(display_check);
   // The icon (and with it the console fonts) is drawn while the window is made. Not earlier:
   // once a second thread exists, glibc locks the stream at every character read through stdio,
   // and the X input method reads the locale's compose table (512 KiB under a UTF-8 locale) a
@@ -678,6 +721,13 @@ WindowBackend::Sdl::Sdl(const WindowSettings& settings) {
     screen = std::make_unique<SoftwareScreen>(window.get());
   }
   SDL_StartTextInput();
+  x_display = x_display_of(window.get());
+  x_fd = x_connection_of(window.get());
+  signal_fd = listen_for_stop_signals();
+}
+
+void WindowBackend::Sdl::stop_if_signalled() const {
+  if (const auto signal = stop_signal_taken()) throw ProgramEnd{EndReason::Signalled, *signal};
 }
 
 // -- events
@@ -695,6 +745,7 @@ void WindowBackend::Sdl::take_window_events() {
 }
 
 bool WindowBackend::Sdl::take_events(Take how) {
+  stop_if_signalled();
   SDL_PumpEvents();
   bool pressed = false;
   blocked = false;
@@ -750,7 +801,11 @@ bool WindowBackend::Sdl::handle(const SDL_Event& event) {
           toggle_full_screen();
           return false;
         case PlatformKey::SavePage:
-          if (save_page && page != nullptr) show_title_message(save_page(*page));
+          if (save_page && page != nullptr) {
+            const std::string outcome = save_page(*page);
+            show_title_message(outcome);
+            std::fprintf(stderr, "%s - %s\n", kTitle, outcome.c_str());
+          }
           return false;
         case PlatformKey::CopyText:
           // The page's text on the clipboard, for pasting into a report.
@@ -793,15 +848,31 @@ void WindowBackend::Sdl::sleep_until(Clock::time_point until) {
     SDL_Delay(static_cast<Uint32>(ms.count()));
     return;
   }
-  if (until == Clock::time_point::max()) {
-    if (SDL_WaitEvent(nullptr) == 0) report_sdl_failure("waiting for the window's events");
+  const auto ms = until == Clock::time_point::max()
+                      ? -1LL
+                      : std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+  if (x_fd >= 0) {
+    // Events that Xlib or SDL already hold are taken at once; otherwise the X connection and the
+    // stop signals are waited on.
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 ||
+        XEventsQueued(x_display, QueuedAfterFlush) > 0) {
+      return;
+    }
+    std::array<pollfd, 2> ready{{{x_fd, POLLIN, 0}, {signal_fd, POLLIN, 0}}};
+    const int count = signal_fd >= 0 ? 2 : 1;
+    if (::poll(ready.data(), count, static_cast<int>(std::min<long long>(ms, 1000000))) < 0 &&
+        errno != EINTR) {
+      report_sdl_failure("waiting for the window's events");
+    }
     return;
   }
-  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+  // Another video driver: SDL's own wait, looking at the stop signals now and then.
+  const auto capped =
+      ms < 0 ? kSignalRecheck.count() : std::min<long long>(ms, kSignalRecheck.count());
   // 0 is also a timeout with nothing to tell, so only a failure SDL reports is told.
   SDL_ClearError();
-  if (SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<long long>(ms, 1000000))) == 0 &&
-      *SDL_GetError() != '\0') {
+  if (SDL_WaitEventTimeout(nullptr, static_cast<int>(capped)) == 0 && *SDL_GetError() != '\0') {
     report_sdl_failure("waiting for the window's events");
   }
 }
@@ -931,7 +1002,6 @@ void WindowBackend::Sdl::toggle_full_screen() {
 void WindowBackend::Sdl::show_title_message(const std::string& message) {
   const std::string title = std::string(kTitle) + " - " + message;
   SDL_SetWindowTitle(window.get(), title.c_str());
-  std::fprintf(stderr, "%s\n", title.c_str());
   title_until = Clock::now() + kTitleMessageTime;
 }
 
@@ -1022,6 +1092,11 @@ double WindowBackend::clock_s() {
   const auto fraction =
       std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(t)).count();
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
+}
+
+void WindowBackend::tell(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, message.c_str());
+  sdl_->show_title_message(message);
 }
 
 void WindowBackend::show_input_cursor(std::optional<InputCursor> cursor) {

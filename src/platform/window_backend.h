@@ -49,6 +49,8 @@ class WindowBackend final : public Backend {
   void tone(float frequency_hz, float duration_ticks) override;
   double clock_s() override;
   void show_input_cursor(std::optional<InputCursor> cursor) override;
+  // On stderr after the program's name, and in the window's title for a few seconds.
+  void tell(const std::string& message) override;
 
   // F12: what to do with the page (set by the front door). It returns the line that tells the
   // user the outcome; the window shows it in its title for a few seconds and on stderr.

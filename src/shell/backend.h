@@ -4,6 +4,7 @@
 // frame_done, which present the page when it has changed and sleep while nothing happens.
 
 #include <optional>
+#include <string>
 
 #include "shell/keyboard.h"
 
@@ -64,6 +65,11 @@ class Backend {
 
   // Seconds since midnight, with fractions.
   virtual double clock_s() = 0;
+
+  // Tells the user about something outside the program that went wrong (why a printout cannot
+  // print), in one line, apart from the page: the window writes it on stderr and shows it in its
+  // title for a few seconds; the replay writes it on stderr.
+  virtual void tell(const std::string& message) = 0;
 
   // The blinking cursor of line input, shown over the presented page; nullopt hides it.
   virtual void show_input_cursor(std::optional<InputCursor> cursor) = 0;

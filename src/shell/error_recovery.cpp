@@ -1,5 +1,7 @@
 #include "shell/error_recovery.h"
 
+#include <string>
+
 #include "shell/printer.h"
 #include "shell/screen_text.h"
 
@@ -11,21 +13,24 @@ constexpr const char* kNotReadyBox[] = {
     "║  The Printer is Not Ready !  ║",
     "╚══════════════════════════════╝",
 };
-// How long the error message stands before the step is tried again: long enough to be read,
-// and no busy retrying while a printer stays out of paper.
-constexpr double kErrorShownSeconds = 0.5;
+// How long the program waits, after the error's flash, before the step is tried again: no busy
+// retrying while a printer stays out of paper, and a flash the user can tell from the next.
+constexpr double kRetryAfterSeconds = 0.5;
 
 void report_not_ready(Machine& m) {
   m.console().set_colour(15);
   for (int line = 0; line < 3; ++line) write_line_at(m, 19 + line, 23, kNotReadyBox[line]);
 }
 
+// The message is covered again at once, so it is seen as a flash: it stands for one presented
+// frame, and the wait before the retry shows the blanks.
 void flash_error(Machine& m) {
   m.console().set_colour(14);
   write_line_at(m, 23, 9, "ERROR ! - TURN OFF THE PC !");
-  m.wait_for_press(kErrorShownSeconds);
-  m.before_retry();
+  m.frame_done();
   blanks_at(m, 23, 9, 29);
+  m.wait_for_press(kRetryAfterSeconds);
+  m.before_retry();
 }
 }  // namespace
 
@@ -53,11 +58,17 @@ class KeptCursor {
 };
 
 PrinterOutcome printer_step(Machine& m, const std::function<void()>& step) {
+  // A step that keeps failing for the same reason tells it once, not at every retry.
+  std::string told;
   while (true) {
     try {
       step();
       return PrinterOutcome::Done;
     } catch (const PrinterFault& fault) {
+      if (!fault.reason.empty() && fault.reason != told) {
+        m.tell(fault.reason);
+        told = fault.reason;
+      }
       const KeptCursor kept(m.console());
       if (fault.kind == PrinterFaultKind::NotReady) {
         report_not_ready(m);

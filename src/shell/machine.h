@@ -48,6 +48,8 @@ class Machine final : public KeySource {
   // A failed step is about to be tried again (see Backend::before_retry).
   void before_retry() { backend_.before_retry(); }
 
+  void tell(const std::string& message) { backend_.tell(message); }
+
   void tone(float frequency_hz, float duration_ticks) {
     backend_.tone(frequency_hz, duration_ticks);
   }

@@ -3,6 +3,7 @@
 // Call order: begin_job (or the first write), write ..., then end_job to print the job, or
 // cancel_job to drop it. A printer may keep the job's text and send it only at end_job.
 
+#include <string>
 #include <string_view>
 
 namespace kovir {
@@ -14,6 +15,9 @@ enum class PrinterFaultKind {
 
 struct PrinterFault {
   PrinterFaultKind kind = PrinterFaultKind::Other;
+  // Why, in a few words for the user ("the folder does not exist"); may be empty. The screen
+  // shows only the kind; the reason goes where the platform tells the user such things.
+  std::string reason;
 };
 
 class Printer {

@@ -113,9 +113,9 @@ wait_for_file() {
   fail "no $1"
 }
 
-# Waits for kovir to end (10 seconds at most); fails unless it ended with status 0.
-expect_exit_0() {
-  local status=0 watchdog
+# Waits for kovir to end (10 seconds at most); fails unless it ended with status $1.
+expect_exit() {
+  local want=$1 where=${2:-} status=0 watchdog
   # The watchdog keeps no output of the test's open, so that nothing waits for its sleep.
   (sleep 10 && kill -9 "$KOVIR_PID") >/dev/null 2>&1 &
   watchdog=$!
@@ -124,10 +124,12 @@ expect_exit_0() {
   kill "$watchdog" 2>/dev/null || true
   wait "$watchdog" 2>/dev/null || true
   KOVIR_PID=
-  [ "$status" = 137 ] && fail "kovir did not end${1:+ at $1}"
-  [ "$status" = 0 ] || fail "kovir ended with status $status${1:+ at $1}: $(cat "$WORK/kovir.log")"
+  [ "$status" = 137 ] && fail "kovir did not end${where:+ at $where}"
+  [ "$status" = "$want" ] ||
+    fail "kovir ended with status $status, not $want${where:+ at $where}: $(cat "$WORK/kovir.log")"
   return 0
 }
+expect_exit_0() { expect_exit 0 "$@"; }
 
 # An X screenshot of the whole screen into $1, taken once the screen stands still.
 stable_screen() {

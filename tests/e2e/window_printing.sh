@@ -141,7 +141,7 @@ for signal in KILL TERM; do
 done
 
 # A print server that never answers: the window answers its close button, SIGTERM and SIGINT
-# while the printout waits on it.
+# while the printout waits on it (a signal ends it with status 128 + the signal).
 silent_server_start "$WORK/silent.sock"
 export CUPS_SERVER="$WORK/silent.sock"
 for ending in close TERM INT; do
@@ -150,7 +150,8 @@ for ending in close TERM INT; do
   wait_for_text_gone $DARK_BLUE 21 2 "<BackSpc>"  # the printout has begun
   started=$(date +%s%N)
   if [ $ending = close ]; then "$PROBE" close "$WINDOW"; else kill -$ending "$KOVIR_PID"; fi
-  expect_exit_0 "$ending while the print server is silent"
+  case $ending in close) status=0 ;; TERM) status=143 ;; INT) status=130 ;; esac
+  expect_exit $status "$ending while the print server is silent"
   took_ms=$((($(date +%s%N) - started) / 1000000))
   [ "$took_ms" -lt 1000 ] || fail "$ending took $took_ms ms while the print server is silent"
   echo "$ending while the print server is silent: ended after $took_ms ms"

@@ -12,16 +12,16 @@ namespace kovir::testing {
 class FakePrinter final : public Printer {
  public:
   void begin_job() override {
-    if (not_ready_always) throw PrinterFault{PrinterFaultKind::NotReady};
+    if (not_ready_always) throw PrinterFault{PrinterFaultKind::NotReady, ""};
     if (!open) ++jobs;
     open = true;
   }
   void write(std::string_view piece) override {
     const int number = ++attempts;
-    if (not_ready_pieces.count(number) != 0) throw PrinterFault{PrinterFaultKind::NotReady};
+    if (not_ready_pieces.count(number) != 0) throw PrinterFault{PrinterFaultKind::NotReady, ""};
     if (other_failures > 0) {
       --other_failures;
-      throw PrinterFault{PrinterFaultKind::Other};
+      throw PrinterFault{PrinterFaultKind::Other, ""};
     }
     text += to_printer_utf8(piece);
   }

@@ -11,4 +11,12 @@ ReplaySession::ReplaySession(std::string_view script, const Body& body, double c
   end_ = body ? session_.run(body) : session_.run();
 }
 
+ReplaySession::ReplaySession(std::string_view script, const Body& body, double clock_s,
+                             const PrinterMaker& make_printer)
+    : backend_(parse_key_script(script), clock_s),
+      made_printer_(make_printer(backend_)),
+      session_(backend_, *made_printer_) {
+  end_ = body ? session_.run(body) : session_.run();
+}
+
 }  // namespace kovir::testing

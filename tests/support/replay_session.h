@@ -2,6 +2,7 @@
 // The real program in-process on the headless backend, run from a key script to its end.
 
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "app/session.h"
@@ -22,6 +23,10 @@ class ReplaySession {
   // Runs the whole program, or `body` in its place, until it ends or the script runs out.
   explicit ReplaySession(std::string_view script, const Body& body = {}, double clock_s = 0,
                          Printer* printer = nullptr);
+  // The same with a printer made on the session's backend (a printer that waits outside).
+  using PrinterMaker = std::function<std::unique_ptr<Printer>(Backend&)>;
+  ReplaySession(std::string_view script, const Body& body, double clock_s,
+                const PrinterMaker& make_printer);
 
   Machine& machine() { return session_.machine(); }
   const Page& page() const { return session_.machine().page(); }
@@ -42,6 +47,7 @@ class ReplaySession {
  private:
   HeadlessBackend backend_;
   NoPrinter no_printer_;
+  std::unique_ptr<Printer> made_printer_;
   Session session_;
   EndReason end_ = EndReason::Quit;
 };
