@@ -74,6 +74,23 @@ TEST(KeyScript, AWaitIsSecondsWithAPointFromNoneToADay) {
   }
 }
 
+// A message names a long bad token by its first few dozen characters only, never cutting a
+// character in two.
+TEST(KeyScript, AMessageShowsOnlyTheStartOfALongToken) {
+  for (const std::string& name : {std::string(10'000'000, 'A'), std::string("wait ") +
+                                  std::string(1000, '9'), "clock " + std::string(500, 'x'),
+                                  std::string(39, 'A') + "é" + std::string(100, 'B')}) {
+    try {
+      parse_key_script("{" + name + "}");
+      ADD_FAILURE() << "taken: " << name.substr(0, 20);
+    } catch (const KeyScriptError& e) {
+      const std::string message = e.what();
+      EXPECT_LT(message.size(), 120U) << message;
+      EXPECT_NE(message.find(name.substr(0, 39) + "…"), std::string::npos) << message;
+    }
+  }
+}
+
 // Clock values of a recording: each read before the next key takes the next value, time goes on
 // from the last one, and a value no read took sets the time as its key is pressed.
 TEST(KeyScript, ClockValuesAreSecondsSinceMidnight) {

@@ -42,6 +42,16 @@ constexpr NamedKey kNamedKeys[] = {
     {"F11", Key::special(ExtendedKey::F11)},
 };
 
+// A key's name as a message shows it: its first few dozen characters (a script may hold
+// megabytes in one pair of braces).
+std::string shown(std::string_view name) {
+  constexpr std::size_t kShownCharacters = 40;
+  if (name.size() <= kShownCharacters) return std::string(name);
+  std::size_t cut = kShownCharacters;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // UTF-8
+  return std::string(name.substr(0, cut)) + "…";
+}
+
 ScriptStep named_step(std::string_view name) {
   for (const NamedKey& k : kNamedKeys) {
     if (k.name == name) return ScriptStep{k.key};
@@ -52,10 +62,10 @@ ScriptStep named_step(std::string_view name) {
     const auto [end, error] =
         std::from_chars(number.data(), number.data() + number.size(), seconds);
     if (error != std::errc{} || end != number.data() + number.size() || !(seconds >= 0)) {
-      throw KeyScriptError("{" + std::string(name) + "} in the key script: a wait needs seconds");
+      throw KeyScriptError("{" + shown(name) + "} in the key script: a wait needs seconds");
     }
     if (seconds > kMaxWaitSeconds) {
-      throw KeyScriptError("{" + std::string(name) +
+      throw KeyScriptError("{" + shown(name) +
                            "} in the key script: a wait is at most 86400 seconds (a day)");
     }
     return ScriptStep{Key{}, seconds};
@@ -73,9 +83,9 @@ ScriptStep named_step(std::string_view name) {
       return step;
     }
     throw KeyScriptError("{clock S} needs seconds since midnight, 0 to 86399, not {" +
-                         std::string(name) + "}");
+                         shown(name) + "}");
   }
-  throw KeyScriptError("unknown key {" + std::string(name) + "} in the key script");
+  throw KeyScriptError("unknown key {" + shown(name) + "} in the key script");
 }
 }  // namespace
 
