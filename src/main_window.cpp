@@ -76,6 +76,9 @@ int main(int argc, char** argv) {
     settings.renderer = renderer_choice(o);
     settings.icon = [] { return std::optional<kovir::RgbImage>(kovir::title_icon(kIconSizePx)); };
     kovir::WindowBackend window(settings);
+    if (record_file) {
+      record_file->on_stop([&window](const std::string& message) { window.tell(message); });
+    }
     window.on_save_page([](const kovir::Page& page) {
       return kovir::snapshot_message(kovir::save_page_snapshot(page, "."));
     });

@@ -1,6 +1,9 @@
 #include "platform/recording_backend.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 #include <unistd.h>
 
 #include <deque>
@@ -189,6 +192,42 @@ TEST(Recording, TheFileHoldsEveryKeyAsSoonAsItIsTakenAndIsNeverAnOldOne) {
   EXPECT_EQ(text_of(dir / "run.keys"), "1{clock 3600.5}{wait 1.001}{Enter}\n");
   EXPECT_THROW(KeyScriptFile((dir / "no-such-folder" / "run.keys").string()), RecordingError);
   fs::remove_all(dir);
+}
+
+// A disk that fills mid-recording (a file-size limit here): the recording keeps its whole keys
+// only, says once that it stopped, and still plays.
+TEST(Recording, AFullDiskStopsTheRecordingAfterItsLastWholeKey) {
+  namespace fs = std::filesystem;
+  const fs::path path =
+      fs::temp_directory_path() / ("kovir-record-full-" + std::to_string(::getpid()) + ".keys");
+  fs::remove(path);
+  std::vector<std::string> told;
+  {
+    KeyScriptFile file(path.string());
+    file.on_stop([&](const std::string& message) { told.push_back(message); });
+    KeyRecording recording(file);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 20;
+    setrlimit(RLIMIT_FSIZE, &small);
+    recording.waited(std::nullopt, Key::character('1'));
+    recording.waited(std::nullopt, Key::character(kEnter));          // "1{Enter}\n": 9 bytes
+    recording.waited(std::nullopt, Key::special(ExtendedKey::Left));  // 6 more: 15
+    recording.waited(std::nullopt, Key::special(ExtendedKey::Right)); // would cut at 20
+    recording.waited(std::nullopt, Key::character('2'));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_TRUE(file.stopped());
+  }
+  std::stringstream text;
+  text << std::ifstream(path).rdbuf();
+  EXPECT_EQ(text.str(), "1{Enter}\n{Left}");
+  EXPECT_EQ(parse_key_script(text.str()).size(), 3U);
+  ASSERT_EQ(told.size(), 1U);
+  EXPECT_EQ(told[0], "the recording " + path.string() +
+                         " cannot be written (File too large); it stops after its last whole key");
+  fs::remove(path);
 }
 
 TEST(Recording, KeysAreWrittenAsTheScriptTypesThem) {

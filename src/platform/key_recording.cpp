@@ -1,12 +1,13 @@
 #include "platform/key_recording.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <errno.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 #include "platform/key_script.h"
 #include "shell/backend.h"
@@ -39,25 +40,29 @@ std::string exact_text(double value) {
 }  // namespace
 
 KeyScriptFile::KeyScriptFile(const std::string& path) : path_(path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    throw RecordingError(errno == EEXIST ? path + " exists already: a recording needs a new file"
-                                         : "cannot create " + path + ": " + std::strerror(errno));
-  }
-  file_.reset(::fdopen(fd, "w"));
-  if (!file_) {
-    ::close(fd);
-    throw RecordingError("cannot create " + path);
+  try {
+    file_ = std::make_unique<AppendingFile>(path, AppendingFile::Mode::CreateNew);
+  } catch (const std::runtime_error& e) {
+    const std::string why = e.what();
+    throw RecordingError(why == path + " exists already"
+                             ? path + " exists already: a recording needs a new file"
+                             : why);
   }
 }
 
-void KeyScriptFile::write(const std::string& text, bool keep) {
+KeyScriptFile::~KeyScriptFile() = default;
+
+void KeyScriptFile::write(const std::string& text, bool) {
+  // Each piece is written as it comes (the file keeps no buffer), so every key is kept at once.
   // A failed write loses no key the program has: the run goes on without its recording.
-  if (!file_) return;
-  if (std::fputs(text.c_str(), file_.get()) < 0 || (keep && std::fflush(file_.get()) != 0)) {
-    std::fprintf(stderr, "kovir: the recording %s cannot be written; it stops here\n",
-                 path_.c_str());
-    file_.reset();
+  if (!file_ || file_->append(text)) return;
+  const std::string message = "the recording " + path_ + " cannot be written (" + file_->why() +
+                              "); it stops after its last whole key";
+  file_.reset();
+  if (tell_) {
+    tell_(message);
+  } else {
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, message.c_str());
   }
 }
 

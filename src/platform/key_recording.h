@@ -9,11 +9,12 @@
 // time from the key before to the last call that found no key, and shorter than the time to the
 // call that took the next key.
 
-#include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/appending_file.h"
 #include "shell/key.h"
 
 namespace kovir {
@@ -30,19 +31,24 @@ class KeyScriptSink {
   virtual void write(const std::string& text, bool keep) = 0;
 };
 
-// A file created for the recording (an existing file is never overwritten), flushed at every key.
+// A file created for the recording (an existing file is never overwritten), written at every
+// key. Each key goes in whole or not at all: when the file takes no more (a full disk), what went
+// in of the last key is cut off, the recording stops there and stays playable up to its last
+// whole key, and the user is told once.
 class KeyScriptFile final : public KeyScriptSink {
  public:
   // Throws RecordingError when the file exists or cannot be created.
   explicit KeyScriptFile(const std::string& path);
+  ~KeyScriptFile() override;
   void write(const std::string& text, bool keep) override;
+  // Who tells the user that the recording stopped (by default a line on stderr).
+  void on_stop(std::function<void(const std::string&)> tell) { tell_ = std::move(tell); }
+  bool stopped() const { return !file_; }
 
  private:
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
   std::string path_;
-  std::unique_ptr<std::FILE, Closer> file_;
+  std::unique_ptr<AppendingFile> file_;
+  std::function<void(const std::string&)> tell_;
 };
 
 class KeyRecording {
