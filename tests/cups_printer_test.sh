@@ -2,8 +2,9 @@
 # Printing through the system's print service: a private cupsd with a queue whose backend copies
 # each job to a file. A layout printed with --printer cups:QUEUE arrives whole and once; a stopped
 # queue, an unknown one, a missing default destination, a print server that never answers and
-# one that is not running are "not ready"; a job whose answer is lost is not printed twice. (Faults in the middle of a printout, which need real
-# time at its prompts, are tried in the window: tests/e2e/window_printing.sh.)
+# one that is not running are "not ready", each with its reason; a job whose answer is lost is
+# never printed twice, even by a server that forgot it. (Faults in the middle of a printout, which
+# need real time at its prompts, are tried in the window: tests/e2e/window_printing.sh.)
 set -euo pipefail
 replay=$1
 png_text=$2
@@ -63,6 +64,49 @@ LOSSY_PID=
 [ -e "$W/answer-dropped" ] || fail "the answer to the job was not dropped"
 cups_wait_idle
 cmp "$W/expected.txt" "$W/printed.txt" || fail "a job whose answer was lost did not print once"
+# Never printed twice: a lost answer from a server that keeps no record of finished jobs, and
+# from one killed (-9) right after it took the job and started again, which has forgotten it.
+# The program cannot tell whether the job printed: it does not send it again but ends the
+# printout as "not ready", naming the job.
+printed_once_and_told() {
+  cmp "$W/expected.txt" "$W/printed.txt" || fail "$1: not printed exactly once"
+  grep -q "it is not sent again" "$W/err" || fail "$1: the user was not told: $(cat "$W/err")"
+  grep -q 'printer cups:kovir-test: the print server took job "KOVIR layout ' "$W/err" ||
+    fail "$1: the job is not named: $(cat "$W/err")"
+  echo "$1: printed once, and the user was told that it is not sent again"
+}
+cups_stop
+cups_configure "PreserveJobHistory No"
+cups_start
+: >"$W/printed.txt"
+lossy_server_start "$W/lossy.sock" "$W/answer-dropped" drophold
+CUPS_SERVER="$W/lossy.sock" "$replay" --printer cups:kovir-test --keys "$keys{Space}{Enter}" \
+  2>"$W/err"
+kill "$LOSSY_PID"
+LOSSY_PID=
+cups_wait_idle
+printed_once_and_told "no job history"
+cups_stop
+cups_configure
+cups_start
+: >"$W/printed.txt"
+lossy_server_start "$W/lossy.sock" "$W/answer-dropped" drophold
+CUPS_SERVER="$W/lossy.sock" "$replay" --printer cups:kovir-test --keys "$keys{Space}{Enter}" \
+  2>"$W/err" &
+replay_pid=$!
+for _ in $(seq 200); do
+  [ -e "$W/answer-dropped" ] && break
+  sleep 0.01
+done
+[ -e "$W/answer-dropped" ] || fail "the answer to the job was not dropped"
+cups_stop KILL
+rm -f "$W"/spool/c* "$W"/cache/job.cache  # the restarted server has lost the job's record
+cups_start
+wait "$replay_pid" || fail "the replay ended with status $?"
+kill "$LOSSY_PID"
+LOSSY_PID=
+cups_wait_idle
+printed_once_and_told "cupsd killed after it took the job"
 # A server that stops answering in the middle of a printout: the end of the printout is tried
 # again and again (the error flashes), and the replay still ends, without printing.
 : >"$W/printed.txt"
@@ -79,23 +123,30 @@ LOSSY_PID=
 echo "a server that hangs in the middle of a printout: the replay ended after $took_s s"
 
 not_ready() {
-  "$replay" --printer "$1" --keys "$keys" --screenshot "$W/not-ready.png"
+  "$replay" --printer "$1" --keys "$keys" --screenshot "$W/not-ready.png" 2>"$W/err"
   [ "$("$png_text" "$W/not-ready.png" 000055 20 23 32)" = "║  The Printer is Not Ready !  ║" ] ||
     fail "$2 is not reported as not ready"
+  grep -qF "kovir-replay: $3" "$W/err" || fail "$2: the reason is not told: $(cat "$W/err")"
 }
 cupsdisable kovir-test
-not_ready cups:kovir-test "a stopped queue"
+not_ready cups:kovir-test "a stopped queue" "printer cups:kovir-test: the queue kovir-test is stopped"
 cupsenable kovir-test
 cupsreject kovir-test
-not_ready cups:kovir-test "a queue that rejects jobs"
-not_ready cups:no-such-queue "an unknown queue"
-not_ready cups "no default destination"
+not_ready cups:kovir-test "a queue that rejects jobs" \
+  "printer cups:kovir-test: the queue kovir-test refuses jobs"
+not_ready cups:no-such-queue "an unknown queue" \
+  "printer cups:no-such-queue: the print server has no queue no-such-queue"
+not_ready cups "no default destination" \
+  "printer cups (default): the print server has no default printer"
 
 # A print server that never answers is not ready within a few seconds, and prints nothing.
 silent_server_start "$W/silent.sock"
 for destination in cups:kovir-test cups; do
   started=$(date +%s%N)
-  CUPS_SERVER="$W/silent.sock" not_ready "$destination" "$destination on a silent server"
+  name="printer $destination"
+  [ "$destination" = cups ] && name="printer cups (default)"
+  CUPS_SERVER="$W/silent.sock" not_ready "$destination" "$destination on a silent server" \
+    "$name: no print server answers at $W/silent.sock"
   took_ms=$((($(date +%s%N) - started) / 1000000))
   [ "$took_ms" -lt 8000 ] || fail "$destination on a silent server took $took_ms ms"
   echo "$destination on a silent server: not ready after $took_ms ms"
@@ -104,5 +155,6 @@ kill "$SILENT_PID"
 SILENT_PID=
 # No print server at all.
 cups_stop
-not_ready cups:kovir-test "a print server that is not running"
+not_ready cups:kovir-test "a print server that is not running" \
+  "printer cups:kovir-test: no print server answers at $CUPS_SERVER"
 echo "cups printer: ok"

@@ -103,14 +103,17 @@ silent_server_start() {
 
 # A go-between at the socket PATH that passes everything to and from cupsd, but: with MODE drop,
 # the answer to the first print job (after its "100 Continue") is dropped and that connection
-# ends, as when a server dies right after taking a job; with MODE hold, only the first
-# connection is passed on and every later one is held open with no answer, as when a server
-# hangs in the middle of a printout. MARKER is made when the go-between starts to fail.
-# Its process id is in $LOSSY_PID.
+# ends, as when a server dies right after taking a job; MODE drophold does the same and holds
+# every connection made in the next two seconds until they have passed (time for the test to
+# restart cupsd, or for cupsd to finish and forget the job, before the program asks for it); with
+# MODE hold, only the first connection is passed on and every later one is held open with no
+# answer, as when a server hangs in the middle of a printout. MARKER is made when the go-between
+# starts to fail. Its process id is in $LOSSY_PID.
 lossy_server_start() {
   rm -f "$1" "$2"
-  perl -MIO::Socket::UNIX -MIO::Select -e '
+  perl -MIO::Socket::UNIX -MIO::Select -MTime::HiRes=time,sleep -e '
     my ($listen, $target, $marker, $mode) = @ARGV;
+    my $dropped_at;
     my $server = IO::Socket::UNIX->new(Local => $listen, Listen => 64) or die "listen: $!";
     $SIG{CHLD} = "IGNORE";
     my ($connections, @held) = (0);
@@ -120,7 +123,9 @@ lossy_server_start() {
         push @held, $client;
         next;
       }
+      $dropped_at //= time if -e $marker;
       if (fork) { close $client; next; }
+      sleep($dropped_at + 2 - time) if $mode eq "drophold" && $dropped_at && time < $dropped_at + 2;
       my $up = IO::Socket::UNIX->new(Peer => $target) or exit 0;
       my $ready = IO::Select->new($client, $up);
       my $request = "";
@@ -131,7 +136,7 @@ lossy_server_start() {
           if ($from == $client) {
             $request .= $data if length($request) < 4096;
             syswrite($up, $data);
-          } elsif ($mode eq "drop" && $request =~ m{^POST /printers/} &&
+          } elsif ($mode =~ /^drop/ && $request =~ m{^POST /printers/} &&
                    $data !~ m{^HTTP/1\.[01] 100 } && !-e $marker) {
             open(my $made, ">", $marker);
             exit 0;

@@ -194,8 +194,7 @@ ReadyQueue find_ready_queue(const std::string& queue) {
       const bool none = api().cups_last_error() <= IPP_STATUS_OK_EVENTS_COMPLETE ||
                         api().cups_last_error() == IPP_STATUS_ERROR_NOT_FOUND;
       found.answer = none ? Answer::No : Answer::NoAnswer;
-      found.why = none ? "the print server has no default printer"
-                       : refusal("the print server does not say which printer is the default");
+      found.why = none ? "the print server has no default printer" : no_server();
       return found;
     }
     found.name = default_name;
