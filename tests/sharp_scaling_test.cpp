@@ -101,3 +101,28 @@ TEST(SharpScaler, MixesEachChannelByItsWeight) {
 
 }  // namespace
 }  // namespace kovir
+
+namespace kovir {
+namespace {
+
+// The opening size: 90 % of the usable area at 4:3, a whole multiple of 640 x 480 when one is
+// within 5 % of that, never below 640 x 480.
+TEST(OpeningSize, MostOfTheDesktopAt4To3) {
+  const struct {
+    int usable_width, usable_height, width, height;
+  } cases[] = {
+      {1366, 768, 920, 690},    {1366, 740, 888, 666},   {1280, 1024, 1152, 864},
+      {1920, 1080, 1280, 960},  {1920, 1050, 1260, 945}, {2560, 1440, 1728, 1296},
+      {3840, 2160, 2560, 1920}, {800, 600, 720, 540},    {640, 480, 640, 480},
+      {320, 200, 640, 480},     {1440, 1080, 1280, 960}, {4000, 800, 960, 720},
+  };
+  for (const auto& c : cases) {
+    const WindowSize size = opening_size(c.usable_width, c.usable_height);
+    EXPECT_EQ(size.width, c.width) << c.usable_width << " x " << c.usable_height;
+    EXPECT_EQ(size.height, c.height) << c.usable_width << " x " << c.usable_height;
+    EXPECT_EQ(size.width * 3, size.height * 4);
+  }
+}
+
+}  // namespace
+}  // namespace kovir
