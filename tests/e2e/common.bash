@@ -188,6 +188,15 @@ snapshot() {
   wait_for_title "KOVIR - saved kovir-$SNAPSHOT.png"
 }
 
+# Waits up to 10 seconds for kovir's stderr to hold the line $1.
+wait_for_log_line() {
+  for _ in $(seq 500); do
+    grep -qxF "$1" "$WORK/kovir.log" && return 0
+    sleep 0.02
+  done
+  fail "kovir never said '$1': $(cat "$WORK/kovir.log")"
+}
+
 # Waits up to 5 seconds for the window's title to read $1.
 wait_for_title() {
   local title=
@@ -233,3 +242,17 @@ await_text() {
 }
 wait_for_text() { await_text reads "$@"; }
 wait_for_text_gone() { await_text gone "$@"; }
+
+# From the title page to the first shown layout of a plant of 25 by 25 unit squares with three
+# departments (its printout is one strip of two row bands).
+type_to_first_layout() {
+  wait_for_text 0000FF 9 22 " PLANT  LAY-OUT  GENERATING  SOFTWARE "
+  type_keys '{Space}{Space}{Space}{Space}250{Enter}250{Enter}3{Enter}{Enter}{Enter}{Enter}{Enter}'
+  wait_for_text 0000FF 22 57 "    <Esc = Quit>    "
+  type_keys '{Enter}500{Enter}100{Enter}200{Enter}'
+  wait_for_text 0000AA 23 3 "<MODIFY = BckSpc>   <Continue = Spc>"
+  type_keys '{Space}a{Enter}E{Enter}u{Enter}'
+  wait_for_text 0000AA 22 21 "< MODIFY = BckSpc >   < Continue = Spc >"
+  type_keys '{Space}'
+  wait_for_text 000055 21 2 "<BackSpc>"
+}

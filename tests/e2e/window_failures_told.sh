@@ -4,8 +4,6 @@
 # exist (refused at the start, status 2), and a file-size limit, which only makes a snapshot fail
 # (it used to end the program with SIGXFSZ).
 source "$(dirname "$0")/common.bash"
-BRIGHT_BLUE=0000FF
-BLUE=0000AA
 DARK_BLUE=000055
 NOT_READY="║  The Printer is Not Ready !  ║"
 
@@ -15,15 +13,7 @@ start_display
 mkdir "$WORK/gone"
 start_kovir --printer "file:$WORK/gone/printout.txt"
 rmdir "$WORK/gone"
-wait_for_text $BRIGHT_BLUE 9 22 " PLANT  LAY-OUT  GENERATING  SOFTWARE "
-type_keys '{Space}{Space}{Space}{Space}250{Enter}250{Enter}3{Enter}{Enter}{Enter}{Enter}{Enter}'
-wait_for_text $BRIGHT_BLUE 22 57 "    <Esc = Quit>    "
-type_keys '{Enter}500{Enter}100{Enter}200{Enter}'
-wait_for_text $BLUE 23 3 "<MODIFY = BckSpc>   <Continue = Spc>"
-type_keys '{Space}a{Enter}E{Enter}u{Enter}'
-wait_for_text $BLUE 22 21 "< MODIFY = BckSpc >   < Continue = Spc >"
-type_keys '{Space}'
-wait_for_text $DARK_BLUE 21 2 "<BackSpc>"
+type_to_first_layout
 type_keys '{Backspace}'
 reason="printer file:$WORK/gone/printout.txt: cannot open $WORK/gone/printout.txt: No such file or directory"
 wait_for_title "KOVIR - $reason"

@@ -14,7 +14,6 @@ source "$(dirname "$0")/../cups_server.bash"
 SILENT_PID=
 trap '[ -n "$SILENT_PID" ] && kill "$SILENT_PID"; cups_stop; cleanup' EXIT
 
-BRIGHT_BLUE=0000FF
 BLUE=0000AA
 DARK_BLUE=000055
 PRINTED="$WORK/printed.txt"
@@ -26,15 +25,7 @@ NOT_READY="║  The Printer is Not Ready !  ║"
 # a band prompt after row 20, at the strip's prompt after the dots, and at the rating's prompt.
 to_first_layout() {
   start_kovir --printer cups:kovir-test
-  wait_for_text $BRIGHT_BLUE 9 22 " PLANT  LAY-OUT  GENERATING  SOFTWARE "
-  type_keys '{Space}{Space}{Space}{Space}250{Enter}250{Enter}3{Enter}{Enter}{Enter}{Enter}{Enter}'
-  wait_for_text $BRIGHT_BLUE 22 57 "    <Esc = Quit>    "
-  type_keys '{Enter}500{Enter}100{Enter}200{Enter}'
-  wait_for_text $BLUE 23 3 "<MODIFY = BckSpc>   <Continue = Spc>"
-  type_keys '{Space}a{Enter}E{Enter}u{Enter}'
-  wait_for_text $BLUE 22 21 "< MODIFY = BckSpc >   < Continue = Spc >"
-  type_keys '{Space}'
-  wait_for_text $DARK_BLUE 21 2 "<BackSpc>"
+  type_to_first_layout
 }
 
 # Backspace prints the layout; returns at its band prompt.
@@ -132,7 +123,8 @@ for signal in KILL TERM; do
   type_keys '{Space}'
   wait_for_text $DARK_BLUE 23 25 "$SPACE_PROMPT"
   type_keys '{Space}'
-  wait_for_text $DARK_BLUE 23 9 "ERROR ! - TURN OFF THE PC !"  # the job is tried and tried again
+  # The job is tried and tried again; the error flashes, and the reason is told once.
+  wait_for_log_line "kovir: printer cups:kovir-test: no print server answers at $CUPS_SERVER"
   [ ! -s "$PRINTED" ] || fail "printed while cupsd was down"
   cups_start
   wait_for_text $DARK_BLUE 23 25 "$ENTER_PROMPT"
