@@ -14,7 +14,6 @@ source "$(dirname "$0")/../cups_server.bash"
 SILENT_PID=
 trap '[ -n "$SILENT_PID" ] && kill "$SILENT_PID"; cups_stop; cleanup' EXIT
 
-BLUE=0000AA
 DARK_BLUE=000055
 PRINTED="$WORK/printed.txt"
 SPACE_PROMPT=" Press SpaceBar to Continue "
