@@ -74,19 +74,25 @@ TEST(KeyScript, AWaitIsSecondsWithAPointFromNoneToADay) {
   }
 }
 
-// A message names a long bad token by its first few dozen characters only, never cutting a
-// character in two.
+// A message names a long bad token by its first few dozen characters only, in UTF-8.
 TEST(KeyScript, AMessageShowsOnlyTheStartOfALongToken) {
-  for (const std::string& name : {std::string(10'000'000, 'A'), std::string("wait ") +
-                                  std::string(1000, '9'), "clock " + std::string(500, 'x'),
-                                  std::string(39, 'A') + "é" + std::string(100, 'B')}) {
+  const struct {
+    std::string name;
+    std::string shown;  // the first 40 characters
+  } cases[] = {
+      {std::string(10'000'000, 'A'), std::string(40, 'A')},
+      {"wait " + std::string(1000, '9'), "wait " + std::string(35, '9')},
+      {"clock " + std::string(500, 'x'), "clock " + std::string(34, 'x')},
+      {std::string(39, 'A') + "é" + std::string(100, 'B'), std::string(39, 'A') + "é"},
+  };
+  for (const auto& c : cases) {
     try {
-      parse_key_script("{" + name + "}");
-      ADD_FAILURE() << "taken: " << name.substr(0, 20);
+      parse_key_script("{" + c.name + "}");
+      ADD_FAILURE() << "taken: " << c.shown;
     } catch (const KeyScriptError& e) {
       const std::string message = e.what();
       EXPECT_LT(message.size(), 120U) << message;
-      EXPECT_NE(message.find(name.substr(0, 39) + "…"), std::string::npos) << message;
+      EXPECT_NE(message.find("{" + c.shown + "…}"), std::string::npos) << message;
     }
   }
 }

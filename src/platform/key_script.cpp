@@ -42,14 +42,12 @@ constexpr NamedKey kNamedKeys[] = {
     {"F11", Key::special(ExtendedKey::F11)},
 };
 
-// A key's name as a message shows it: its first few dozen characters (a script may hold
-// megabytes in one pair of braces).
+// A key's name (code page 437, as the script is read) as a message shows it, in UTF-8: its first
+// few dozen characters (a script may hold megabytes in one pair of braces).
 std::string shown(std::string_view name) {
   constexpr std::size_t kShownCharacters = 40;
-  if (name.size() <= kShownCharacters) return std::string(name);
-  std::size_t cut = kShownCharacters;
-  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // UTF-8
-  return std::string(name.substr(0, cut)) + "…";
+  if (name.size() <= kShownCharacters) return to_printer_utf8(name);
+  return to_printer_utf8(name.substr(0, kShownCharacters)) + "…";
 }
 
 ScriptStep named_step(std::string_view name) {
