@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-
-#include <csignal>
 #include <unistd.h>
 
+#include <csignal>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -213,9 +212,9 @@ TEST(Recording, AFullDiskStopsTheRecordingAfterItsLastWholeKey) {
     small.rlim_cur = 20;
     setrlimit(RLIMIT_FSIZE, &small);
     recording.waited(std::nullopt, Key::character('1'));
-    recording.waited(std::nullopt, Key::character(kEnter));          // "1{Enter}\n": 9 bytes
-    recording.waited(std::nullopt, Key::special(ExtendedKey::Left));  // 6 more: 15
-    recording.waited(std::nullopt, Key::special(ExtendedKey::Right)); // would cut at 20
+    recording.waited(std::nullopt, Key::character(kEnter));            // "1{Enter}\n": 9 bytes
+    recording.waited(std::nullopt, Key::special(ExtendedKey::Left));   // 6 more: 15
+    recording.waited(std::nullopt, Key::special(ExtendedKey::Right));  // would cut at 20
     recording.waited(std::nullopt, Key::character('2'));
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_TRUE(file.stopped());

@@ -80,8 +80,8 @@ ScriptStep named_step(std::string_view name) {
       step.clock_s = seconds;
       return step;
     }
-    throw KeyScriptError("{clock S} needs seconds since midnight, 0 to 86399, not {" +
-                         shown(name) + "}");
+    throw KeyScriptError("{clock S} needs seconds since midnight, 0 to 86399, not {" + shown(name) +
+                         "}");
   }
   throw KeyScriptError("unknown key {" + shown(name) + "} in the key script");
 }
