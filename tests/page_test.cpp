@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/console_fonts.h"
 #include "shell/cp437.h"
 #include "support/screen_reader.h"
@@ -168,6 +171,12 @@ TEST_F(PageTest, AClearAfterAnyDrawingIntoTheAreaClearsIt) {
       {"arc", [](Page& p) { p.arc(50, 25, 20, 4, 0.0, 3.0); }},
       {"flood fill", [](Page& p) { p.fill(50, 25, 4, 9); }},
       {"text cell", [](Page& p) { p.paint_cell(5, 14, 219, 4); }},  // rows 56 to 69, x 104 up
+      {"pattern rows",
+       [](Page& p) {
+         static constexpr std::uint8_t kColours[] = {4, 4, 4};
+         const Page::ColourRow rows[] = {kColours};
+         p.paint_rows(-2, 40, 60, rows);  // the last rows of the region, at its left edge
+       }},
       {"scroll",
        [](Page& p) {
          p.remove_region();
@@ -195,6 +204,33 @@ TEST_F(PageTest, AClearAfterAnyDrawingIntoTheAreaClearsIt) {
       }
     }
   }
+}
+
+// Rows of a pattern in turn, counted from the first row asked for even where the region clips
+// it; each row as long as its colours, clipped on both sides; colours above 15 drawn as 15.
+TEST_F(PageTest, PatternRowsTakeTheirRowsInTurnClippedToTheRegion) {
+  std::vector<std::uint8_t> wide(40, 3);
+  wide[0] = 200;
+  const std::vector<std::uint8_t> narrow = {5, 6, 7};
+  const Page::ColourRow pattern[] = {wide, narrow, narrow};
+  page.fill_box(0, 0, 639, 349, 9);
+  ASSERT_TRUE(page.set_region({100, 50, 119, 69}));
+  page.paint_rows(-1, -2, 30, pattern);
+  page.remove_region();
+  for (int y = 48; y <= 71; ++y) {
+    for (int x = 98; x <= 121; ++x) {
+      const bool inside = x >= 100 && x <= 119 && y >= 50 && y <= 69;
+      const int turn = (y - 48) % 3;  // the pattern starts two rows above the region
+      int want = 9;
+      if (inside && turn == 0) want = 3;
+      if (inside && turn != 0 && x <= 101) want = narrow[static_cast<std::size_t>(x - 99)];
+      EXPECT_EQ(page.pixel(x, y), want) << x << ", " << y;
+    }
+  }
+  page.paint_rows(0, 0, 0, pattern);  // whole-page coordinates again: the first colour clamped
+  EXPECT_EQ(page.pixel(0, 0), 15);
+  EXPECT_EQ(page.pixel(39, 0), 3);
+  EXPECT_EQ(page.pixel(40, 0), 9);
 }
 
 TEST_F(PageTest, RegionsThatAreEmptyOrLeaveThePageAreRefused) {

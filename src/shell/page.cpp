@@ -32,6 +32,27 @@ constexpr std::array<std::uint64_t, 256> glyph_row_masks() {
 }
 constexpr std::array<std::uint64_t, 256> kGlyphRowMasks = glyph_row_masks();
 
+// Copies sixteen colours, each at most 15, through a chunk that nothing else points into, so that
+// the compiler clamps them in one vector instruction.
+void clamped_copy_16(std::uint8_t* to, const std::uint8_t* from) {
+  constexpr std::uint8_t kTop = 15;
+  std::array<std::uint8_t, 16> chunk{};
+  std::memcpy(chunk.data(), from, chunk.size());
+  for (auto& c : chunk) c = std::min(c, kTop);
+  std::memcpy(to, chunk.data(), chunk.size());
+}
+
+// Copies colours, each at most 15, to pixels that they do not overlap.
+void clamped_copy(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
+  if (count < 16) {
+    for (std::size_t k = 0; k < count; ++k) to[k] = std::min(from[k], std::uint8_t{15});
+    return;
+  }
+  for (std::size_t k = 0; k + 16 <= count; k += 16) clamped_copy_16(to + k, from + k);
+  // The last sixteen, overlapping the ones before: the same colours again.
+  clamped_copy_16(to + count - 16, from + count - 16);
+}
+
 double normal_angle(double angle) {
   constexpr double kTurn = 2.0 * std::numbers::pi;
   angle = std::fmod(angle, kTurn);
@@ -172,11 +193,52 @@ void Page::fill_box(int x1, int y1, int x2, int y2, int colour) {
     touch(left, top, right, bottom);
     const auto width = static_cast<std::size_t>(right - left + 1);
     std::uint8_t* at = pixels_.data() + top * geometry_.width_px + left;
-    for (long y = top; y <= bottom; ++y, at += geometry_.width_px) {
-      std::memset(at, colour, width);
+    if (width == 1) {  // a column of pixels, as the sides of every box: one store a row
+      for (long y = top; y <= bottom; ++y, at += geometry_.width_px) {
+        *at = static_cast<std::uint8_t>(colour);
+      }
+    } else {
+      for (long y = top; y <= bottom; ++y, at += geometry_.width_px) {
+        std::memset(at, colour, width);
+      }
     }
   }
   ++revision_;
+}
+
+void Page::paint_rows(int x, int y1, int y2, std::span<const ColourRow> pattern) {
+  if (y1 > y2) std::swap(y1, y2);
+  const int ox = region_ ? region_->x1 : 0;
+  const int oy = region_ ? region_->y1 : 0;
+  const PixelBox clip = clip_box();
+  const long first_x = static_cast<long>(x) + ox;
+  const long first_y = static_cast<long>(y1) + oy;
+  const long left = std::max<long>(first_x, clip.x1);
+  const long top = std::max<long>(first_y, clip.y1);
+  const long bottom = std::min<long>(static_cast<long>(y2) + oy, clip.y2);
+  std::size_t longest = 0;
+  for (const ColourRow& colours : pattern) longest = std::max(longest, colours.size());
+  const auto last_x = [&](std::size_t count) {
+    return std::min<long>(first_x + static_cast<long>(count) - 1, clip.x2);
+  };
+  ++revision_;
+  if (top > bottom || left > last_x(longest)) return;  // nothing within the region
+  touch(left, top, last_x(longest), bottom);
+  const auto period = static_cast<long>(pattern.size());
+  const long width_px = geometry_.width_px;
+  auto turn = static_cast<std::size_t>((top - first_y) % period);
+  for (long y = top; y <= bottom; ++y, turn = turn + 1 == pattern.size() ? 0 : turn + 1) {
+    const ColourRow colours = pattern[turn];
+    const long right = last_x(colours.size());
+    if (left > right) continue;
+    const auto width = static_cast<std::size_t>(right - left + 1);
+    std::uint8_t* row = pixels_.data() + y * width_px + left;
+    if (y - top < period) {
+      clamped_copy(row, colours.data() + (left - first_x), width);
+    } else {
+      std::memcpy(row, row - period * width_px, width);  // the same row of the pattern, painted
+    }
+  }
 }
 
 void Page::ellipse_points(int cx, int cy, int rx, int ry, int colour,

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "shell/font.h"
@@ -69,6 +70,11 @@ class Page {
   void line(int x1, int y1, int x2, int y2, int colour);
   void box(int x1, int y1, int x2, int y2, int colour);
   void fill_box(int x1, int y1, int x2, int y2, int colour);
+  // Paints pixel rows y1 to y2 from x on with the rows of `pattern` in turn, again and again:
+  // row y1 + k takes pattern[k % size], pixel x + m of it in that row's colour m (a colour above
+  // 15 is drawn as 15), clipped to the region. Every pixel it paints is written once.
+  using ColourRow = std::span<const std::uint8_t>;
+  void paint_rows(int x, int y1, int y2, std::span<const ColourRow> pattern);
   // Oval about (cx, cy): horizontal radius r and vertical radius aspect * r for an aspect up to
   // 1, or vertical radius r and horizontal radius r / aspect above 1.
   static constexpr double kDefaultAspect = 187.0 / 256.0;
