@@ -233,6 +233,74 @@ TEST_F(PageTest, PatternRowsTakeTheirRowsInTurnClippedToTheRegion) {
   EXPECT_EQ(page.pixel(40, 0), 9);
 }
 
+// A text cell painted again with what it shows is left alone; every primitive that reaches into
+// it, from inside or outside a region, makes the next painting paint it.
+TEST_F(PageTest, ACellPaintedAgainAsItShowsIsLeftUntilDrawingReachesIt) {
+  const auto cell_pixels = [this]() {  // cell (5, 14): x 104 to 111, y 56 to 69
+    std::vector<int> pixels;
+    for (int y = 56; y <= 69; ++y) {
+      for (int x = 104; x <= 111; ++x) pixels.push_back(page.pixel(x, y));
+    }
+    return pixels;
+  };
+  page.paint_cell(5, 14, 'A', 4);
+  const std::vector<int> glyph = cell_pixels();
+  const std::uint64_t painted = page.revision();
+  page.paint_cell(5, 14, 'A', 4);
+  page.paint_cell(5, 15, 'B', 4);  // a neighbour
+  page.paint_cell(5, 15, 'B', 4);
+  page.paint_cell(5, 14, 'A', 4);
+  EXPECT_EQ(page.revision(), painted + 1);  // only the neighbour was painted
+  page.paint_cell(5, 14, 'A', 5);
+  page.paint_cell(5, 14, 'C', 5);
+  EXPECT_EQ(page.revision(), painted + 3);  // another colour, another glyph: painted
+
+  const struct {
+    const char* name;
+    void (*draw)(Page&);
+  } cases[] = {
+      {"point", [](Page& p) { p.point(111, 69, 9); }},
+      {"straight line", [](Page& p) { p.line(111, 0, 111, 349, 9); }},
+      {"slanted line", [](Page& p) { p.line(100, 50, 120, 60, 9); }},
+      {"box", [](Page& p) { p.box(0, 69, 104, 80, 9); }},
+      {"filled box", [](Page& p) { p.fill_box(110, 60, 300, 61, 9); }},
+      {"circle", [](Page& p) { p.circle(120, 60, 10, 9); }},
+      {"arc", [](Page& p) { p.arc(120, 60, 10, 9, 2.0, 4.0); }},
+      {"flood fill", [](Page& p) { p.fill(105, 57, 9, 4); }},
+      {"pattern rows",
+       [](Page& p) {
+         static constexpr std::uint8_t kColours[] = {9};
+         const Page::ColourRow rows[] = {kColours};
+         p.paint_rows(104, 56, 56, rows);
+       }},
+      {"in a region",
+       [](Page& p) {
+         ASSERT_TRUE(p.set_region({100, 50, 199, 99}));
+         p.point(4, 6, 9);  // whole-page (104, 56)
+       }},
+      {"a cleared region",
+       [](Page& p) {
+         ASSERT_TRUE(p.set_region({108, 65, 199, 99}));
+         p.clear();
+       }},
+      {"the whole page cleared", [](Page& p) { p.clear_whole_page(); }},
+      {"scroll", [](Page& p) { p.scroll_up_one_row(); }},
+      {"another mode and back",
+       [](Page& p) {
+         p.set_mode(PageMode::Small);
+         p.set_mode(PageMode::Large);
+       }},
+  };
+  for (const auto& c : cases) {
+    page.paint_cell(5, 14, 'A', 4);
+    c.draw(page);
+    page.remove_region();
+    if (cell_pixels() == glyph) ADD_FAILURE() << c.name << " does not reach the cell";
+    page.paint_cell(5, 14, 'A', 4);
+    EXPECT_EQ(cell_pixels(), glyph) << c.name;
+  }
+}
+
 TEST_F(PageTest, RegionsThatAreEmptyOrLeaveThePageAreRefused) {
   EXPECT_FALSE(page.set_region({10, 10, 10, 50}));
   EXPECT_FALSE(page.set_region({10, 10, 50, 10}));

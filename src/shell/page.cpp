@@ -82,6 +82,7 @@ bool Page::set_mode(PageMode mode) {
   geometry_ = geometry_of(mode);
   pixels_.assign(static_cast<std::size_t>(geometry_.width_px) * geometry_.height_px, 0);
   known_clear_ = PixelBox{0, 0, geometry_.width_px - 1, geometry_.height_px - 1};
+  forget_all_cells();
   palette_ = kDefaultPalette;
   region_.reset();
   ++revision_;
@@ -374,6 +375,7 @@ void Page::clear() {
       return;
     }
     known_clear_ = box;
+    forget_cells(box.x1, box.y1, box.x2, box.y2);
     const auto width =
         static_cast<std::size_t>(region_->x2) - static_cast<std::size_t>(region_->x1) + 1;
     std::uint8_t* at = pixels_.data() +
@@ -390,12 +392,21 @@ void Page::clear() {
 void Page::clear_whole_page() {
   std::fill(pixels_.begin(), pixels_.end(), 0);
   known_clear_ = PixelBox{0, 0, geometry_.width_px - 1, geometry_.height_px - 1};
+  forget_all_cells();
   ++revision_;
 }
 
 void Page::paint_cell(int row, int column, unsigned char code, int colour) {
   if (row < 1 || row > geometry_.rows || column < 1 || column > geometry_.columns) return;
   colour = drawable(colour);
+  const std::size_t cell =
+      static_cast<std::size_t>(row - 1) * kMaxColumns + static_cast<std::size_t>(column - 1);
+  const std::uint64_t bit = 1ULL << ((column - 1) % 64);
+  std::uint64_t& painted =
+      painted_rows_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>((column - 1) / 64)];
+  if ((painted & bit) != 0 && painted_[cell].code == code && painted_[cell].colour == colour) {
+    return;  // the cell shows it already
+  }
   const Font& glyphs = font();
   const int x0 = (column - 1) * geometry_.cell_width_px;
   const int y0 = (row - 1) * geometry_.cell_height_px;
@@ -411,11 +422,38 @@ void Page::paint_cell(int row, int column, unsigned char code, int colour) {
     const std::uint64_t pixels = kGlyphRowMasks[bits] & ink;
     std::memcpy(at, &pixels, sizeof pixels);
   }
+  painted |= bit;
+  painted_[cell] = {code, static_cast<std::uint8_t>(colour)};
   ++revision_;
+}
+
+void Page::forget_cells(long x1, long y1, long x2, long y2) {
+  const long right = std::min<long>(x2, geometry_.width_px - 1);
+  const long bottom = std::min<long>(y2, geometry_.height_px - 1);
+  if (x1 > right || y1 > bottom || right < 0 || bottom < 0) return;
+  const auto first_column = static_cast<int>(std::max<long>(x1, 0) / geometry_.cell_width_px);
+  const auto last_column = static_cast<int>(right / geometry_.cell_width_px);
+  const auto first_row = static_cast<int>(std::max<long>(y1, 0) / geometry_.cell_height_px);
+  const auto last_row = static_cast<int>(bottom / geometry_.cell_height_px);
+  // The bits of columns first to last in each word of a row.
+  std::array<std::uint64_t, 2> columns{};
+  for (std::size_t w = 0; w < columns.size(); ++w) {
+    const int low = std::max(first_column - static_cast<int>(64 * w), 0);
+    const int high = std::min(last_column - static_cast<int>(64 * w), 63);
+    if (low > high) continue;
+    const std::uint64_t up_to_high = high == 63 ? ~0ULL : (1ULL << (high + 1)) - 1;
+    columns[w] = up_to_high & ~((1ULL << low) - 1);
+  }
+  for (int r = first_row; r <= last_row; ++r) {
+    for (std::size_t w = 0; w < columns.size(); ++w) {
+      painted_rows_[static_cast<std::size_t>(r)][w] &= ~columns[w];
+    }
+  }
 }
 
 void Page::scroll_up_one_row() {
   known_clear_.reset();
+  forget_all_cells();
   const auto row_bytes = static_cast<std::size_t>(geometry_.width_px) * geometry_.cell_height_px;
   std::move(pixels_.begin() + static_cast<long>(row_bytes), pixels_.end(), pixels_.begin());
   std::fill(pixels_.end() - static_cast<long>(row_bytes), pixels_.end(), 0);
