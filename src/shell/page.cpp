@@ -412,7 +412,8 @@ void Page::paint_cell(int row, int column, unsigned char code, int colour) {
   const int y0 = (row - 1) * geometry_.cell_height_px;
   const int glyph_rows = std::min(glyphs.height_px(), geometry_.cell_height_px);
   const int width = geometry_.width_px;
-  touch(x0, y0, x0 + geometry_.cell_width_px - 1, y0 + geometry_.cell_height_px - 1);
+  // The cell's own mark is set below: only what is known clear may have to be forgotten.
+  forget_clear(x0, y0, x0 + geometry_.cell_width_px - 1, y0 + geometry_.cell_height_px - 1);
   static_assert(sizeof(std::uint64_t) == 8, "a cell row is eight pixels");
   // Each row of the glyph as eight bytes at once: its bits spread to bytes, ink where they are set.
   const std::uint64_t ink = 0x0101010101010101ULL * static_cast<std::uint64_t>(colour);

@@ -152,12 +152,15 @@ class Page {
   std::array<PaintedCell, std::size_t{kMaxRows} * kMaxColumns> painted_{};
   void forget_cells(long x1, long y1, long x2, long y2);
   void forget_all_cells() { painted_rows_ = {}; }
-  // Any drawing that may reach the whole-page pixels from (x1, y1) to (x2, y2) tells it here.
-  void touch(long x1, long y1, long x2, long y2) {
+  void forget_clear(long x1, long y1, long x2, long y2) {
     if (known_clear_ && x2 >= known_clear_->x1 && x1 <= known_clear_->x2 &&
         y2 >= known_clear_->y1 && y1 <= known_clear_->y2) {
       known_clear_.reset();
     }
+  }
+  // Any drawing that may reach the whole-page pixels from (x1, y1) to (x2, y2) tells it here.
+  void touch(long x1, long y1, long x2, long y2) {
+    forget_clear(x1, y1, x2, y2);
     forget_cells(x1, y1, x2, y2);
   }
 };
