@@ -36,5 +36,6 @@ int main(int argc, char** argv) {
         const std::string script = options.keys_file ? kovir::read_key_file(*options.keys_file)
                                                      : options.keys.value_or("");
         kovir::replay(script, options);
+        return 0;
       });
 }

@@ -21,6 +21,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: kovir [--printer DEST] [--paper a4|letter] [--keys-file FILE] [--record FILE]\n"
     "             [--report FILE] [--renderer auto|accelerated|software]\n"
+    "             [--help] [--version]\n"
     "Builds plant layouts from a relations chart, in a window.\n\n"
     "  --printer DEST    where printouts go: cups (the default printer, the default),\n"
     "                    cups:QUEUE, file:PATH (appended as text), pdf:PATH (one PDF a\n"
@@ -83,5 +84,6 @@ int main(int argc, char** argv) {
     const auto printer = kovir::make_printer(o.printer, backend, o.paper);
     kovir::Printer& used = report ? report->watching_printer(*printer) : *printer;
     kovir::Session(backend, used, report ? &*report : nullptr).run();
+    return 0;
   });
 }

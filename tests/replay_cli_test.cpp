@@ -131,14 +131,53 @@ std::string many_tones() {
   return keys;
 }
 
-TEST(ReplayCli, WrongOptionsExitTwoWithTheUsage) {
+// A wrong option is told as a GNU program tells it: one line with the error, one with where the
+// help is; status 2.
+TEST(ReplayCli, WrongOptionsExitTwoWithTheErrorAndWhereTheHelpIs) {
   ReplayFolder folder;
   std::ofstream(folder.path("keys.txt")) << "x";
+  const struct {
+    std::string args;
+    std::string error;
+  } cases[] = {
+      {"--bogus", "unrecognized option '--bogus'"},
+      {"--help=x", "option '--help' doesn't allow an argument"},
+      {"--version=1", "option '--version' doesn't allow an argument"},
+      {"-x", "invalid option -- 'x'"},
+      {"--printer", "option '--printer' requires an argument"},
+      {"--printer lpt1", "unknown printer 'lpt1'"},
+      {"--printer file:", "unknown printer 'file:'"},
+      {"--printer cups:", "unknown printer 'cups:'"},
+      {"--printer ''", "unknown printer ''"},
+      {"--paper a5", "--paper needs a4 or letter, not 'a5'"},
+      {"--clock -5", "--clock needs seconds"},
+      {"--clock 1,5", "--clock needs seconds"},
+      {"--keys x --keys-file '" + folder.path("keys.txt") + "'", "cannot be given together"},
+      {"keys.txt", "extra operand 'keys.txt'"},
+      {"--keys x -- --help", "extra operand '--help'"},
+      {"--record r.keys", "unrecognized option '--record'"},  // the window's
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(folder.run(c.args), 2) << c.args;
+    const std::string first_line = folder.errors.substr(0, folder.errors.find('\n') + 1);
+    EXPECT_EQ(first_line.rfind("kovir-replay: ", 0), 0U) << c.args << ": " << folder.errors;
+    EXPECT_NE(first_line.find(c.error), std::string::npos) << c.args << ": " << folder.errors;
+    EXPECT_EQ(folder.errors.substr(first_line.size()),
+              "Try 'kovir-replay --help' for more information.\n")
+        << c.args;
+  }
+  EXPECT_EQ(folder.files(), std::vector<std::string>{"keys.txt"});
+}
+
+TEST(ReplayCli, OptionsAreReadAsEveryGnuProgramReadsThem) {
+  ReplayFolder folder;
+  const std::string keys = "--keys '" + std::string(testing::kPastHelp) + "' ";
   for (const std::string& args : std::vector<std::string>{
-           "--bogus", "--printer lpt1", "--printer file:", "--printer cups:", "--printer ''",
-           "--clock -5", "--clock 1,5", "--keys x --keys-file '" + folder.path("keys.txt") + "'"}) {
-    EXPECT_EQ(folder.run(args), 2) << args;
-    EXPECT_NE(folder.errors.find("Usage: kovir-replay"), std::string::npos) << args;
+           keys + "--paper A4", keys + "--paper LETTER", keys + "--paper=Letter", keys + "--pap a4",
+           keys + "--printer=none", keys + "--print none", "--keys-f=/dev/null",
+           keys + "--clock=5 --", "-h", "--help --bogus"}) {
+    EXPECT_EQ(folder.run(args + " >/dev/null"), 0) << args << ": " << folder.errors;
+    EXPECT_EQ(folder.errors, "") << args;
   }
 }
 
