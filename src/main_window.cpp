@@ -1,4 +1,5 @@
 // kovir: the plant-layout generator in its window.
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -31,15 +32,17 @@ constexpr const char* kUsage =
     "                    reads it), then the keyboard is yours\n"
     "  --record FILE     keeps every key pressed in a new FILE as a key script that\n"
     "                    kovir-replay --keys-file plays back to the same run\n"
-    "  --report FILE     writes the problem, every layout built and the best one to a new\n"
-    "                    FILE as JSON Lines\n"
+    "  --report FILE     writes the options, the problem, every layout built and the\n"
+    "                    best one to a new FILE as JSON Lines\n"
     "  --renderer KIND   how the window is drawn: auto (the default; the graphics card\n"
     "                    where there is one), accelerated, or software (no OpenGL);\n"
     "                    also taken from KOVIR_RENDERER\n"
     "  --help            show this help and end\n"
     "  --version         show the version and end\n\n"
     "In the window: Alt+Enter switches full screen, F12 saves the page as kovir-N.png,\n"
-    "Ctrl+C puts the page's text on the clipboard; closing the window ends at once.\n";
+    "Ctrl+C puts the page's text on the clipboard; closing the window ends at once.\n\n"
+    "Exit status: 0 when the program ended; 1 when it could not run or a file was not\n"
+    "written whole (the report); 2 for a wrong option.\n";
 
 constexpr int kIconSizePx = 64;
 
@@ -60,7 +63,13 @@ kovir::RendererChoice renderer_choice(const kovir::Options& o) {
 int main(int argc, char** argv) {
   return kovir::front_door_main(argc, argv, "kovir", false, kUsage, [](const kovir::Options& o) {
     std::optional<kovir::RunReport> report;
-    if (o.report) report.emplace(*o.report);
+    if (o.report) {
+      report.emplace(*o.report, kovir::report_facts(o));
+      // Told at once, while the window goes on: the run is not stopped for its report.
+      report->on_failure([&o](const std::string& why) {
+        std::fprintf(stderr, "%s: %s\n", o.program.c_str(), why.c_str());
+      });
+    }
     std::unique_ptr<kovir::KeyScriptFile> record_file;
     std::unique_ptr<kovir::KeyRecording> recording;
     if (o.record) {
@@ -84,6 +93,6 @@ int main(int argc, char** argv) {
     const auto printer = kovir::make_printer(o.printer, backend, o.paper);
     kovir::Printer& used = report ? report->watching_printer(*printer) : *printer;
     kovir::Session(backend, used, report ? &*report : nullptr).run();
-    return 0;
+    return report && report->failure() ? 1 : 0;
   });
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -211,6 +212,8 @@ TEST(ReplayCli, FailuresExitOneWithAMessageAndLeaveNoFile) {
        "stopped after 172800 seconds"},
       {"--screenshot /dev/full", "cannot write /dev/full: No space left on device"},
       {"--keys '" + many_tones() + "' --tones /dev/full", "cannot write /dev/full"},
+      {keys + " --report '" + folder.path("printing.txt") + "'", "exists already"},
+      {keys + " --report '" + folder.path("missing/r.jsonl") + "'", "cannot create"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(folder.run(c.args), 1) << c.args;
@@ -291,6 +294,76 @@ TEST(ReplayCli, AWholeRunWritesTheSameFilesUnderEveryLocale) {
   }
   EXPECT_NE(first[".txt"].find("TOTAL  CLOSENESS  RATING = "), std::string::npos);
   EXPECT_NE(first[".tones"].find("0.5\n"), std::string::npos);  // a fraction in the file
+}
+
+// A whole run of three layouts an iteration, whose report has a run, a problem, nine layout
+// lines and an end line.
+std::string reported_run() {
+  std::string keys = std::string(testing::kPastHelp) +
+                     "100{Enter}60{Enter}3{Enter}{Enter}{Enter}3{Enter}{Enter}{Enter}500{Enter}"
+                     "100{Enter}200{Enter}{Space}a{Enter}E{Enter}u{Enter}{Space}"
+                     "{wait 5}{Backspace}{Space}{Enter}{Enter}";
+  for (int i = 0; i < 8; ++i) keys += "{wait 5}{Enter}";
+  return keys + "{wait 3.5}{Space}";
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A report on a disk that fills up (here: a file size limit, which fails a write as a full disk
+// does) keeps its whole lines and no part of the next one; the run goes on to its end, and ends
+// with status 1 and the reason, in the replay's own name.
+TEST(ReplayCli, AReportThatCannotBeWrittenWholeKeepsItsWholeLinesAndTheRunEndsWithOne) {
+  ReplayFolder folder;
+  std::ofstream(folder.path("run.keys")) << reported_run();
+  const std::string run = "--keys-file '" + folder.path("run.keys") + "' --report ";
+  ASSERT_EQ(folder.run(run + "'" + folder.path("whole.jsonl") + "'"), 0) << folder.errors;
+  const std::vector<std::string> whole =
+      lines_of(ReplayFolder::read_file(folder.path("whole.jsonl")));
+  ASSERT_EQ(whole.size(), 1U + 1U + 9U + 1U);
+  const std::size_t whole_size = fs::file_size(folder.path("whole.jsonl"));
+  // The limit in 512-byte blocks, as the shell's ulimit -f counts them.
+  for (std::size_t blocks = 1; blocks * 512 < whole_size; ++blocks) {
+    const std::string report = folder.path("cut-" + std::to_string(blocks) + ".jsonl");
+    EXPECT_EQ(folder.run(run + "'" + report + "'",
+                         "trap '' XFSZ; ulimit -f " + std::to_string(blocks) + ";"),
+              1)
+        << blocks;
+    EXPECT_EQ(folder.errors, "kovir-replay: the report " + report +
+                                 " could not be written: File too large; it ends at its last "
+                                 "whole line\n")
+        << blocks;
+    const std::string text = ReplayFolder::read_file(report);
+    EXPECT_LE(text.size(), blocks * 512);
+    ASSERT_FALSE(text.empty()) << blocks;
+    EXPECT_EQ(text.back(), '\n') << blocks;
+    const std::vector<std::string> lines = lines_of(text);
+    EXPECT_LT(lines.size(), whole.size());
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      const auto line = nlohmann::json::parse(lines[k]);  // throws for a cut line
+      // The run line names its own report file; the others are those of the whole report.
+      if (k == 0) {
+        EXPECT_EQ(line["type"], "run");
+      } else {
+        EXPECT_EQ(lines[k], whole[k]) << blocks << " line " << k + 1;
+      }
+    }
+  }
+  // Not even the run line goes in (a printer file name of 200 letters makes it longer than the
+  // limit): nothing is left, and nothing was run.
+  const std::string printout = folder.path(std::string(200, 'p') + ".txt");
+  EXPECT_EQ(
+      folder.run(run + "'" + folder.path("none.jsonl") + "' --printer 'file:" + printout + "'",
+                 "trap '' XFSZ; ulimit -f 1;"),
+      1);
+  EXPECT_EQ(folder.errors, "kovir-replay: cannot write the report " + folder.path("none.jsonl") +
+                               ": File too large\n");
+  EXPECT_FALSE(fs::exists(folder.path("none.jsonl")));
+  EXPECT_FALSE(fs::exists(printout));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/run_report.h"
+
 #ifndef KOVIR_VERSION
 #define KOVIR_VERSION "0.0.0"
 #endif
@@ -210,6 +212,10 @@ Options parse_options(const std::vector<std::string>& args, bool replay) {
     throw OptionsError("--keys and --keys-file cannot be given together");
   }
   return o;
+}
+
+RunFacts report_facts(const Options& options) {
+  return RunFacts{options.program, KOVIR_VERSION, options.printer, options.given};
 }
 
 std::string version_text(const char* program) {

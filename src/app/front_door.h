@@ -40,6 +40,10 @@ Options parse_options(const std::vector<std::string>& args, bool replay);
 
 std::string version_text(const char* program);
 
+// What a run report's run line says of the program and its options.
+struct RunFacts;
+RunFacts report_facts(const Options& options);
+
 // The whole of a front door's main: parses the options, answers --help and --version, and runs
 // `body` with the options; its result is the exit status. Reports a wrong option (status 2: the
 // error and where to find the help, each on one line) or a failure (status 1) on stderr.

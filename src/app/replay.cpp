@@ -80,7 +80,7 @@ void replay(const std::string& script, const Options& options) {
   HeadlessBackend backend(std::move(steps), options.clock_s.value_or(0.0));
   const auto printer = make_printer(options.printer, backend, options.paper);
   std::optional<RunReport> report;
-  if (options.report) report.emplace(*options.report);
+  if (options.report) report.emplace(*options.report, report_facts(options));
   Session session(backend, report ? report->watching_printer(*printer) : *printer,
                   report ? &*report : nullptr);
   session.run();
@@ -92,6 +92,7 @@ void replay(const std::string& script, const Options& options) {
   }
   if (options.screenshot) write_png(*options.screenshot, page_image(session.machine().page()));
   if (options.tones) write_file_whole(*options.tones, tones_text(backend.tones()));
+  if (report && report->failure()) throw std::runtime_error(*report->failure());
 }
 
 }  // namespace kovir

@@ -72,7 +72,11 @@ grep -q 'c' <(sed 's/{[A-Za-z]*}//g; s/{clock [0-9.e+-]*}//g; s/{wait [0-9.]*}//
 "$KOVIR_REPLAY" --keys-file "$WORK/run.keys" --screenshot "$WORK/replay/page.png" \
   --report "$WORK/replay/run.jsonl" --printer "pdf:$WORK/replay/printout.pdf"
 cmp "$last_page" "$WORK/replay/page.png" || fail "the replay's page is not the window's last page"
-cmp "$WORK/window/run.jsonl" "$WORK/replay/run.jsonl" || fail "the replay's report differs"
+# The reports are the same but for their run lines, which name their own program.
+cmp <(tail -n +2 "$WORK/window/run.jsonl") <(tail -n +2 "$WORK/replay/run.jsonl") ||
+  fail "the replay's report differs"
+head -n1 "$WORK/window/run.jsonl" | grep -q '^{"type":"run","program":"kovir",' ||
+  fail "the window's report does not begin with its run line"
 cmp <(sed '/CreationDate/d' "$WORK/window/printout.pdf") \
   <(sed '/CreationDate/d' "$WORK/replay/printout.pdf") || fail "the replay's PDF differs"
 "$KOVIR_REPLAY" --keys-file "$WORK/run.keys" --printer "file:$WORK/replay/printout.txt"
