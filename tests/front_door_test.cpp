@@ -59,6 +59,7 @@ TEST(FrontDoor, OptionsAreRefusedInGetoptLongsWordsAndNoOperandIsTaken) {
       {{"--paper", "A5"}, false, "--paper needs a4 or letter, not 'A5'"},
       // Each door's own options are unknown to the other.
       {{"--clock", "5"}, false, "unrecognized option '--clock'"},
+      {{"--screenshots", "d"}, false, "unrecognized option '--screenshots'"},
       {{"--tones", "t"}, false, "unrecognized option '--tones'"},
       {{"--record", "r"}, true, "unrecognized option '--record'"},
       {{"--renderer", "software"}, true, "unrecognized option '--renderer'"},
@@ -79,6 +80,7 @@ TEST(FrontDoor, OptionsMayBeShortenedTakeTheirValueEitherWayAndEndAtTwoDashes) {
   EXPECT_EQ(o.given, given);
   EXPECT_EQ(parse_options({"--paper", "LETTER"}, false).paper, "letter");
   EXPECT_EQ(parse_options({}, false).paper, "");  // the locale's
+  EXPECT_EQ(parse_options({"--screenshots", "d", "--screenshot=e.png"}, true).screenshots, "d");
   // The default printers, and a value that looks like an option is still a value.
   EXPECT_EQ(parse_options({}, false).printer, "cups");
   EXPECT_EQ(parse_options({}, true).printer, "none");

@@ -145,6 +145,7 @@ TEST(ReplayCli, WrongOptionsExitTwoWithTheErrorAndWhereTheHelpIs) {
       {"--help=x", "option '--help' doesn't allow an argument"},
       {"--version=1", "option '--version' doesn't allow an argument"},
       {"-x", "invalid option -- 'x'"},
+      {"--scr p.png", "option '--scr' is ambiguous; possibilities: '--screenshot' '--screenshots'"},
       {"--printer", "option '--printer' requires an argument"},
       {"--printer lpt1", "unknown printer 'lpt1'"},
       {"--printer file:", "unknown printer 'file:'"},
@@ -214,6 +215,8 @@ TEST(ReplayCli, FailuresExitOneWithAMessageAndLeaveNoFile) {
       {"--keys '" + many_tones() + "' --tones /dev/full", "cannot write /dev/full"},
       {keys + " --report '" + folder.path("printing.txt") + "'", "exists already"},
       {keys + " --report '" + folder.path("missing/r.jsonl") + "'", "cannot create"},
+      {keys + " --screenshots '" + folder.path("missing") + "'", "it is no folder"},
+      {keys + " --screenshots '" + folder.path("printing.txt") + "'", "it is no folder"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(folder.run(c.args), 1) << c.args;
@@ -296,6 +299,54 @@ TEST(ReplayCli, AWholeRunWritesTheSameFilesUnderEveryLocale) {
   EXPECT_NE(first[".tones"].find("0.5\n"), std::string::npos);  // a fraction in the file
 }
 
+// The key tokens of a script, one a key, so that a test can replay every beginning of it.
+std::vector<std::string> tokens_of(const std::string& script) {
+  std::vector<std::string> tokens;
+  for (std::size_t i = 0; i < script.size();) {
+    const std::size_t end = script[i] == '{' ? script.find('}', i) + 1 : i + 1;
+    tokens.push_back(script.substr(i, end - i));
+    i = end;
+  }
+  return tokens;
+}
+
+// --screenshots DIR: the page at every wait for a key, in order, the last one the page the run
+// ended on; --screenshot FILE stays the page at the very end, which a finished run has cleared.
+TEST(ReplayCli, ScreenshotsAreThePageAtEveryKeyWaitInOrder) {
+  ReplayFolder folder;
+  fs::create_directories(folder.dir / "pages");
+  // Each key here is read at a wait with no time limit: the title's pages, the help menu, the
+  // plant length (digit by digit) and the width, and Esc at the closing prompt ends the program.
+  const std::string script = std::string(testing::kPastHelp) +
+                             "12{Backspace}00{Enter}60{Enter}5{Enter}{Enter}{Enter}{Enter}{Enter}"
+                             "{Esc}";
+  const std::vector<std::string> keys = tokens_of(script);
+  ASSERT_EQ(folder.run("--keys '" + script + "' --screenshots '" + folder.path("pages") +
+                       "' --screenshot '" + folder.path("end.png") + "'"),
+            0)
+      << folder.errors;
+  // The page at the n-th wait is the page that the first n - 1 keys leave.
+  std::string typed;
+  for (std::size_t n = 1; n <= keys.size(); ++n) {
+    const fs::path page = folder.dir / "pages" / ("kovir-" + std::to_string(n) + ".png");
+    ASSERT_TRUE(fs::exists(page)) << page;
+    testing::ReplaySession same(typed);
+    EXPECT_TRUE(read_png(page.string()).rgb == page_image(same.page()).rgb) << page;
+    typed += keys[n - 1];
+  }
+  const std::size_t pages = static_cast<std::size_t>(
+      std::distance(fs::directory_iterator(folder.dir / "pages"), fs::directory_iterator()));
+  EXPECT_EQ(pages, keys.size());  // Esc ends the program: no wait after it
+  EXPECT_TRUE(read_png(folder.path("end.png")).rgb ==
+              page_image(testing::ReplaySession(script).page()).rgb);
+  // A folder that holds pages of an earlier run is refused before the run, and left as it was.
+  EXPECT_EQ(folder.run("--keys '" + script + "' --screenshots '" + folder.path("pages") + "'"), 1);
+  EXPECT_NE(folder.errors.find("holds kovir-"), std::string::npos) << folder.errors;
+  EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(folder.dir / "pages"),
+                                                   fs::directory_iterator())),
+            pages);
+}
+
 // A whole run of three layouts an iteration, whose report has a run, a problem, nine layout
 // lines and an end line.
 std::string reported_run() {
@@ -305,6 +356,26 @@ std::string reported_run() {
                      "{wait 5}{Backspace}{Space}{Enter}{Enter}";
   for (int i = 0; i < 8; ++i) keys += "{wait 5}{Enter}";
   return keys + "{wait 3.5}{Space}";
+}
+
+// A finished run: its last page at a key wait is the optimum layout with its rating, though the
+// program's last act (Esc there) cleared the page that --screenshot writes.
+TEST(ReplayCli, TheLastScreenshotOfAFinishedRunIsItsOptimumLayout) {
+  ReplayFolder folder;
+  fs::create_directories(folder.dir / "pages");
+  const std::string script = reported_run();
+  ASSERT_EQ(folder.run("--keys '" + script + "{Esc}' --screenshots '" + folder.path("pages") +
+                       "' --screenshot '" + folder.path("end.png") + "'"),
+            0)
+      << folder.errors;
+  const auto pages = static_cast<std::size_t>(
+      std::distance(fs::directory_iterator(folder.dir / "pages"), fs::directory_iterator()));
+  testing::ReplaySession optimum(script);
+  ASSERT_EQ(optimum.text(1, 25, 29), "O P T I M U M     L A Y O U T");
+  const RgbImage last =
+      read_png((folder.dir / "pages" / ("kovir-" + std::to_string(pages) + ".png")).string());
+  EXPECT_TRUE(last.rgb == page_image(optimum.page()).rgb);
+  EXPECT_FALSE(read_png(folder.path("end.png")).rgb == last.rgb);
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

@@ -31,6 +31,7 @@ enum class Code : int {
   Keys,
   Clock,
   Screenshot,
+  Screenshots,
   Tones,
 };
 
@@ -55,6 +56,7 @@ constexpr OptionSpec kOptionSpecs[] = {
     {"keys", true, Code::Keys, Door::Replay},
     {"clock", true, Code::Clock, Door::Replay},
     {"screenshot", true, Code::Screenshot, Door::Replay},
+    {"screenshots", true, Code::Screenshots, Door::Replay},
     {"tones", true, Code::Tones, Door::Replay},
 };
 
@@ -163,6 +165,9 @@ bool take(Options& o, int code, const std::string& value) {
       break;
     case Code::Screenshot:
       o.screenshot = value;
+      break;
+    case Code::Screenshots:
+      o.screenshots = value;
       break;
     case Code::Tones:
       o.tones = value;

@@ -18,6 +18,7 @@ struct Options {
   std::optional<std::string> keys_file;
   std::optional<double> clock_s;
   std::optional<std::string> screenshot;
+  std::optional<std::string> screenshots;  // the replay's folder for the page at every key wait
   std::optional<std::string> tones;
   std::string paper;                  // the PDF printer's: a4, letter, or empty for the locale's
   std::optional<std::string> report;  // the run report's file

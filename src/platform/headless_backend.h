@@ -7,7 +7,9 @@
 // with no read, sets the time of day as that key is pressed); time goes on from there.
 
 #include <deque>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/key_script.h"
@@ -51,6 +53,11 @@ class HeadlessBackend final : public Backend {
   double clock_s() override;
   void show_input_cursor(std::optional<InputCursor> cursor) override { cursor_ = cursor; }
 
+  // `hook` is called whenever the program begins to wait for a key with no time limit, before
+  // the script's next key is pressed (or the replay ends): the page then stands as the user sees
+  // it while the program waits. What it throws ends the replay.
+  void on_key_wait(std::function<void()> hook) { key_wait_ = std::move(hook); }
+
   const std::vector<ToneRecord>& tones() const { return tones_; }
   std::size_t keys_left() const;
   double elapsed_s() const { return elapsed_s_; }
@@ -81,6 +88,7 @@ class HeadlessBackend final : public Backend {
   Keyboard* keys_ = nullptr;
   std::vector<ToneRecord> tones_;
   std::optional<InputCursor> cursor_;
+  std::function<void()> key_wait_;
 };
 
 }  // namespace kovir
