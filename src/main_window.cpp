@@ -20,16 +20,19 @@
 
 namespace {
 constexpr const char* kUsage =
-    "Usage: kovir [--printer DEST] [--paper a4|letter] [--keys-file FILE] [--record FILE]\n"
-    "             [--report FILE] [--renderer auto|accelerated|software]\n"
-    "             [--help] [--version]\n"
+    "Usage: kovir [--printer DEST] [--paper a4|letter] [--keys-file FILE]\n"
+    "             [--keys-pace fast|real] [--record FILE] [--report FILE]\n"
+    "             [--renderer auto|accelerated|software] [--help] [--version]\n"
     "Builds plant layouts from a relations chart, in a window.\n\n"
     "  --printer DEST    where printouts go: cups (the default printer, the default),\n"
     "                    cups:QUEUE, file:PATH (appended as text), pdf:PATH (one PDF a\n"
     "                    printout: PATH, then PATH-2, PATH-3 ...) or none\n"
     "  --paper SIZE      the PDF printer's paper, a4 or letter (default: the locale's)\n"
-    "  --keys-file FILE  types the key script in FILE first (as fast as the program\n"
-    "                    reads it), then the keyboard is yours\n"
+    "  --keys-file FILE  types the key script in FILE first, then the keyboard is\n"
+    "                    yours\n"
+    "  --keys-pace PACE  fast (the default): the key file is typed as fast as the\n"
+    "                    program reads it, and its waits pass at once; real: its\n"
+    "                    waits and animations take their time\n"
     "  --record FILE     keeps every key pressed in a new FILE as a key script that\n"
     "                    kovir-replay --keys-file plays back to the same run\n"
     "  --report FILE     writes the options, the problem, every layout built and the\n"
@@ -88,7 +91,9 @@ int main(int argc, char** argv) {
     });
     // A saved script typed first, or a recording: the keys go through the recording backend.
     std::optional<kovir::RecordingBackend> keys;
-    if (o.record || o.keys_file) keys.emplace(window, typed, recording.get());
+    if (o.record || o.keys_file) {
+      keys.emplace(window, typed, recording.get(), o.keys_pace == kovir::KeysPace::Real);
+    }
     kovir::Backend& backend = keys ? static_cast<kovir::Backend&>(*keys) : window;
     const auto printer = kovir::make_printer(o.printer, backend, o.paper);
     kovir::Printer& used = report ? report->watching_printer(*printer) : *printer;

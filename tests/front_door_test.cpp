@@ -57,12 +57,18 @@ TEST(FrontDoor, OptionsAreRefusedInGetoptLongsWordsAndNoOperandIsTaken) {
       {{"x.keys"}, false, "extra operand 'x.keys'"},
       {{"--printer", "none", "--", "--help"}, true, "extra operand '--help'"},
       {{"--paper", "A5"}, false, "--paper needs a4 or letter, not 'A5'"},
+      {{"--keys-pace", "slow", "--keys-file", "k"}, false, "--keys-pace needs fast or real"},
+      {{"--keys-pace", "real"}, false, "--keys-pace needs --keys-file"},
       // Each door's own options are unknown to the other.
+      {{"--keys", "a"},
+       false,
+       "option '--keys' is ambiguous; possibilities: '--keys-file' '--keys-pace'"},
       {{"--clock", "5"}, false, "unrecognized option '--clock'"},
       {{"--screenshots", "d"}, false, "unrecognized option '--screenshots'"},
       {{"--tones", "t"}, false, "unrecognized option '--tones'"},
       {{"--record", "r"}, true, "unrecognized option '--record'"},
       {{"--renderer", "software"}, true, "unrecognized option '--renderer'"},
+      {{"--keys-pace", "real"}, true, "unrecognized option '--keys-pace'"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(refusal(c.args, c.replay).substr(0, std::string(c.refused).size()), c.refused)
@@ -90,6 +96,10 @@ TEST(FrontDoor, OptionsMayBeShortenedTakeTheirValueEitherWayAndEndAtTwoDashes) {
   EXPECT_TRUE(parse_options({"-h"}, true).help);
   EXPECT_TRUE(parse_options({"--vers"}, false).version);
   EXPECT_EQ(refusal({"--bogus", "--help"}, false), "unrecognized option '--bogus'");
+  // The pace of a typed key file.
+  EXPECT_EQ(parse_options({"--keys-file", "k"}, false).keys_pace, KeysPace::Fast);
+  EXPECT_EQ(parse_options({"--keys-file", "k", "--keys-pace=real"}, false).keys_pace,
+            KeysPace::Real);
 }
 
 }  // namespace

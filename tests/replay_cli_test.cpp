@@ -157,7 +157,8 @@ TEST(ReplayCli, WrongOptionsExitTwoWithTheErrorAndWhereTheHelpIs) {
       {"--keys x --keys-file '" + folder.path("keys.txt") + "'", "cannot be given together"},
       {"keys.txt", "extra operand 'keys.txt'"},
       {"--keys x -- --help", "extra operand '--help'"},
-      {"--record r.keys", "unrecognized option '--record'"},  // the window's
+      {"--record r.keys", "unrecognized option '--record'"},      // the window's
+      {"--keys-pace real", "unrecognized option '--keys-pace'"},  // the window's
   };
   for (const auto& c : cases) {
     EXPECT_EQ(folder.run(c.args), 2) << c.args;

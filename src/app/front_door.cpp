@@ -3,6 +3,7 @@
 #include <getopt.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,7 @@ enum class Code : int {
   KeysFile,
   Renderer,
   Record,
+  KeysPace,
   Keys,
   Clock,
   Screenshot,
@@ -53,6 +55,7 @@ constexpr OptionSpec kOptionSpecs[] = {
     {"keys-file", true, Code::KeysFile, Door::Both},
     {"renderer", true, Code::Renderer, Door::Window},
     {"record", true, Code::Record, Door::Window},
+    {"keys-pace", true, Code::KeysPace, Door::Window},
     {"keys", true, Code::Keys, Door::Replay},
     {"clock", true, Code::Clock, Door::Replay},
     {"screenshot", true, Code::Screenshot, Door::Replay},
@@ -145,6 +148,12 @@ bool take(Options& o, int code, const std::string& value) {
       }
       o.paper = ::strcasecmp(value.c_str(), "a4") == 0 ? "a4" : "letter";
       break;
+    case Code::KeysPace:
+      if (value != "fast" && value != "real") {
+        throw OptionsError("--keys-pace needs fast or real, not '" + value + "'");
+      }
+      o.keys_pace = value == "real" ? KeysPace::Real : KeysPace::Fast;
+      break;
     case Code::Clock:
       o.clock_s = clock_seconds(value);
       break;
@@ -216,6 +225,9 @@ Options parse_options(const std::vector<std::string>& args, bool replay) {
   if (o.keys && o.keys_file) {
     throw OptionsError("--keys and --keys-file cannot be given together");
   }
+  const bool paced = std::any_of(o.given.begin(), o.given.end(),
+                                 [](const auto& g) { return g.first == "keys-pace"; });
+  if (paced && !o.keys_file) throw OptionsError("--keys-pace needs --keys-file");
   return o;
 }
 

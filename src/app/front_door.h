@@ -10,12 +10,17 @@
 
 namespace kovir {
 
+// How the window types a key file: as fast as the program reads it (its waits pass at once), or
+// with its waits and animations taking their real time.
+enum class KeysPace { Fast, Real };
+
 struct Options {
   std::string program;  // the front door's name, for its messages
   std::string printer;
   std::optional<std::string> renderer;  // the window's: auto, accelerated or software
   std::optional<std::string> keys;
   std::optional<std::string> keys_file;
+  KeysPace keys_pace = KeysPace::Fast;  // the window's, for its key file
   std::optional<double> clock_s;
   std::optional<std::string> screenshot;
   std::optional<std::string> screenshots;  // the replay's folder for the page at every key wait
