@@ -1,5 +1,6 @@
 // kovir: the plant-layout generator in its window.
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -21,26 +22,33 @@
 
 namespace {
 constexpr const char* kUsage =
-    "Usage: kovir [--printer DEST] [--paper a4|letter] [--keys-file FILE] [--record FILE]\n"
-    "             [--report FILE] [--renderer auto|accelerated|software]\n"
+    "Usage: kovir [--printer DEST] [--paper a4|letter] [--keys-file FILE]\n"
+    "             [--keys-pace fast|real] [--record FILE] [--report FILE]\n"
+    "             [--renderer auto|accelerated|software] [--help] [--version]\n"
     "Builds plant layouts from a relations chart, in a window.\n\n"
     "  --printer DEST    where printouts go: cups (the default printer, the default),\n"
     "                    cups:QUEUE, file:PATH (appended as text), pdf:PATH (one PDF a\n"
     "                    printout: PATH, then PATH-2, PATH-3 ...) or none\n"
     "  --paper SIZE      the PDF printer's paper, a4 or letter (default: the locale's)\n"
-    "  --keys-file FILE  types the key script in FILE first (as fast as the program\n"
-    "                    reads it), then the keyboard is yours\n"
+    "  --keys-file FILE  types the key script in FILE first, then the keyboard is\n"
+    "                    yours\n"
+    "  --keys-pace PACE  fast (the default): the key file is typed as fast as the\n"
+    "                    program reads it, and its waits pass at once; real: its\n"
+    "                    waits and animations take their time\n"
     "  --record FILE     keeps every key pressed in a new FILE as a key script that\n"
     "                    kovir-replay --keys-file plays back to the same run\n"
-    "  --report FILE     writes the problem, every layout built and the best one to a new\n"
-    "                    FILE as JSON Lines\n"
+    "  --report FILE     writes the options, the problem, every layout built and the\n"
+    "                    best one to a new FILE as JSON Lines\n"
     "  --renderer KIND   how the window is drawn: auto (the default; the graphics card\n"
     "                    where there is one), accelerated, or software (no OpenGL);\n"
     "                    also taken from KOVIR_RENDERER\n"
     "  --help            show this help and end\n"
     "  --version         show the version and end\n\n"
     "In the window: Alt+Enter switches full screen, F12 saves the page as kovir-N.png,\n"
-    "Ctrl+C puts the page's text on the clipboard; closing the window ends at once.\n";
+    "Ctrl+C puts the page's text on the clipboard; closing the window ends at once.\n\n"
+    "Exit status: 0 when the program ended; 1 when it could not run or a file was not\n"
+    "written whole (the report); 2 for a wrong option or a printer that can never print;\n"
+    "130 and 143 when ended by SIGINT and SIGTERM.\n";
 
 constexpr int kIconSizePx = 64;
 
@@ -62,7 +70,13 @@ int main(int argc, char** argv) {
   kovir::install_stop_signals();
   return kovir::front_door_main(argc, argv, "kovir", false, kUsage, [](const kovir::Options& o) {
     std::optional<kovir::RunReport> report;
-    if (o.report) report.emplace(*o.report);
+    if (o.report) {
+      report.emplace(*o.report, kovir::report_facts(o));
+      // Told at once, while the window goes on: the run is not stopped for its report.
+      report->on_failure([&o](const std::string& why) {
+        std::fprintf(stderr, "%s: %s\n", o.program.c_str(), why.c_str());
+      });
+    }
     std::unique_ptr<kovir::KeyScriptFile> record_file;
     std::unique_ptr<kovir::KeyRecording> recording;
     if (o.record) {
@@ -79,12 +93,16 @@ int main(int argc, char** argv) {
     if (record_file) {
       record_file->on_stop([&window](const std::string& message) { window.tell(message); });
     }
+    // From here on a report that cannot be written is told in the window's title too.
+    if (report) report->on_failure([&window](const std::string& why) { window.tell(why); });
     window.on_save_page([](const kovir::Page& page) {
       return kovir::snapshot_message(kovir::save_page_snapshot(page, "."));
     });
     // A saved script typed first, or a recording: the keys go through the recording backend.
     std::optional<kovir::RecordingBackend> keys;
-    if (o.record || o.keys_file) keys.emplace(window, typed, recording.get());
+    if (o.record || o.keys_file) {
+      keys.emplace(window, typed, recording.get(), o.keys_pace == kovir::KeysPace::Real);
+    }
     kovir::Backend& backend = keys ? static_cast<kovir::Backend&>(*keys) : window;
     const auto printer = kovir::make_printer(o.printer, backend, o.paper);
     kovir::Printer& used = report ? report->watching_printer(*printer) : *printer;
@@ -92,6 +110,6 @@ int main(int argc, char** argv) {
     if (session.run() == kovir::EndReason::Signalled) {
       return kovir::status_of_signal(kovir::stop_signal_taken().value_or(SIGTERM));
     }
-    return 0;
+    return report && report->failure() ? 1 : 0;
   });
 }

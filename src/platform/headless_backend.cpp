@@ -67,6 +67,7 @@ void HeadlessBackend::advance(double seconds) {
 }
 
 bool HeadlessBackend::wait_for_press(std::optional<double> limit_s) {
+  if (!limit_s && key_wait_) key_wait_();
   double left = limit_s.value_or(0);
   while (true) {
     if (script_.empty()) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/key_script.h"
@@ -57,6 +58,11 @@ class HeadlessBackend final : public Backend {
   double clock_s() override;
   void show_input_cursor(std::optional<InputCursor> cursor) override { cursor_ = cursor; }
 
+  // `hook` is called whenever the program begins to wait for a key with no time limit, before
+  // the script's next key is pressed (or the replay ends): the page then stands as the user sees
+  // it while the program waits. What it throws ends the replay.
+  void on_key_wait(std::function<void()> hook) { key_wait_ = std::move(hook); }
+
   const std::vector<ToneRecord>& tones() const { return tones_; }
   const std::vector<std::string>& told() const { return told_; }
   // Called at each frame the program completes, with the page as that frame shows it.
@@ -93,6 +99,7 @@ class HeadlessBackend final : public Backend {
   std::vector<std::string> told_;
   std::function<void()> on_frame_;
   std::optional<InputCursor> cursor_;
+  std::function<void()> key_wait_;
 };
 
 }  // namespace kovir

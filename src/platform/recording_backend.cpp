@@ -1,6 +1,7 @@
 #include "platform/recording_backend.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kovir {
 
@@ -11,8 +12,8 @@ constexpr double kPollSeconds = 0.001;
 }  // namespace
 
 RecordingBackend::RecordingBackend(Backend& window, std::vector<ScriptStep> typed_first,
-                                   KeyRecording* recording)
-    : window_(window), recording_(recording) {
+                                   KeyRecording* recording, bool real_pace)
+    : window_(window), recording_(recording), real_pace_(real_pace) {
   std::size_t keys = 0;
   for (const ScriptStep& step : typed_first) {
     if (step.is_clock()) {
@@ -38,6 +39,21 @@ void RecordingBackend::pass(double seconds) {
   }
 }
 
+void RecordingBackend::pass_wait(double seconds) {
+  if (real_pace_) {
+    // The window's clock tells the time that passed: a key the user presses meanwhile ends one
+    // wait of the window, and waits its turn behind the script.
+    const double start_s = window_.clock_s();
+    while (true) {
+      const double waited_s = std::fmod(window_.clock_s() - start_s + 86400.0, 86400.0);
+      if (waited_s >= seconds) break;
+      take_in_window_keys();
+      window_.wait_for_press(seconds - waited_s);
+    }
+  }
+  pass(seconds);
+}
+
 void RecordingBackend::take_in_window_keys() {
   while (const auto key = window_keys_.take()) user_keys_.push_back(*key);
 }
@@ -53,12 +69,13 @@ bool RecordingBackend::wait_for_press(std::optional<double> limit_s) {
       ScriptStep& step = script_.front();
       if (step.is_wait()) {
         if (limit_s && left < step.wait_s) {
-          pass(left);
+          pass_wait(left);
           if (recording_) recording_->waited(limit_s, std::nullopt);
           return false;
         }
-        if (limit_s) left -= step.wait_s;
-        pass(step.wait_s);
+        const double wait_s = step.wait_s;
+        if (limit_s) left -= wait_s;
+        pass_wait(wait_s);
         continue;
       }
       const Key key = type_next_key();
@@ -123,8 +140,15 @@ void RecordingBackend::poll() {
 }
 
 void RecordingBackend::frame_done() {
+  const bool typed = typing();
   pass(kFrameSeconds);
-  window_.frame_done();
+  if (typed && !real_pace_) {
+    // No pace to keep: the window only takes in its events (its close button among them).
+    take_in_window_keys();
+    window_.poll();
+  } else {
+    window_.frame_done();
+  }
   if (recording_) recording_->frame_done();
 }
 

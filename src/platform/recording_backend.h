@@ -1,7 +1,9 @@
 #pragma once
 // The window's keyboard for `--keys-file` and `--record`: a saved key script is typed into the
-// program first, as fast as the program reads it (its waits pass at once, its clock values are
-// what the program reads before the next key); then the user's keys follow. The program gets at
+// program first, as fast as the program reads it (its waits pass at once, and so do the frames
+// of an animation while it is typed; its clock values are what the program reads before the next
+// key), or at the real pace (its waits and frames take their time in the window); then the
+// user's keys follow. The program gets at
 // most one key a call, as on the replay, so that a recording of the keys it got, call by call,
 // plays back to the same run.
 
@@ -19,7 +21,8 @@ namespace kovir {
 class RecordingBackend final : public Backend {
  public:
   // `recording` may be null (no recording); both must outlive this backend.
-  RecordingBackend(Backend& window, std::vector<ScriptStep> typed_first, KeyRecording* recording);
+  RecordingBackend(Backend& window, std::vector<ScriptStep> typed_first, KeyRecording* recording,
+                   bool real_pace = false);
 
   void attach(const Page& page, Keyboard& keys) override;
   bool wait_for_press(std::optional<double> limit_s) override;
@@ -39,6 +42,8 @@ class RecordingBackend final : public Backend {
  private:
   // Virtual time of the typed script passes: its waits at the front are used up.
   void pass(double seconds);
+  // A wait of the typed script: at the real pace it also passes on the window's clock.
+  void pass_wait(double seconds);
   bool typing() const { return !script_.empty(); }
   // The user's keys that the window took in wait here, one for each call of the program.
   void take_in_window_keys();
@@ -48,6 +53,7 @@ class RecordingBackend final : public Backend {
 
   Backend& window_;
   KeyRecording* recording_ = nullptr;
+  bool real_pace_ = false;
   std::deque<ScriptStep> script_;  // keys and waits still to type
   struct ClockValue {
     std::size_t keys_before = 0;
