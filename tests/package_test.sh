@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Debian package that `cpack -G DEB` makes of a build: it holds what `cmake --install` puts in
-# place and nothing else, lintian finds no error in it, and it depends on every package of the
-# build's run-time needs (what the programs open by name or read at run time, which no search of
-# their linked libraries sees) as well as on the libraries they link. Those needs are the
-# libraries the sources open by name, and the README lists each as the build does.
+# place and nothing else, and it depends on every package of the build's run-time needs (what
+# the programs open by name or read at run time, which no search of their linked libraries sees)
+# as well as on the libraries they link. Those needs are the libraries the sources open by name,
+# and the README lists each as the build does. (lintian's checks, and the package installed in a
+# fresh Debian root, are scripts/package's.)
 # Usage: package_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -39,11 +40,6 @@ usr/share/man/man1/kovir.1.gz
 usr/share/metainfo/io.github.kovir.Kovir.metainfo.xml
 FILES
 diff -u "$work/expected" "$work/files" || fail "the package's files are not the ones above"
-
-lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || {
-  grep -v 'running with root privileges' "$work/lintian.log"
-  fail "lintian finds the errors or warnings above"
-}
 
 depends=$(dpkg-deb -f "$deb" Depends)
 needs="$build/run-time-needs.txt"
