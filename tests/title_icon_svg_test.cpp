@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -14,33 +13,37 @@ namespace {
 
 using testing::ReplaySession;
 
-// The number in attribute `name` of an SVG element's attributes, or `missing` when it has none.
-int attribute(const std::string& attributes, const std::string& name, int missing) {
-  std::smatch m;
-  const std::regex pattern("(^|\\s)" + name + "=\"([0-9]+)\"");
-  return std::regex_search(attributes, m, pattern) ? std::stoi(m[2]) : missing;
+// The value of attribute `name` in an SVG element's attributes, or "" when it has none.
+std::string attribute(const std::string& attributes, const std::string& name) {
+  const std::string key = " " + name + "=\"";
+  const std::size_t start = attributes.find(key);
+  if (start == std::string::npos) return "";
+  const std::size_t value = start + key.size();
+  return attributes.substr(value, attributes.find('"', value) - value);
+}
+
+int number(const std::string& attributes, const std::string& name, int missing) {
+  const std::string value = attribute(attributes, name);
+  return value.empty() ? missing : std::stoi(value);
 }
 
 std::uint32_t fill(const std::string& attributes) {
-  std::smatch m;
-  const std::regex pattern("fill=\"#([0-9a-f]{6})\"");
-  return std::regex_search(attributes, m, pattern)
-             ? static_cast<std::uint32_t>(std::stoul(m[1], nullptr, 16))
-             : 0xFFFFFFFFU;
+  const std::string value = attribute(attributes, "fill");
+  if (value.size() != 7 || value[0] != '#') return 0xFFFFFFFFU;
+  return static_cast<std::uint32_t>(std::stoul(value.substr(1), nullptr, 16));
 }
 
 // Paints the SVG's rectangles in their order on a grid of width x height colours, as any SVG
 // renderer paints them at one user unit a pixel.
 std::vector<std::uint32_t> painted(const std::string& svg, int width, int height) {
   std::vector<std::uint32_t> grid(static_cast<std::size_t>(width * height), 0xFFFFFFFFU);
-  const std::regex rect("<rect([^>]*)/>");
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), rect); it != std::sregex_iterator();
-       ++it) {
-    const std::string attributes = (*it)[1];
-    const int x = attribute(attributes, "x", 0);
-    const int y = attribute(attributes, "y", 0);
-    const int w = attribute(attributes, "width", -1);
-    const int h = attribute(attributes, "height", -1);
+  for (std::size_t at = svg.find("<rect "); at != std::string::npos;
+       at = svg.find("<rect ", at + 1)) {
+    const std::string attributes = svg.substr(at + 5, svg.find("/>", at) - at - 5);
+    const int x = number(attributes, "x", 0);
+    const int y = number(attributes, "y", 0);
+    const int w = number(attributes, "width", -1);
+    const int h = number(attributes, "height", -1);
     EXPECT_TRUE(w > 0 && h > 0 && x + w <= width && y + h <= height) << attributes;
     for (int row = y; row < y + h && row < height; ++row) {
       for (int column = x; column < x + w && column < width; ++column)
