@@ -7,9 +7,12 @@
 
 #include "app/front_door.h"
 #include "app/replay.h"
+#include "app/run_files.h"
+#include "app/run_observers.h"
 #include "app/run_report.h"
 #include "app/session.h"
 #include "app/title_icon.h"
+#include "app/typing_pace.h"
 #include "platform/key_recording.h"
 #include "platform/key_script.h"
 #include "platform/page_snapshots.h"
@@ -58,6 +61,7 @@ kovir::RendererChoice renderer_choice(const kovir::Options& o) {
 
 int main(int argc, char** argv) {
   return kovir::front_door_main(argc, argv, "kovir", false, kUsage, [](const kovir::Options& o) {
+    kovir::RunFiles files(o);  // a problem file's faults are told before any window opens
     std::optional<kovir::RunReport> report;
     if (o.report) report.emplace(*o.report);
     std::unique_ptr<kovir::KeyScriptFile> record_file;
@@ -66,9 +70,8 @@ int main(int argc, char** argv) {
       record_file = std::make_unique<kovir::KeyScriptFile>(*o.record);
       recording = std::make_unique<kovir::KeyRecording>(*record_file);
     }
-    const std::vector<kovir::ScriptStep> typed =
-        o.keys_file ? kovir::parse_key_script(kovir::read_key_file(*o.keys_file))
-                    : std::vector<kovir::ScriptStep>{};
+    const std::vector<kovir::ScriptStep> typed = kovir::parse_key_script(
+        files.problem_keys() + (o.keys_file ? kovir::read_key_file(*o.keys_file) : ""));
     kovir::WindowSettings settings;
     settings.renderer = renderer_choice(o);
     settings.icon = [] { return std::optional<kovir::RgbImage>(kovir::title_icon(kIconSizePx)); };
@@ -78,10 +81,18 @@ int main(int argc, char** argv) {
     });
     // A saved script typed first, or a recording: the keys go through the recording backend.
     std::optional<kovir::RecordingBackend> keys;
-    if (o.record || o.keys_file) keys.emplace(window, typed, recording.get());
-    kovir::Backend& backend = keys ? static_cast<kovir::Backend&>(*keys) : window;
+    if (o.record || o.keys_file || files.has_problem())
+      keys.emplace(window, typed, recording.get());
+    // A problem file's keys are typed at typing speed, so that the entry screens fill visibly.
+    kovir::TypingPace paced(keys ? static_cast<kovir::Backend&>(*keys) : window,
+                            files.problem_key_count());
+    kovir::Backend& backend = paced;
     const auto printer = kovir::make_printer(o.printer, backend, o.paper);
     kovir::Printer& used = report ? report->watching_printer(*printer) : *printer;
-    kovir::Session(backend, used, report ? &*report : nullptr).run();
+    kovir::RunObservers observers;
+    if (report) observers.add(*report);
+    files.watch(observers);
+    kovir::Session(backend, used, observers.empty() ? nullptr : &observers).run();
+    files.finish();
   });
 }

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "app/problem_file.h"
+
 #ifndef KOVIR_VERSION
 #define KOVIR_VERSION "0.0.0"
 #endif
@@ -63,6 +65,12 @@ Options parse_options(const std::vector<std::string>& args, bool replay) {
       }
     } else if (name == "--report") {
       options.report = value();
+    } else if (name == "--problem") {
+      options.problem = value();
+    } else if (name == "--save-problem") {
+      options.save_problem = value();
+    } else if (name == "--book") {
+      options.book = value();
     } else if (!replay && name == "--record") {
       options.record = value();
     } else if (name == "--keys-file") {
@@ -90,7 +98,8 @@ std::string version_text(const char* program) {
 int front_door_main(int argc, char** argv, const char* program, bool replay, const char* usage,
                     const std::function<void(const Options&)>& body) {
   try {
-    const Options options = parse_options(std::vector<std::string>(argv + 1, argv + argc), replay);
+    Options options = parse_options(std::vector<std::string>(argv + 1, argv + argc), replay);
+    options.command.assign(argv, argv + argc);
     if (options.help) {
       std::fputs(usage, stdout);
       return 0;
@@ -103,6 +112,9 @@ int front_door_main(int argc, char** argv, const char* program, bool replay, con
     return 0;
   } catch (const OptionsError& e) {
     std::fprintf(stderr, "%s: %s\n%s", program, e.what(), usage);
+    return 2;
+  } catch (const ProblemFileFaults& e) {
+    std::fprintf(stderr, "%s\n", e.what());
     return 2;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", program, e.what());
