@@ -4,6 +4,7 @@
 #include "app/problem_file.h"
 #include "app/problem_saving.h"
 #include "app/problem_typing.h"
+#include "app/run_book.h"
 #include "platform/key_script.h"
 
 namespace kovir {
@@ -17,16 +18,29 @@ RunFiles::RunFiles(const Options& options) {
     names = problem_->names;
   }
   if (options.save_problem) saving_ = std::make_unique<ProblemSaving>(*options.save_problem, names);
+  if (options.book) {
+    book_ = std::make_unique<RunBook>(
+        *options.book,
+        RunBookSource{command_line(options.command), options.problem.value_or(""), names});
+  }
 }
 
 RunFiles::~RunFiles() = default;
 
 void RunFiles::watch(RunObservers& observers) {
   if (saving_) observers.add(*saving_);
+  if (book_) observers.add(*book_);
 }
 
 void RunFiles::finish() {
   std::string failures;
+  if (book_) {
+    try {
+      book_->write();
+    } catch (const NewFileError& e) {
+      failures = e.what();
+    }
+  }
   if (saving_ && saving_->failure()) {
     failures += (failures.empty() ? "" : "; ") + *saving_->failure();
   }

@@ -16,6 +16,7 @@
 namespace kovir {
 
 class ProblemSaving;
+class RunBook;
 
 class RunFiles {
  public:
@@ -43,6 +44,7 @@ class RunFiles {
   std::string keys_;
   std::size_t key_count_ = 0;
   std::unique_ptr<ProblemSaving> saving_;
+  std::unique_ptr<RunBook> book_;
 };
 
 // The command line as a shell would take it back: each word quoted where it needs it.
