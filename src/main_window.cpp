@@ -23,7 +23,8 @@
 namespace {
 constexpr const char* kUsage =
     "Usage: kovir [--printer DEST] [--paper a4|letter] [--keys-file FILE] [--record FILE]\n"
-    "             [--report FILE] [--renderer auto|accelerated|software]\n"
+    "             [--report FILE] [--problem FILE] [--save-problem FILE]\n"
+    "             [--book FILE.html] [--renderer auto|accelerated|software]\n"
     "Builds plant layouts from a relations chart, in a window.\n\n"
     "  --printer DEST    where printouts go: cups (the default printer, the default),\n"
     "                    cups:QUEUE, file:PATH (appended as text), pdf:PATH (one PDF a\n"
@@ -35,6 +36,12 @@ constexpr const char* kUsage =
     "                    kovir-replay --keys-file plays back to the same run\n"
     "  --report FILE     writes the problem, every layout built and the best one to a new\n"
     "                    FILE as JSON Lines\n"
+    "  --problem FILE    types the problem file FILE (TOML) into the entry screens, up\n"
+    "                    to the relations chart's closing prompt; a file with faults is\n"
+    "                    told line by line (status 2)\n"
+    "  --save-problem FILE  writes the problem as typed to a new FILE once the chart\n"
+    "                    is confirmed\n"
+    "  --book FILE.html  writes the run as one HTML page to a new FILE at its end\n"
     "  --renderer KIND   how the window is drawn: auto (the default; the graphics card\n"
     "                    where there is one), accelerated, or software (no OpenGL);\n"
     "                    also taken from KOVIR_RENDERER\n"
