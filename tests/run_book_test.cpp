@@ -11,7 +11,6 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <random>
-#include <regex>
 #include <sstream>
 
 #include "app/layout_svg.h"
@@ -86,10 +85,12 @@ struct BookRun {
   }
 };
 
-int count_of(const std::string& text, const std::string& pattern) {
-  const std::regex re(pattern);
-  return static_cast<int>(
-      std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
+int count_of(const std::string& text, const std::string& needle) {
+  int count = 0;
+  for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) {
+    ++count;
+  }
+  return count;
 }
 
 TEST(RunBook, HoldsEveryLayoutBuiltWithItsRatingAndTheBestAsTheEngineKeptIt) {
@@ -125,8 +126,8 @@ TEST(RunBook, HoldsEveryLayoutBuiltWithItsRatingAndTheBestAsTheEngineKeptIt) {
   EXPECT_EQ(sum, r.best_rating);
   run.book.write();
   const std::string html = read_text(run.dir.name("book.html"));
-  EXPECT_EQ(count_of(html, "<circle class=\"[sh]\""), 15);
   EXPECT_EQ(count_of(html, "<circle class=\"s\""), shown);
+  EXPECT_EQ(count_of(html, "<circle class=\"h\""), 15 - shown);
   EXPECT_EQ(count_of(html, "<figure class=\"card\""), shown);
   EXPECT_NE(html.find("class=\"sum\">" + number_text(r.best_rating).substr(1) + "<"),
             std::string::npos);
@@ -143,7 +144,8 @@ TEST(RunBook, ARunEndedEarlyKeepsWhatWasBuiltSoFar) {
   early.book.write();
   const std::string html = read_text(early.dir.name("book.html"));
   EXPECT_NE(html.find("ended before generation was over"), std::string::npos);
-  EXPECT_EQ(count_of(html, "<circle class=\"[sh]\""), static_cast<int>(c.layouts.size()));
+  EXPECT_EQ(count_of(html, "<circle class=\"s\"") + count_of(html, "<circle class=\"h\""),
+            static_cast<int>(c.layouts.size()));
   // Ended before the chart was confirmed: a book with no problem in it.
   BookRun none(example_keys(), 0);
   EXPECT_FALSE(none.book.contents().problem);
@@ -161,13 +163,10 @@ TEST(RunBook, NeedsNothingButItself) {
     EXPECT_EQ(html.find(fetching), std::string::npos) << fetching;
   }
   // Every url() is a pattern of the page or the legend's picture, inside the page.
-  const std::regex url("url\\((.)");
-  for (auto it = std::sregex_iterator(html.begin(), html.end(), url); it != std::sregex_iterator();
-       ++it) {
-    const std::string opening = (*it)[1];
-    const bool inside = opening == "#" || html.compare(static_cast<std::size_t>(it->position()), 20,
-                                                       "url(\"data:image/svg+") == 0;
-    EXPECT_TRUE(inside) << html.substr(static_cast<std::size_t>(it->position()), 40);
+  for (auto at = html.find("url("); at != std::string::npos; at = html.find("url(", at + 1)) {
+    const bool inside =
+        html.compare(at, 5, "url(#") == 0 || html.compare(at, 20, "url(\"data:image/svg+") == 0;
+    EXPECT_TRUE(inside) << html.substr(at, 40);
   }
 }
 

@@ -11,43 +11,37 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 
-#include "app/problem_chart.h"
+#include "app/problem_rules.h"
 #include "app/problem_typing.h"
 #include "entry/entry_rules.h"
-#include "shell/numbers.h"
+#include "shell/records.h"
 #include "shell/screen_text.h"
 
 namespace kovir {
 
 namespace {
 
-struct Fault {
-  std::uint32_t line = 1;
-  std::string field;
-  std::string why;
-};
-
 class Faults {
  public:
   void add(std::uint32_t line, std::string field, std::string why) {
     list_.push_back({std::max<std::uint32_t>(line, 1), std::move(field), std::move(why)});
   }
+  void add(ProblemFault fault) { add(fault.line, std::move(fault.field), std::move(fault.why)); }
   bool any() const { return !list_.empty(); }
   // In the order of their lines; faults of one line in the order they were found.
   std::vector<std::string> messages(const std::string& name) {
     std::stable_sort(list_.begin(), list_.end(),
-                     [](const Fault& a, const Fault& b) { return a.line < b.line; });
+                     [](const ProblemFault& a, const ProblemFault& b) { return a.line < b.line; });
     std::vector<std::string> out;
-    for (const Fault& f : list_) {
+    for (const ProblemFault& f : list_) {
       out.push_back(name + ":" + std::to_string(f.line) + ": " + f.field + ": " + f.why);
     }
     return out;
   }
 
  private:
-  std::vector<Fault> list_;
+  std::vector<ProblemFault> list_;
 };
 
 std::uint32_t line_of(const toml::node& node) {
@@ -298,89 +292,6 @@ void read_departments(const toml::table& root, Read& r, Faults& f) {
   r.areas = sound;
 }
 
-void judge_side(Read& r, Faults& f) {
-  const PlantProblem& p = r.problem;
-  const PlantGround plant{p.plant_length, p.plant_width, p.unit_square_side};
-  const std::string side = shown(p.unit_square_side);
-  const std::string grid = shown(plant.grid_columns()) + " columns by " + shown(plant.grid_rows()) +
-                           " rows of unit squares";
-  std::string why;
-  switch (plant_fit(plant, p.department_count)) {
-    case PlantFit::Fits:
-      return;
-    case PlantFit::SideRoundsToZero:
-      why = side + " is 0 taken to the nearest whole number";
-      break;
-    case PlantFit::NotAMultiple:
-      why = side +
-            " does not divide the plant: the length and the width taken to the nearest "
-            "whole numbers (" +
-            shown(nearest_whole(p.plant_length)) + " and " + shown(nearest_whole(p.plant_width)) +
-            ") must be multiples of the side taken so (" +
-            shown(nearest_whole(p.unit_square_side)) + ")";
-      break;
-    case PlantFit::GridTooLarge:
-      why = "the plant would be " + grid + "; a layout is drawn with at most " +
-            std::to_string(kMaxGridColumns) + " by " + std::to_string(kMaxGridRows);
-      break;
-    case PlantFit::NoWholeSquare:
-      why = "the plant would be " + grid + ", not one whole unit square across and down";
-      break;
-    case PlantFit::BeyondPrecision:
-      why =
-          "the area of the plant or of its unit square is beyond the range of the program's "
-          "numbers";
-      break;
-    case PlantFit::FewerSquaresThanDepartments:
-      why = "the plant has " + shown(plant.whole_squares()) +
-            " whole unit squares, fewer than the " + shown(p.department_count) +
-            " departments, which need one each";
-      break;
-  }
-  f.add(r.side_line, "unit square side", why);
-  r.plant = false;
-}
-
-// Every area in turn, as the areas screen takes them: the first one refused for no vacancy ends
-// the judging, since the screen then asks every area again.
-void judge_areas(const Read& r, Faults& f) {
-  const PlantProblem& p = r.problem;
-  const PlantGround plant{p.plant_length, p.plant_width, p.unit_square_side};
-  const float capacity = plant.whole_squares();
-  float used_total = 0;
-  for (int d = 1; d <= p.departments(); ++d) {
-    const auto at = static_cast<std::size_t>(d - 1);
-    const float area = p.areas[at];
-    const float squares = unit_squares_of(area, p.unit_square_side);
-    const float total = used_total + squares;
-    const std::string field = "area of department " + std::to_string(d);
-    const std::string full =
-        "with it the departments fill all " + shown(capacity) + " unit squares of the plant, ";
-    switch (area_verdict(d, p.department_count, squares, total, capacity)) {
-      case AreaVerdict::TooSmall:
-        f.add(r.area_lines[at], field,
-              shown(area) + " is not one whole unit square, whose area is " +
-                  shown(p.unit_square_side * p.unit_square_side));
-        break;
-      case AreaVerdict::NoVacancy:
-        f.add(r.area_lines[at], field,
-              full + (d < p.departments()
-                          ? "and department " + std::to_string(d + 1) + " is still to come"
-                          : "and the department count " + shown(p.department_count) +
-                                " asks for one more"));
-        return;
-      case AreaVerdict::Exceeds:
-        f.add(r.area_lines[at], field,
-              "the departments need " + shown(total) + " unit squares, the plant has " +
-                  shown(capacity));
-        break;
-      case AreaVerdict::Accepted:
-        used_total = total;
-        break;
-    }
-  }
-}
-
 void read_chart(const toml::table& root, Read& r, Faults& f) {
   const toml::table* chart = table_at(root, "chart", true, f);
   if (chart == nullptr) return;
@@ -402,9 +313,9 @@ void read_chart(const toml::table& root, Read& r, Faults& f) {
     }
     texts.push_back({text->get(), line_of(row)});
   }
-  std::vector<ChartFault> faults;
+  std::vector<ProblemFault> faults;
   r.problem.chart_codes = chart_codes(texts, r.problem.departments(), line_of(*node), faults);
-  for (ChartFault& c : faults) f.add(c.line, std::move(c.field), std::move(c.why));
+  for (ProblemFault& fault : faults) f.add(std::move(fault));
 }
 
 PlantProblem checked(const toml::table& root, const std::string& name) {
@@ -415,8 +326,13 @@ PlantProblem checked(const toml::table& root, const std::string& name) {
   read_plant(root, r, f);
   read_parameters(root, r, f);
   read_departments(root, r, f);
-  if (r.plant && r.count) judge_side(r, f);
-  if (r.plant && r.count && r.areas) judge_areas(r, f);
+  if (r.plant && r.count) {
+    if (std::optional<ProblemFault> side = side_fault(r.problem, r.side_line)) {
+      f.add(std::move(*side));
+    } else if (r.areas) {
+      for (ProblemFault& area : area_faults(r.problem, r.area_lines)) f.add(std::move(area));
+    }
+  }
   if (r.count) read_chart(root, r, f);
   if (f.any()) throw ProblemFileFaults(f.messages(name));
   return r.problem;

@@ -72,7 +72,15 @@ std::string header(const RunBookContents& c) {
   if (!c.problem_file.empty()) {
     text += "<p class=\"note\">Problem file: <code>" + escaped(c.problem_file) + "</code></p>";
   }
-  text += "<p class=\"note\">Command: <code>" + escaped(c.command) + "</code></p>";
+  // A key script given with --keys can be long: the page shows its beginning.
+  constexpr std::size_t kLongestCommand = 600;
+  std::string command = c.command;
+  if (command.size() > kLongestCommand) {
+    std::size_t cut = kLongestCommand;
+    while (cut > 0 && (static_cast<unsigned char>(command[cut]) & 0xC0U) == 0x80U) --cut;
+    command = command.substr(0, cut) + " …";
+  }
+  text += "<p class=\"note\">Command: <code>" + escaped(command) + "</code></p>";
   if (!c.problem) {
     text +=
         "<p>The run ended before the relations chart was confirmed: there is no problem "

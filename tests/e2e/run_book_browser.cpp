@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -88,6 +87,24 @@ std::uint32_t rgb_at(const RgbImage& image, int x, int y) {
   return static_cast<std::uint32_t>(p[0] << 16 | p[1] << 8 | p[2]);
 }
 
+int count_of(const std::string& text, const std::string& needle) {
+  int count = 0;
+  for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// The texts of the table cells that open with `opening`.
+std::vector<std::string> cells(const std::string& html, const std::string& opening) {
+  std::vector<std::string> texts;
+  for (auto at = html.find(opening); at != std::string::npos; at = html.find(opening, at + 1)) {
+    const auto start = at + opening.size();
+    texts.push_back(html.substr(start, html.find("</td>", start) - start));
+  }
+  return texts;
+}
+
 std::string example(const char* file) {
   return std::string(KOVIR_SOURCE_DIR) + "/examples/" + file;
 }
@@ -155,10 +172,14 @@ TEST_F(RunBookInChromium, ItsLayoutsShowThePagesColoursSquareBySquare) {
     ProgramRun same(problem_keys_of("clinic.kovir.toml") + keys, 40000);
     const Page& program_page = same.session.machine().page();
     ASSERT_TRUE(page_image(program_page).rgb == read_png(page).rgb) << "the twin run differs";
-    std::smatch header;
-    const std::string title = testing::ScreenReader(program_page).text(1, 1, 12);
-    ASSERT_TRUE(std::regex_search(title, header, std::regex("Layout +([0-9]+) ([ABC])"))) << title;
-    const std::string id = "L-" + header[2].str() + "-" + header[1].str();
+    // "Layout 3 A": the layout's number and its iteration's letter.
+    std::istringstream title(testing::ScreenReader(program_page).text(1, 1, 12));
+    std::string word;
+    std::string number;
+    std::string iteration;
+    title >> word >> number >> iteration;
+    ASSERT_EQ(word, "Layout");
+    const std::string id = "L-" + iteration + "-" + number;
     const Records& r = same.session.records();
     const int width_px = static_cast<int>(std::lround((r.grid_columns + 0.5F) * kUnitPx));
     const std::string harness = dir.name("alone.html");
@@ -207,19 +228,13 @@ TEST_F(RunBookInChromium, TheBookOfAWholeRunRendersWithOnePointALayoutAndPairsTh
   ASSERT_NE(shown.find("<section id=\"ratings\">"), std::string::npos) << "no page parsed";
   const std::string plot = shown.substr(shown.find("<g class=\"points\">"));
   const std::string points = plot.substr(0, plot.find("</g>"));
-  const std::regex circle("<circle class=\"[sh]\"");
-  EXPECT_EQ(std::distance(std::sregex_iterator(points.begin(), points.end(), circle),
-                          std::sregex_iterator()),
+  EXPECT_EQ(count_of(points, "<circle class=\"s\"") + count_of(points, "<circle class=\"h\""),
             layouts);
   float sum = 0;
-  const std::regex adds("<td class=\"adds\">(-?[0-9]+)</td>");
-  for (auto it = std::sregex_iterator(shown.begin(), shown.end(), adds);
-       it != std::sregex_iterator(); ++it) {
-    sum += std::stof((*it)[1].str());
-  }
-  std::smatch total;
-  ASSERT_TRUE(std::regex_search(shown, total, std::regex("<td class=\"sum\">(-?[0-9]+)</td>")));
-  EXPECT_EQ(sum, std::stof(total[1].str()));
+  for (const std::string& adds : cells(shown, "<td class=\"adds\">")) sum += std::stof(adds);
+  const std::vector<std::string> total = cells(shown, "<td class=\"sum\">");
+  ASSERT_EQ(total.size(), 1U);
+  EXPECT_EQ(sum, std::stof(total[0]));
   EXPECT_EQ(sum, best_rating);
   // It renders: the top of the page shows the best layout in the departments' colours and the
   // yellow frame.
@@ -269,10 +284,7 @@ TEST_F(RunBookInChromium, AThreeThousandLayoutRunOnTheLargestGridStaysUnder5MBAn
             0);
   const auto bytes = fs::file_size(book);
   const std::string html = read_text(book);
-  const std::regex card("<figure class=\"card\"");
-  EXPECT_EQ(
-      std::distance(std::sregex_iterator(html.begin(), html.end(), card), std::sregex_iterator()),
-      3000);
+  EXPECT_EQ(count_of(html, "<figure class=\"card\""), 3000);
   EXPECT_LT(bytes, 5'000'000U);
   const std::string empty = dir.name("empty.html");
   std::ofstream(empty) << "<!DOCTYPE html><title>empty</title>";

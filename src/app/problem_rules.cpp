@@ -1,5 +1,9 @@
-#include "app/problem_chart.h"
+#include "app/problem_rules.h"
 
+#include <charconv>
+
+#include "entry/entry_rules.h"
+#include "shell/numbers.h"
 #include "shell/records.h"
 #include "shell/screen_text.h"
 
@@ -8,6 +12,13 @@ namespace kovir {
 namespace {
 
 using Codes = std::vector<std::string>;
+
+// A number in a message: its shortest text.
+std::string shown(float value) {
+  char text[64];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
 
 // The characters of a row (a UTF-8 sequence is one), blanks left out, a to z in capitals.
 Codes characters_of(const std::string& text) {
@@ -43,7 +54,7 @@ std::string not_a_code(const std::string& code, int a, int b) {
 }
 
 Codes triangle(const std::vector<ChartRow>& rows, int n, std::uint32_t rows_line,
-               std::vector<ChartFault>& faults) {
+               std::vector<ProblemFault>& faults) {
   const auto count = static_cast<int>(rows.size());
   if (count > n || (count == n && !characters_of(rows.back().text).empty())) {
     faults.push_back(
@@ -90,7 +101,7 @@ Codes triangle(const std::vector<ChartRow>& rows, int n, std::uint32_t rows_line
 
 // Every row whole, "-" on the diagonal, each code a closeness code: then the pairs below the
 // diagonal must be those above it.
-Codes whole_chart(const std::vector<ChartRow>& rows, int n, std::vector<ChartFault>& faults) {
+Codes whole_chart(const std::vector<ChartRow>& rows, int n, std::vector<ProblemFault>& faults) {
   std::vector<Codes> chart;
   bool sound = true;
   for (int a = 1; a <= n; ++a) {
@@ -144,12 +155,94 @@ Codes whole_chart(const std::vector<ChartRow>& rows, int n, std::vector<ChartFau
 }  // namespace
 
 std::vector<std::string> chart_codes(const std::vector<ChartRow>& rows, int departments,
-                                     std::uint32_t rows_line, std::vector<ChartFault>& faults) {
+                                     std::uint32_t rows_line, std::vector<ProblemFault>& faults) {
   const auto count = static_cast<int>(rows.size());
   const bool whole = count == departments && count > 0 &&
                      static_cast<int>(characters_of(rows.front().text).size()) == departments;
   return whole ? whole_chart(rows, departments, faults)
                : triangle(rows, departments, rows_line, faults);
+}
+
+std::optional<ProblemFault> side_fault(const PlantProblem& p, std::uint32_t side_line) {
+  const PlantGround plant{p.plant_length, p.plant_width, p.unit_square_side};
+  const std::string side = shown(p.unit_square_side);
+  const std::string grid = shown(plant.grid_columns()) + " columns by " + shown(plant.grid_rows()) +
+                           " rows of unit squares";
+  std::string why;
+  switch (plant_fit(plant, p.department_count)) {
+    case PlantFit::Fits:
+      return std::nullopt;
+    case PlantFit::SideRoundsToZero:
+      why = side + " is 0 taken to the nearest whole number";
+      break;
+    case PlantFit::NotAMultiple:
+      why = side +
+            " does not divide the plant: the length and the width taken to the nearest "
+            "whole numbers (" +
+            shown(nearest_whole(p.plant_length)) + " and " + shown(nearest_whole(p.plant_width)) +
+            ") must be multiples of the side taken so (" +
+            shown(nearest_whole(p.unit_square_side)) + ")";
+      break;
+    case PlantFit::GridTooLarge:
+      why = "the plant would be " + grid + "; a layout is drawn with at most " +
+            std::to_string(kMaxGridColumns) + " by " + std::to_string(kMaxGridRows);
+      break;
+    case PlantFit::NoWholeSquare:
+      why = "the plant would be " + grid + ", not one whole unit square across and down";
+      break;
+    case PlantFit::BeyondPrecision:
+      why =
+          "the area of the plant or of its unit square is beyond the range of the program's "
+          "numbers";
+      break;
+    case PlantFit::FewerSquaresThanDepartments:
+      why = "the plant has " + shown(plant.whole_squares()) +
+            " whole unit squares, fewer than the " + shown(p.department_count) +
+            " departments, which need one each";
+      break;
+  }
+  return ProblemFault{side_line, "unit square side", why};
+}
+
+std::vector<ProblemFault> area_faults(const PlantProblem& p,
+                                      const std::vector<std::uint32_t>& area_lines) {
+  std::vector<ProblemFault> faults;
+  const PlantGround plant{p.plant_length, p.plant_width, p.unit_square_side};
+  const float capacity = plant.whole_squares();
+  float used_total = 0;
+  for (int d = 1; d <= p.departments(); ++d) {
+    const auto at = static_cast<std::size_t>(d - 1);
+    const float area = p.areas[at];
+    const float squares = unit_squares_of(area, p.unit_square_side);
+    const float total = used_total + squares;
+    const std::string field = "area of department " + std::to_string(d);
+    const std::string full =
+        "with it the departments fill all " + shown(capacity) + " unit squares of the plant, ";
+    switch (area_verdict(d, p.department_count, squares, total, capacity)) {
+      case AreaVerdict::TooSmall:
+        faults.push_back({area_lines[at], field,
+                          shown(area) + " is not one whole unit square, whose area is " +
+                              shown(p.unit_square_side * p.unit_square_side)});
+        break;
+      case AreaVerdict::NoVacancy:
+        faults.push_back(
+            {area_lines[at], field,
+             full + (d < p.departments()
+                         ? "and department " + std::to_string(d + 1) + " is still to come"
+                         : "and the department count " + shown(p.department_count) +
+                               " asks for one more")});
+        return faults;
+      case AreaVerdict::Exceeds:
+        faults.push_back({area_lines[at], field,
+                          "the departments need " + shown(total) + " unit squares, the plant has " +
+                              shown(capacity)});
+        break;
+      case AreaVerdict::Accepted:
+        used_total = total;
+        break;
+    }
+  }
+  return faults;
 }
 
 }  // namespace kovir
