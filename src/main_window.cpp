@@ -9,9 +9,12 @@
 
 #include "app/front_door.h"
 #include "app/replay.h"
+#include "app/run_files.h"
+#include "app/run_observers.h"
 #include "app/run_report.h"
 #include "app/session.h"
 #include "app/title_icon.h"
+#include "app/typing_pace.h"
 #include "platform/key_recording.h"
 #include "platform/key_script.h"
 #include "platform/page_snapshots.h"
@@ -24,6 +27,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: kovir [--printer DEST] [--paper a4|letter] [--keys-file FILE]\n"
     "             [--keys-pace fast|real] [--record FILE] [--report FILE]\n"
+    "             [--problem FILE] [--save-problem FILE] [--book FILE.html]\n"
     "             [--renderer auto|accelerated|software] [--help] [--version]\n"
     "Builds plant layouts from a relations chart, in a window.\n\n"
     "  --printer DEST    where printouts go: cups (the default printer, the default),\n"
@@ -39,6 +43,12 @@ constexpr const char* kUsage =
     "                    kovir-replay --keys-file plays back to the same run\n"
     "  --report FILE     writes the options, the problem, every layout built and the\n"
     "                    best one to a new FILE as JSON Lines\n"
+    "  --problem FILE    types the problem file FILE (TOML) into the entry screens, up\n"
+    "                    to the relations chart's closing prompt; a file with faults is\n"
+    "                    told line by line (status 2)\n"
+    "  --save-problem FILE  writes the problem as typed to a new FILE once the chart\n"
+    "                    is confirmed\n"
+    "  --book FILE.html  writes the run as one HTML page to a new FILE at its end\n"
     "  --renderer KIND   how the window is drawn: auto (the default; the graphics card\n"
     "                    where there is one), accelerated, or software (no OpenGL);\n"
     "                    also taken from KOVIR_RENDERER\n"
@@ -69,6 +79,7 @@ kovir::RendererChoice renderer_choice(const kovir::Options& o) {
 int main(int argc, char** argv) {
   kovir::install_stop_signals();
   return kovir::front_door_main(argc, argv, "kovir", false, kUsage, [](const kovir::Options& o) {
+    kovir::RunFiles files(o);  // a problem file's faults are told before any window opens
     std::optional<kovir::RunReport> report;
     if (o.report) {
       report.emplace(*o.report, kovir::report_facts(o));
@@ -83,9 +94,8 @@ int main(int argc, char** argv) {
       record_file = std::make_unique<kovir::KeyScriptFile>(*o.record);
       recording = std::make_unique<kovir::KeyRecording>(*record_file);
     }
-    const std::vector<kovir::ScriptStep> typed =
-        o.keys_file ? kovir::parse_key_script(kovir::read_key_file(*o.keys_file))
-                    : std::vector<kovir::ScriptStep>{};
+    const std::vector<kovir::ScriptStep> typed = kovir::parse_key_script(
+        files.problem_keys() + (o.keys_file ? kovir::read_key_file(*o.keys_file) : ""));
     kovir::WindowSettings settings;
     settings.renderer = renderer_choice(o);
     settings.icon = [] { return std::optional<kovir::RgbImage>(kovir::title_icon(kIconSizePx)); };
@@ -100,14 +110,22 @@ int main(int argc, char** argv) {
     });
     // A saved script typed first, or a recording: the keys go through the recording backend.
     std::optional<kovir::RecordingBackend> keys;
-    if (o.record || o.keys_file) {
+    if (o.record || o.keys_file || files.has_problem()) {
       keys.emplace(window, typed, recording.get(), o.keys_pace == kovir::KeysPace::Real);
     }
-    kovir::Backend& backend = keys ? static_cast<kovir::Backend&>(*keys) : window;
+    // A problem file's keys are typed at typing speed, so that the entry screens fill visibly.
+    kovir::TypingPace paced(keys ? static_cast<kovir::Backend&>(*keys) : window,
+                            files.problem_key_count());
+    kovir::Backend& backend = paced;
     const auto printer = kovir::make_printer(o.printer, backend, o.paper);
     kovir::Printer& used = report ? report->watching_printer(*printer) : *printer;
-    kovir::Session session(backend, used, report ? &*report : nullptr);
-    if (session.run() == kovir::EndReason::Signalled) {
+    kovir::RunObservers observers;
+    if (report) observers.add(*report);
+    files.watch(observers);
+    kovir::Session session(backend, used, observers.empty() ? nullptr : &observers);
+    const kovir::EndReason end = session.run();
+    files.finish();
+    if (end == kovir::EndReason::Signalled) {
       return kovir::status_of_signal(kovir::stop_signal_taken().value_or(SIGTERM));
     }
     return report && report->failure() ? 1 : 0;

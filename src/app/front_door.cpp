@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/problem_file.h"
 #include "app/run_report.h"
-
 #include "platform/printers.h"
 
 #ifndef KOVIR_VERSION
@@ -37,6 +37,9 @@ enum class Code : int {
   Screenshot,
   Screenshots,
   Tones,
+  Problem,
+  SaveProblem,
+  Book,
 };
 
 enum class Door { Both, Window, Replay };
@@ -63,6 +66,9 @@ constexpr OptionSpec kOptionSpecs[] = {
     {"screenshot", true, Code::Screenshot, Door::Replay},
     {"screenshots", true, Code::Screenshots, Door::Replay},
     {"tones", true, Code::Tones, Door::Replay},
+    {"problem", true, Code::Problem, Door::Both},
+    {"save-problem", true, Code::SaveProblem, Door::Both},
+    {"book", true, Code::Book, Door::Both},
 };
 
 std::vector<const OptionSpec*> door_options(bool replay) {
@@ -183,6 +189,15 @@ bool take(Options& o, int code, const std::string& value) {
     case Code::Tones:
       o.tones = value;
       break;
+    case Code::Problem:
+      o.problem = value;
+      break;
+    case Code::SaveProblem:
+      o.save_problem = value;
+      break;
+    case Code::Book:
+      o.book = value;
+      break;
     default:
       break;
   }
@@ -246,6 +261,7 @@ int front_door_main(int argc, char** argv, const char* program, bool replay, con
   try {
     Options options = parse_options(std::vector<std::string>(argv + 1, argv + argc), replay);
     options.program = program;
+    options.command.assign(argv, argv + argc);
     if (options.help) {
       std::fputs(usage, stdout);
       return 0;
@@ -261,6 +277,9 @@ int front_door_main(int argc, char** argv, const char* program, bool replay, con
     return 2;
   } catch (const PrinterChoiceError& e) {
     std::fprintf(stderr, "%s: %s\n", program, e.what());
+    return 2;
+  } catch (const ProblemFileFaults& e) {
+    std::fprintf(stderr, "%s\n", e.what());
     return 2;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", program, e.what());

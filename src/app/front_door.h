@@ -25,9 +25,13 @@ struct Options {
   std::optional<std::string> screenshot;
   std::optional<std::string> screenshots;  // the replay's folder for the page at every key wait
   std::optional<std::string> tones;
-  std::string paper;                  // the PDF printer's: a4, letter, or empty for the locale's
-  std::optional<std::string> report;  // the run report's file
-  std::optional<std::string> record;  // the window's recording of the keys
+  std::string paper;                   // the PDF printer's: a4, letter, or empty for the locale's
+  std::optional<std::string> report;   // the run report's file
+  std::optional<std::string> record;   // the window's recording of the keys
+  std::optional<std::string> problem;  // a problem file typed in first
+  std::optional<std::string> save_problem;  // where the problem is saved once confirmed
+  std::optional<std::string> book;          // the run book's file
+  std::vector<std::string> command;         // the program's name and its arguments, as given
   bool help = false;
   bool version = false;
   // Every option given, by its whole name, with its value as given, in the order given.
@@ -52,8 +56,8 @@ RunFacts report_facts(const Options& options);
 
 // The whole of a front door's main: parses the options, answers --help and --version, and runs
 // `body` with the options; its result is the exit status. Reports a wrong option (status 2: the
-// error and where to find the help, each on one line), a printer that can never print (status 2)
-// or a failure (status 1) on stderr.
+// error and where to find the help, each on one line), a printer that can never print or a
+// problem file's faults (status 2), or a failure (status 1) on stderr.
 int front_door_main(int argc, char** argv, const char* program, bool replay, const char* usage,
                     const std::function<int(const Options&)>& body);
 

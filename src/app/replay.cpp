@@ -11,6 +11,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/run_files.h"
+#include "app/run_observers.h"
 #include "app/run_report.h"
 #include "app/session.h"
 #include "platform/headless_backend.h"
@@ -117,13 +119,18 @@ void replay(const std::string& script, const Options& options) {
   if (options.screenshot) check_output_path(*options.screenshot);
   if (options.tones) check_output_path(*options.tones);
   if (options.screenshots) check_screenshots_folder(*options.screenshots);
-  std::vector<ScriptStep> steps = parse_key_script(script);
+  // A problem file is typed in first; the script goes on from the chart's closing prompt.
+  RunFiles files(options);
+  std::vector<ScriptStep> steps = parse_key_script(files.problem_keys() + script);
   HeadlessBackend backend(std::move(steps), options.clock_s.value_or(0.0));
   const auto printer = make_printer(options.printer, backend, options.paper);
   std::optional<RunReport> report;
   if (options.report) report.emplace(*options.report, report_facts(options));
+  RunObservers observers;
+  if (report) observers.add(*report);
+  files.watch(observers);
   Session session(backend, report ? report->watching_printer(*printer) : *printer,
-                  report ? &*report : nullptr);
+                  observers.empty() ? nullptr : &observers);
   int key_waits = 0;
   if (options.screenshots) {
     backend.on_key_wait([&] {
@@ -140,6 +147,7 @@ void replay(const std::string& script, const Options& options) {
   }
   if (options.screenshot) write_png(*options.screenshot, page_image(session.machine().page()));
   if (options.tones) write_file_whole(*options.tones, tones_text(backend.tones()));
+  files.finish();
   if (report && report->failure()) throw std::runtime_error(*report->failure());
 }
 
