@@ -7,7 +7,7 @@
 
 #include "app/title_icon.h"
 #include "app/title_icon_svg.h"
-#include "platform/png_file.h"
+#include "platform/files/png_file.h"
 
 namespace {
 

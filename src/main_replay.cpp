@@ -3,7 +3,7 @@
 
 #include "app/front_door.h"
 #include "app/replay.h"
-#include "platform/stop_signals.h"
+#include "platform/process/stop_signals.h"
 
 namespace {
 constexpr const char* kUsage =

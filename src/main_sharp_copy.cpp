@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_file.h"
-#include "platform/sharp_scaling.h"
+#include "platform/files/png_file.h"
+#include "platform/imaging/sharp_scaling.h"
 
 namespace {
 

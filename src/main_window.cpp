@@ -15,13 +15,13 @@
 #include "app/session.h"
 #include "app/title_icon.h"
 #include "app/typing_pace.h"
-#include "platform/key_recording.h"
-#include "platform/key_script.h"
-#include "platform/page_snapshots.h"
-#include "platform/printers.h"
-#include "platform/recording_backend.h"
-#include "platform/stop_signals.h"
-#include "platform/window_backend.h"
+#include "platform/replay/key_recording.h"
+#include "platform/replay/key_script.h"
+#include "platform/imaging/page_snapshots.h"
+#include "platform/printing/printers.h"
+#include "platform/replay/recording_backend.h"
+#include "platform/process/stop_signals.h"
+#include "platform/window/window_backend.h"
 
 namespace {
 constexpr const char* kUsage =

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/console_fonts.h"
+#include "platform/files/console_fonts.h"
 #include "shell/cp437.h"
 #include "support/screen_reader.h"
 

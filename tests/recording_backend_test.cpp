@@ -1,4 +1,4 @@
-#include "platform/recording_backend.h"
+#include "platform/replay/recording_backend.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -13,8 +13,8 @@
 #include <string>
 
 #include "app/session.h"
-#include "platform/key_recording.h"
-#include "platform/key_script.h"
+#include "platform/replay/key_recording.h"
+#include "platform/replay/key_script.h"
 #include "shell/program_end.h"
 #include "support/fake_printer.h"
 #include "support/replay_session.h"

@@ -21,7 +21,7 @@
 #include "app/run_report.h"
 #include "generation/rating.h"
 #include "generation/sweep.h"
-#include "platform/key_script.h"
+#include "platform/replay/key_script.h"
 #include "support/replay_session.h"
 
 namespace kovir {

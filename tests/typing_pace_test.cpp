@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/console_fonts.h"
+#include "platform/files/console_fonts.h"
 #include "shell/page.h"
 
 namespace kovir {

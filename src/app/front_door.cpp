@@ -11,7 +11,7 @@
 
 #include "app/problem_file.h"
 #include "app/run_report.h"
-#include "platform/printers.h"
+#include "platform/printing/printers.h"
 
 #ifndef KOVIR_VERSION
 #define KOVIR_VERSION "0.0.0"

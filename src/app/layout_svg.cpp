@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "platform/console_fonts.h"
+#include "platform/files/console_fonts.h"
 #include "presentation/layout_drawing.h"
 #include "shell/numbers.h"
 #include "shell/page.h"

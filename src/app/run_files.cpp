@@ -5,7 +5,7 @@
 #include "app/problem_saving.h"
 #include "app/problem_typing.h"
 #include "app/run_book.h"
-#include "platform/key_script.h"
+#include "platform/replay/key_script.h"
 
 namespace kovir {
 

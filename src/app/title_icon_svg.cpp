@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "info/title_screen.h"
-#include "platform/console_fonts.h"
+#include "platform/files/console_fonts.h"
 
 namespace kovir {
 
