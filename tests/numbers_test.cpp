@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
+#include <charconv>
 #include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <random>
 #include <string>
 
 namespace kovir {
@@ -115,6 +120,71 @@ TEST(Numbers, ReadAndWrittenTheSameUnderACommaLocale) {
   EXPECT_EQ(text, " 12.75");
   EXPECT_EQ(exponent, " 1.5E+09");
   EXPECT_EQ(field, " 1234.5");
+}
+
+// The standard library's to_chars, the yardstick: what the numbers were first written with.
+std::string to_chars_text(double value, DecimalForm form, int precision) {
+  char buffer[512];
+  const std::chars_format format = form == DecimalForm::Fixed      ? std::chars_format::fixed
+                                   : form == DecimalForm::Exponent ? std::chars_format::scientific
+                                                                   : std::chars_format::general;
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
+  if (error != std::errc{}) return "%";
+  std::string text(buffer, end);
+  if (form != DecimalForm::Fixed) {
+    for (char& c : text) {
+      if (c == 'e') c = 'E';
+    }
+  }
+  return text;
+}
+
+// The decimal writing compiles where the standard library has no floating-point to_chars (the
+// browser's build), so it is printf's; here it must give to_chars's text for every value: the
+// program's own floats over every exponent (whole, halves, ties of rounding), doubles besides,
+// in each form and precision that the screens and the printer use.
+TEST(Numbers, DecimalTextIsToCharsTextForMillionsOfValues) {
+  std::mt19937_64 bits(20261225);
+  struct Use {
+    DecimalForm form;
+    int precision;
+  };
+  constexpr Use kUses[] = {{DecimalForm::Fixed, 0},
+                           {DecimalForm::Fixed, 1},
+                           {DecimalForm::Fixed, 2},
+                           {DecimalForm::Exponent, 6},
+                           {DecimalForm::General, 7}};
+  long long compared = 0;
+  int mismatches = 0;
+  const auto compare = [&](double value) {
+    for (const Use& use : kUses) {
+      const std::string expected = to_chars_text(value, use.form, use.precision);
+      const std::string got = decimal_text(value, use.form, use.precision);
+      ++compared;
+      if (got != expected && ++mismatches <= 10) {
+        ADD_FAILURE() << "value " << std::hexfloat << value << " precision " << use.precision
+                      << ": " << got << " where to_chars writes " << expected;
+      }
+    }
+  };
+  for (int i = 0; i < 400000; ++i) {
+    // Any float, and floats of few significant bits (whole numbers, halves, quarters: the ties
+    // of every rounding).
+    const auto word = static_cast<std::uint32_t>(bits());
+    compare(static_cast<double>(std::bit_cast<float>(word)));
+    compare(static_cast<double>(std::bit_cast<float>(word & 0xFFFF0000U)));
+  }
+  for (int i = 0; i < 100000; ++i) {
+    compare(std::bit_cast<double>(bits()));
+    compare(static_cast<double>(static_cast<std::int32_t>(bits() % 20000001) - 10000000) / 8.0);
+  }
+  for (const double special :
+       {0.0, -0.0, 0.5, 1.5, 2.5, 0.125, 0.05, 1e7, 9999999.5, static_cast<double>(FLT_MAX),
+        static_cast<double>(FLT_MIN), DBL_MAX, DBL_MIN, HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+    compare(special);
+  }
+  EXPECT_EQ(mismatches, 0) << "of " << compared;
+  EXPECT_GT(compared, 5'000'000);
 }
 
 }  // namespace

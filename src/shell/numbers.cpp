@@ -4,8 +4,8 @@
 
 #include <cerrno>
 #include <cfloat>
-#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -44,21 +44,37 @@ double read_c_number(const std::string& text) {
   static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
   return strtod_l(text.c_str(), nullptr, c_locale);
 }
+}  // namespace
 
-// printf's %.{precision}f, %.{precision}E or %.{precision}G of the "C" locale.
-std::string c_number_text(double value, std::chars_format format, int precision) {
+std::string decimal_text(double value, DecimalForm form, int precision) {
+  // The "C" locale for this thread alone, for the one call: the user's locale is left as it is,
+  // and no other thread sees a change.
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
+  const locale_t before = uselocale(c_locale);
   char buffer[512];
-  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
-  if (error != std::errc{}) return "%";  // wider than any field: shown as an overflow
-  std::string text(buffer, end);
-  if (format != std::chars_format::fixed) {
+  int length = -1;
+  switch (form) {
+    case DecimalForm::Fixed:
+      length = std::snprintf(buffer, sizeof buffer, "%.*f", precision, value);
+      break;
+    case DecimalForm::Exponent:
+      length = std::snprintf(buffer, sizeof buffer, "%.*e", precision, value);
+      break;
+    case DecimalForm::General:
+      length = std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
+      break;
+  }
+  uselocale(before);
+  if (length < 0 || length >= static_cast<int>(sizeof buffer)) return "%";  // wider than a field
+  std::string text(buffer, static_cast<std::size_t>(length));
+  // The exponent's letter is a capital; infinities and NaNs stay in small letters.
+  if (form != DecimalForm::Fixed) {
     for (char& c : text) {
       if (c == 'e') c = 'E';
     }
   }
   return text;
 }
-}  // namespace
 
 NumberReading read_number(std::string_view text) {
   std::size_t i = 0;
@@ -104,11 +120,11 @@ std::string number_text(float value) {
   const float magnitude = std::fabs(value);
   const auto wide = static_cast<double>(magnitude);
   if (magnitude == std::floor(magnitude) && magnitude < 1e7F) {
-    return sign + c_number_text(wide, std::chars_format::fixed, 0);
+    return sign + decimal_text(wide, DecimalForm::Fixed, 0);
   }
   if (magnitude >= 1e7F || magnitude < 0.01F) {
     // Exponent form with at most seven significant digits, trailing zeros dropped.
-    const std::string text = c_number_text(wide, std::chars_format::scientific, 6);
+    const std::string text = decimal_text(wide, DecimalForm::Exponent, 6);
     const auto e = text.find('E');
     std::string mantissa = text.substr(0, e);
     std::string exponent = text.substr(e);  // E+07
@@ -117,7 +133,7 @@ std::string number_text(float value) {
     return sign + mantissa + exponent;
   }
   // Seven significant digits, no trailing zeros, no leading zero before the point.
-  std::string text = c_number_text(wide, std::chars_format::general, 7);
+  std::string text = decimal_text(wide, DecimalForm::General, 7);
   if (text.find('.') != std::string::npos) {
     while (text.back() == '0') text.pop_back();
     if (text.back() == '.') text.pop_back();
@@ -133,7 +149,7 @@ std::string number_item(float value) {
 std::string fixed_field(float value, int width, int decimals) {
   const double scale = std::pow(10.0, decimals);
   const double rounded = std::nearbyint(static_cast<double>(value) * scale) / scale;
-  std::string text = c_number_text(rounded, std::chars_format::fixed, decimals);
+  std::string text = decimal_text(rounded, DecimalForm::Fixed, decimals);
   if (static_cast<int>(text.size()) < width)
     text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
   if (static_cast<int>(text.size()) > width) text = "%" + text;

@@ -25,6 +25,12 @@ struct NumberReading {
 };
 NumberReading read_number(std::string_view text);
 
+// A double as printf's %.*f, %.*E or %.*G writes it in the "C" locale, whatever the locale of
+// the program: the exact binary value rounded to `precision` digits (halves to even), "inf" and
+// "nan" in small letters. "%" for a text longer than any field (500 characters).
+enum class DecimalForm { Fixed, Exponent, General };
+std::string decimal_text(double value, DecimalForm form, int precision);
+
 // A number as the screen and the printer show it, without the trailing blank of an item:
 // a blank or a minus sign, then the digits; whole values have no decimal point.
 std::string number_text(float value);
