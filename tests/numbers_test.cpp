@@ -8,6 +8,8 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -185,6 +187,83 @@ TEST(Numbers, DecimalTextIsToCharsTextForMillionsOfValues) {
   }
   EXPECT_EQ(mismatches, 0) << "of " << compared;
   EXPECT_GT(compared, 5'000'000);
+}
+
+// Key scripts read their seconds with this where the standard library has no floating-point
+// from_chars: it takes and refuses the very texts that from_chars takes and refuses, and reads
+// the same values, for numbers as people and programs write them and for random scraps.
+TEST(Numbers, WholeDecimalReadsAsFromCharsReads) {
+  std::mt19937_64 bits(86400);
+  const auto from_chars_reading = [](const std::string& text) -> std::optional<double> {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+  };
+  int mismatches = 0;
+  int read = 0;
+  const auto compare = [&](const std::string& text) {
+    const std::optional<double> expected = from_chars_reading(text);
+    const std::optional<double> got = whole_decimal(text);
+    if (expected) ++read;
+    const bool same =
+        expected.has_value() == got.has_value() &&
+        (!expected ||
+         std::bit_cast<std::uint64_t>(*expected) == std::bit_cast<std::uint64_t>(*got) ||
+         (std::isnan(*expected) && std::isnan(*got)));
+    if (!same && ++mismatches <= 10) {
+      ADD_FAILURE() << "'" << text << "': " << (got ? std::to_string(*got) : std::string("refused"))
+                    << " where from_chars "
+                    << (expected ? "reads " + std::to_string(*expected) : std::string("refuses"));
+    }
+  };
+  constexpr std::string_view kScraps = "0123456789..eE+-- infINFnatyNA()_x";
+  for (int i = 0; i < 300000; ++i) {
+    std::string scrap(1 + bits() % 10, ' ');
+    for (char& c : scrap) c = kScraps[bits() % kScraps.size()];
+    compare(scrap);
+    char written[64];
+    const double value = std::bit_cast<double>(bits());
+    std::snprintf(written, sizeof written, i % 2 ? "%.*g" : "%.*f", static_cast<int>(bits() % 18),
+                  i % 3 ? value : static_cast<double>(static_cast<float>(bits() % 100000) / 64));
+    compare(written);
+  }
+  for (const char* text : {"0",
+                           "-0",
+                           "5",
+                           "86400",
+                           "0.5",
+                           ".5",
+                           "5.",
+                           ".",
+                           "",
+                           "-",
+                           "+5",
+                           " 5",
+                           "5 ",
+                           "1e5",
+                           "1e",
+                           "1e+",
+                           "1E-5",
+                           "0x10",
+                           "inf",
+                           "-INF",
+                           "Infinity",
+                           "infinit",
+                           "nan",
+                           "NaN(12_ab)",
+                           "nan(",
+                           "nan()",
+                           "1e308",
+                           "1e309",
+                           "1e-320",
+                           "1e-400",
+                           "2.2250738585072014e-308",
+                           "4.9e-324"}) {
+    compare(text);
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_GT(read, 250000);
 }
 
 }  // namespace

@@ -46,6 +46,69 @@ double read_c_number(const std::string& text) {
 }
 }  // namespace
 
+namespace {
+bool starts_without_case(std::string_view text, std::string_view word) {
+  if (text.size() < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const char c = text[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != word[i]) return false;
+  }
+  return true;
+}
+
+// The length of the decimal number at the start of `text` in from_chars's general form
+// (without its sign), 0 when none.
+std::size_t decimal_length(std::string_view text) {
+  if (starts_without_case(text, "infinity")) return 8;
+  if (starts_without_case(text, "inf")) return 3;
+  if (starts_without_case(text, "nan")) {
+    // nan(n-char-sequence): letters, digits and underscores in the parentheses.
+    std::size_t i = 3;
+    if (i < text.size() && text[i] == '(') {
+      std::size_t j = i + 1;
+      while (j < text.size() &&
+             (is_digit(text[j]) || text[j] == '_' || (text[j] >= 'a' && text[j] <= 'z') ||
+              (text[j] >= 'A' && text[j] <= 'Z'))) {
+        ++j;
+      }
+      if (j < text.size() && text[j] == ')') i = j + 1;
+    }
+    return i;
+  }
+  std::size_t i = 0;
+  std::size_t digits = 0;
+  const auto skip_digits = [&] {
+    for (; i < text.size() && is_digit(text[i]); ++i) ++digits;
+  };
+  skip_digits();
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    skip_digits();
+  }
+  if (digits == 0) return 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    const std::size_t exponent_start = j;
+    while (j < text.size() && is_digit(text[j])) ++j;
+    if (j > exponent_start) i = j;
+  }
+  return i;
+}
+}  // namespace
+
+std::optional<double> whole_decimal(std::string_view text) {
+  const std::size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
+  const std::size_t length = decimal_length(text.substr(sign));
+  if (length == 0 || sign + length != text.size()) return std::nullopt;
+  errno = 0;
+  const double value = read_c_number(std::string(text));
+  // Beyond a double's range either way: an overflow, or an underflow to 0. (strtod tells a value
+  // below the normal numbers too, which from_chars reads.)
+  if (errno == ERANGE && (std::isinf(value) || value == 0)) return std::nullopt;
+  return value;
+}
+
 std::string decimal_text(double value, DecimalForm form, int precision) {
   // The "C" locale for this thread alone, for the one call: the user's locale is left as it is,
   // and no other thread sees a change.
