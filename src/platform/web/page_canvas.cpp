@@ -1,0 +1,111 @@
+#include "platform/web/page_canvas.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kovir {
+
+namespace {
+// The canvas's bytes are R G B A: as a little-endian word, A B G R.
+std::uint32_t canvas_value(std::uint32_t rgb) {
+  return 0xFF000000U | ((rgb & 0xFFU) << 16) | (rgb & 0xFF00U) | ((rgb >> 16) & 0xFFU);
+}
+
+// The cursor is an underline in the last two pixel rows of its cell, over the page: the cell's
+// colour numbers XORed with the text colour, so that it shows on any background.
+void draw_cursor(std::vector<std::uint8_t>& shown, const Page& page, const InputCursor& cursor) {
+  const PageGeometry& g = page.geometry();
+  const int w = page.width_px();
+  const int h = page.height_px();
+  const int x0 = (cursor.column - 1) * g.cell_width_px;
+  const int y0 = (cursor.row - 1) * g.cell_height_px;
+  for (int y = std::max(0, y0 + g.cell_height_px - 2); y < std::min(h, y0 + g.cell_height_px);
+       ++y) {
+    for (int x = std::max(0, x0); x < std::min(w, x0 + g.cell_width_px); ++x) {
+      auto& pixel = shown[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                          static_cast<std::size_t>(x)];
+      pixel = static_cast<std::uint8_t>((pixel ^ cursor.colour) & 15);
+    }
+  }
+}
+
+// The page pixels (inclusive) where `now` differs from `before`; nullopt where nothing does.
+std::optional<PixelBox> changed_box(const std::vector<std::uint8_t>& now,
+                                    const std::vector<std::uint8_t>& before, int w, int h) {
+  PixelBox box{w, h, -1, -1};
+  for (int y = 0; y < h; ++y) {
+    const auto row = static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+    const std::uint8_t* a = now.data() + row;
+    const std::uint8_t* b = before.data() + row;
+    if (std::memcmp(a, b, static_cast<std::size_t>(w)) == 0) continue;
+    int left = 0;
+    while (a[left] == b[left]) ++left;
+    int right = w - 1;
+    while (a[right] == b[right]) --right;
+    box.x1 = std::min(box.x1, left);
+    box.x2 = std::max(box.x2, right);
+    box.y1 = std::min(box.y1, y);
+    box.y2 = y;
+  }
+  if (box.y2 < 0) return std::nullopt;
+  return box;
+}
+}  // namespace
+
+std::vector<std::uint8_t> page_rgba(const Page& page) {
+  std::array<std::uint32_t, 16> rgb{};
+  for (int c = 0; c < 16; ++c) rgb[static_cast<std::size_t>(c)] = page.rgb_of(c);
+  std::vector<std::uint8_t> rgba;
+  rgba.reserve(page.pixels().size() * 4);
+  for (const std::uint8_t colour : page.pixels()) {
+    const std::uint32_t value = rgb[colour & 15U];
+    rgba.push_back(static_cast<std::uint8_t>(value >> 16));
+    rgba.push_back(static_cast<std::uint8_t>(value >> 8));
+    rgba.push_back(static_cast<std::uint8_t>(value));
+    rgba.push_back(0xFF);
+  }
+  return rgba;
+}
+
+void PageCanvas::present(const Page& page, const std::optional<InputCursor>& lit_cursor) {
+  const int w = page.width_px();
+  const int h = page.height_px();
+  const browser::CanvasSize size = browser::canvas_size();
+  if (size.width_px < 1 || size.height_px < 1) return;  // no room for the canvas at all
+  bool whole = false;
+  if (!scaler_ || size != size_ || w != page_width_px_ || h != page_height_px_) {
+    size_ = size;
+    page_width_px_ = w;
+    page_height_px_ = h;
+    scaler_.emplace(w, h, size.width_px, size.height_px);
+    pixels_.assign(
+        static_cast<std::size_t>(size.width_px) * static_cast<std::size_t>(size.height_px), 0);
+    whole = true;
+  }
+  shown_ = page.pixels();
+  if (lit_cursor) draw_cursor(shown_, page, *lit_cursor);
+  std::array<std::uint32_t, 16> rgb{};
+  for (int c = 0; c < 16; ++c) rgb[static_cast<std::size_t>(c)] = page.rgb_of(c);
+  if (rgb != presented_rgb_ || presented_.size() != shown_.size()) whole = true;
+  PixelBox box{0, 0, w - 1, h - 1};
+  if (!whole) {
+    const std::optional<PixelBox> changed = changed_box(shown_, presented_, w, h);
+    if (!changed) return;
+    box = *changed;
+  }
+  std::array<std::uint32_t, 16> values{};
+  for (std::size_t c = 0; c < 16; ++c) values[c] = canvas_value(rgb[c]);
+  const ScreenRect rect = scaler_->screen_rect_of(box.x1, box.y1, box.x2, box.y2);
+  std::uint32_t* origin =
+      pixels_.data() + static_cast<std::ptrdiff_t>(rect.y) * size.width_px + rect.x;
+  scaler_->scale(shown_.data(), values, rect, origin, size.width_px);
+  browser::show_pixels(pixels_.data(), size, rect);
+  presented_.swap(shown_);
+  presented_rgb_ = rgb;
+  if (!drawn_once_) {
+    drawn_once_ = true;
+    browser::first_drawn();
+  }
+}
+
+}  // namespace kovir
