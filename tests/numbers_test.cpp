@@ -266,5 +266,39 @@ TEST(Numbers, WholeDecimalReadsAsFromCharsReads) {
   EXPECT_GT(read, 250000);
 }
 
+// A recording keeps each clock value the program read as the shortest text that reads back
+// exactly; it is written where the standard library has no floating-point to_chars, and here it
+// is to_chars's text: for times of day as the clocks give them and for any double below 2^53.
+TEST(Numbers, ShortestDecimalTextIsToCharsShortestText) {
+  std::mt19937_64 bits(41000);
+  int mismatches = 0;
+  int compared = 0;
+  const auto compare = [&](double value) {
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    const std::string expected(buffer, end);
+    const std::string got = shortest_decimal_text(value);
+    ++compared;
+    if (got != expected && ++mismatches <= 10) {
+      ADD_FAILURE() << std::hexfloat << value << ": " << got << " where to_chars writes "
+                    << expected;
+    }
+  };
+  std::uniform_real_distribution<double> day(0, 86400);
+  for (int i = 0; i < 100000; ++i) {
+    const double time = day(bits);
+    compare(time);
+    compare(std::round(time * 1e6) / 1e6);  // a clock of microseconds
+    compare(std::round(time * 1e3) / 1e3);
+    compare(std::round(time));
+    const double any = std::bit_cast<double>(bits());
+    if (std::isfinite(any) && std::fabs(any) < 9007199254740992.0) compare(any);
+  }
+  for (const double special : {0.0, -0.0, 0.001, 0.0001, 1e-5, 123456789.0, 0.1, 86399.999999}) {
+    compare(special);
+  }
+  EXPECT_EQ(mismatches, 0) << "of " << compared;
+}
+
 }  // namespace
 }  // namespace kovir

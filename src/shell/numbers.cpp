@@ -46,6 +46,29 @@ double read_c_number(const std::string& text) {
 }
 }  // namespace
 
+std::string shortest_decimal_text(double value) {
+  const auto reads_back = [value](const std::string& text) {
+    return whole_decimal(text) == std::optional<double>(value);
+  };
+  if (!std::isfinite(value) || std::fabs(value) >= 9007199254740992.0) {
+    return decimal_text(value, DecimalForm::General, 17);
+  }
+  std::string exponent_form;
+  for (int digits = 0; digits <= 17; ++digits) {
+    exponent_form = decimal_text(value, DecimalForm::Exponent, digits);
+    if (reads_back(exponent_form)) break;
+  }
+  for (char& c : exponent_form) {
+    if (c == 'E') c = 'e';
+  }
+  // The fixed form, with as few decimals as read back, wins unless it is longer.
+  for (int decimals = 0;; ++decimals) {
+    const std::string fixed = decimal_text(value, DecimalForm::Fixed, decimals);
+    if (fixed.size() > exponent_form.size()) return exponent_form;
+    if (reads_back(fixed)) return fixed;
+  }
+}
+
 namespace {
 bool starts_without_case(std::string_view text, std::string_view word) {
   if (text.size() < word.size()) return false;

@@ -32,6 +32,11 @@ NumberReading read_number(std::string_view text);
 enum class DecimalForm { Fixed, Exponent, General };
 std::string decimal_text(double value, DecimalForm form, int precision);
 
+// The shortest text that reads back as exactly `value`, as std::to_chars writes it with no form
+// given (fixed or exponent form, whichever is shorter, fixed on a tie), for magnitudes below 2^53;
+// larger ones as printf's %.17g.
+std::string shortest_decimal_text(double value);
+
 // The whole text as one decimal number, read as std::from_chars reads it in its general form: an
 // optional minus, digits with an optional point and fraction and an optional exponent, or inf,
 // infinity, nan, nan(...) in any case. nullopt when the text holds anything else, or a number
