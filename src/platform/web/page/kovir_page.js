@@ -15,7 +15,10 @@ var KovirPage = (function () {
   const test = typeof window.KOVIR_TEST === 'object' ? window.KOVIR_TEST : null;
 
   // ---- the canvas: the largest 4:3 rectangle of device pixels that the screen area holds ----
+  // The canvas stands on whole device pixels: a canvas half a pixel off would be resampled by
+  // the browser, and its sharp pixels blurred.
   let size = { width: 1, height: 1 };
+  let offset = { x: 0, y: 0 };
   function measure() {
     const ratio = window.devicePixelRatio || 1;
     const box = screenBox.getBoundingClientRect();
@@ -23,14 +26,22 @@ var KovirPage = (function () {
     const roomHeight = Math.floor(box.height * ratio);
     const width = Math.max(1, Math.min(roomWidth, Math.floor((roomHeight * 4) / 3)));
     size = { width: width, height: Math.max(1, Math.floor((width * 3) / 4)) };
+    offset = { x: Math.floor((roomWidth - size.width) / 2),
+               y: Math.floor((roomHeight - size.height) / 2) };
+    place();
+  }
+  function place() {
+    const ratio = window.devicePixelRatio || 1;
+    canvas.style.left = offset.x / ratio + 'px';
+    canvas.style.top = offset.y / ratio + 'px';
+    canvas.style.width = canvas.width / ratio + 'px';
+    canvas.style.height = canvas.height / ratio + 'px';
   }
   function showPixels(heap, pixels, width, height, x, y, w, h) {
     if (canvas.width !== width || canvas.height !== height) {
-      const ratio = window.devicePixelRatio || 1;
       canvas.width = width;
       canvas.height = height;
-      canvas.style.width = width / ratio + 'px';
-      canvas.style.height = height / ratio + 'px';
+      place();
     }
     const image = new ImageData(new Uint8ClampedArray(heap.buffer, pixels, width * height * 4),
                                 width, height);
@@ -147,6 +158,15 @@ var KovirPage = (function () {
     link.click();
     link.remove();
   }
+  function saveText(name, pointer, type) {
+    download(name, URL.createObjectURL(new Blob([UTF8ToString(pointer)], { type: type })));
+  }
+  document.getElementById('save-keys').addEventListener('click', function () {
+    saveText('kovir-keys.txt', Module._kovir_recorded_keys(), 'text/plain;charset=utf-8');
+  });
+  document.getElementById('save-report').addEventListener('click', function () {
+    saveText('kovir-report.jsonl', Module._kovir_run_report(), 'application/x-ndjson');
+  });
   let pictures = 0;
   function savePicture() {
     const width = Module._kovir_page_width();
