@@ -210,9 +210,20 @@ export function sleep(ms) {
   return new Promise((resolve) => setTimeout(resolve, ms));
 }
 
+// Evaluates `expression` in the page as its own script would, without the user's activation
+// that puppeteer's evaluate gives (a download or full screen needs the user's key or click).
+export async function evaluateQuietly(page, expression) {
+  if (!page.kovirSession) page.kovirSession = await page.createCDPSession();
+  const { result, exceptionDetails } = await page.kovirSession.send('Runtime.evaluate', {
+    expression, returnByValue: true, awaitPromise: true, userGesture: false,
+  });
+  if (exceptionDetails) throw new Error(exceptionDetails.text);
+  return result.value;
+}
+
 // The page's text as Ctrl+C copies it, one string a row.
 export async function pageRows(page) {
-  return page.evaluate(() => UTF8ToString(Module._kovir_page_text()).split('\n'));
+  return (await evaluateQuietly(page, 'UTF8ToString(Module._kovir_page_text())')).split('\n');
 }
 
 // Waits until the page's row `row` (from 1) holds `text` at `column` (from 1).
@@ -221,7 +232,7 @@ export async function waitForText(page, row, column, text, timeoutMs = 20000) {
   let rows = [];
   while (Date.now() < until) {
     rows = await pageRows(page).catch(() => []);
-    const line = rows[row - 1] || '';
+    const line = (rows[row - 1] || '').padEnd(column - 1 + text.length);
     if (line.substr(column - 1, text.length) === text) return;
     await sleep(50);
   }

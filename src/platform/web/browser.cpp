@@ -35,6 +35,12 @@ EM_JS(int, kovir_js_offer_printout, (int number, const char* text, char* why, in
   stringToUTF8(refused, why, size);
   return 1;
 });
+EM_JS(int, kovir_js_printout_refusal, (char* why, int size), {
+  const refused = KovirPage.printoutRefusal();
+  if (refused === null) return 0;
+  stringToUTF8(refused, why, size);
+  return 1;
+});
 EM_JS(void, kovir_js_program_ended, (), { KovirPage.programEnded(); });
 EM_JS(int, kovir_js_test_keys_length, (), {
   const test = KovirPage.testScript();
@@ -102,6 +108,12 @@ void tell(const std::string& message) {
 std::optional<std::string> offer_printout(int number, const std::string& text) {
   char why[512] = {};
   if (kovir_js_offer_printout(number, text.c_str(), why, sizeof why) == 0) return std::nullopt;
+  return std::string(why);
+}
+
+std::optional<std::string> printout_refusal() {
+  char why[512] = {};
+  if (kovir_js_printout_refusal(why, sizeof why) == 0) return std::nullopt;
   return std::string(why);
 }
 

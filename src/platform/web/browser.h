@@ -44,6 +44,9 @@ void tone(double frequency_hz, double seconds);
 // A line under the canvas for a few seconds (and the browser's console).
 void tell(const std::string& message);
 
+// Why the page may not offer a printout now, if it may not (the browser lets a page download
+// only just after the user's key or click).
+std::optional<std::string> printout_refusal();
 // Offers a whole printout (UTF-8 text) as the download kovir-printout-N.txt and in the print
 // view; returns why not when the page may not download now (nullopt: offered).
 std::optional<std::string> offer_printout(int number, const std::string& text);

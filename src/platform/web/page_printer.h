@@ -2,8 +2,9 @@
 // The browser's printer: a printout is kept whole and, at its end, handed to the page, which
 // offers it as the download kovir-printout-N.txt (the text as the file printer writes it) and in
 // its print view. A page that may not download now (the browser lets a page download only just
-// after the user's key or click) makes the printer "not ready": nothing of it is offered, and the
-// program says so as for a printer switched off.
+// after the user's key or click) makes the printer "not ready" as the printout starts (and, should
+// the page have lost the right meanwhile, at its end): nothing of it is offered, and the program
+// says so as for a printer switched off.
 
 #include <string>
 #include <string_view>
@@ -14,7 +15,7 @@ namespace kovir {
 
 class PagePrinter final : public Printer {
  public:
-  void begin_job() override { open_ = true; }
+  void begin_job() override;
   void write(std::string_view cp437_text) override;
   void end_job() override;
   void cancel_job() noexcept override;
@@ -23,7 +24,8 @@ class PagePrinter final : public Printer {
 
  private:
   bool open_ = false;
-  std::string text_;  // UTF-8, as the file printer writes it
+  bool refused_ = false;  // the open job was refused: every piece of it is "not ready"
+  std::string text_;      // UTF-8, as the file printer writes it
   int printed_ = 0;
 };
 

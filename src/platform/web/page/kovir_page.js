@@ -297,16 +297,23 @@ var KovirPage = (function () {
     item.append(link, ' ', view);
     printoutList.append(item);
   }
+  // Returns null when the page may offer a printout now, or why not.
+  function printoutRefusal() {
+    if (test && test.printouts) return null;
+    if (navigator.userActivation && !navigator.userActivation.isActive) {
+      return 'the browser lets a page download only just after a key or a click';
+    }
+    return null;
+  }
   // Returns null when the printout was offered, or why not.
   function offerPrintout(number, text) {
     const name = 'kovir-printout-' + number + '.txt';
     if (test && test.printouts) {
       test.printouts.push(text);
-      return test.refusePrintouts ? 'the test refused it' : null;
+      return null;
     }
-    if (navigator.userActivation && !navigator.userActivation.isActive) {
-      return 'the browser lets a page download only just after a key or a click';
-    }
+    const refused = printoutRefusal();
+    if (refused !== null) return refused;
     const url = URL.createObjectURL(new Blob([text], { type: 'text/plain;charset=utf-8' }));
     download(name, url);
     listPrintout(name, url, text);
@@ -341,6 +348,7 @@ var KovirPage = (function () {
     secondsSinceMidnight: secondsSinceMidnight,
     tone: tone,
     tell: tell,
+    printoutRefusal: printoutRefusal,
     offerPrintout: offerPrintout,
     programEnded: programEnded,
     testScript: testScript,
