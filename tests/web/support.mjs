@@ -133,7 +133,7 @@ export function readPng(bytes) {
       height = body.readUInt32BE(4);
       depth = body[8];
       type = body[9];
-      if (body[12] !== 0 || (type === 2 && depth !== 8)) throw new Error('an interlaced PNG');
+      if (body[12] !== 0 || (type !== 3 && depth !== 8)) throw new Error('an interlaced PNG');
     } else if (name === 'PLTE') {
       palette = body;
     } else if (name === 'IDAT') {
@@ -141,11 +141,12 @@ export function readPng(bytes) {
     }
     offset += 12 + length;
   }
-  // Filters work on whole bytes: 3 a pixel for RGB, 1 for palette indices of 8 bits or fewer.
-  const channels = type === 2 ? 3 : type === 3 ? 1 : 0;
+  // Filters work on whole bytes: 3 or 4 a pixel for RGB and RGBA, 1 for palette indices of 8 bits
+  // or fewer.
+  const channels = { 2: 3, 6: 4, 3: 1 }[type];
   if (!channels) throw new Error(`PNG colour type ${type} is not read here`);
   const raw = zlib.inflateSync(Buffer.concat(data));
-  const stride = type === 2 ? width * 3 : Math.ceil((width * depth) / 8);
+  const stride = type === 3 ? Math.ceil((width * depth) / 8) : width * channels;
   const rows = Buffer.alloc(stride * height);
   for (let y = 0; y < height; ++y) {
     const filter = raw[y * (stride + 1)];
@@ -172,7 +173,7 @@ export function readPng(bytes) {
         index = (rows[y * stride + (bit >> 3)] >> (8 - depth - (bit & 7))) & ((1 << depth) - 1);
       }
       for (let k = 0; k < 3; ++k) {
-        rgba[i * 4 + k] = type === 2 ? rows[y * stride + x * 3 + k] : palette[index * 3 + k];
+        rgba[i * 4 + k] = type === 3 ? palette[index * 3 + k] : rows[y * stride + x * channels + k];
       }
       rgba[i * 4 + 3] = 255;
     }

@@ -177,7 +177,8 @@ var KovirPage = (function () {
     picture.width = width;
     picture.height = height;
     picture.getContext('2d').putImageData(
-      new ImageData(HEAPU8.slice(pixels, pixels + width * height * 4), width, height), 0, 0);
+      new ImageData(new Uint8ClampedArray(HEAPU8.subarray(pixels, pixels + width * height * 4)),
+                    width, height), 0, 0);
     picture.toBlob(function (png) {
       const name = 'kovir-' + ++pictures + '.png';
       download(name, URL.createObjectURL(png));
