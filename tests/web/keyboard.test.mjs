@@ -6,7 +6,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  evaluateQuietly, openPage, pageRows, replay, serveSite, sleep, startChromium, waitForText,
+  evaluateQuietly, openPage, pageRows, press, replay, serveSite, sleep, startChromium, waitForText,
 } from './support.mjs';
 
 let server;
@@ -30,17 +30,6 @@ const kPrintoutEnd = [23, 25, ' Press  Enter  to  Continue '];
 const kAnimation = [14, 29, 'Press SpaceBar to View'];
 const kOptimum = [2, 28, 'CLOSENESS  RATING ='];
 const kNotReady = [20, 23, '║  The Printer is Not Ready !  ║'];
-
-// Presses keys as chromium's input does (trusted events, with the user's activation); names in
-// braces as the key script writes them.
-async function press(page, script) {
-  const names = { Enter: 'Enter', Esc: 'Escape', Backspace: 'Backspace', Space: 'Space' };
-  for (const token of script.match(/\{[A-Za-z]+\}|./g)) {
-    const name = token.startsWith('{') ? names[token.slice(1, -1)] : token;
-    await page.keyboard.press(name);
-    await sleep(15);
-  }
-}
 
 // Web Audio's square waves as the page starts and stops them.
 async function recordTones(page) {

@@ -239,3 +239,44 @@ export async function waitForText(page, row, column, text, timeoutMs = 20000) {
   }
   throw new Error(`row ${row}, column ${column} never read "${text}"; the page:\n${rows.join('\n')}`);
 }
+
+// Presses keys as chromium's input does (trusted events, with the user's activation); the key
+// script's names in braces.
+export async function press(page, script) {
+  const names = { Enter: 'Enter', Esc: 'Escape', Backspace: 'Backspace', Space: 'Space' };
+  for (const token of script.match(/\{[A-Za-z]+\}|./g)) {
+    const name = token.startsWith('{') ? names[token.slice(1, -1)] : token;
+    await page.keyboard.press(name);
+    await sleep(15);
+  }
+}
+
+// The screens of a small problem's run, by a text each shows (row, column, text).
+export const screens = {
+  title: [9, 22, ' PLANT  LAY-OUT  GENERATING  SOFTWARE '],
+  parametersDone: [22, 57, '    <Esc = Quit>    '],
+  areasDone: [23, 3, '<MODIFY = BckSpc>   <Continue = Spc>'],
+  chartDone: [22, 21, '< MODIFY = BckSpc >   < Continue = Spc >'],
+  layoutShown: [21, 2, '<BackSpc>'],
+  animation: [14, 29, 'Press SpaceBar to View'],
+};
+
+// Types a small problem on the live page and goes on from every shown layout until the optimum
+// layout screen's animation plays.
+export async function typeSmallProblemToAnimation(page) {
+  await waitForText(page, ...screens.title);
+  await press(page, '{Space}{Space}{Space}{Space}100{Enter}60{Enter}3{Enter}{Enter}{Enter}2{Enter}{Enter}');
+  await waitForText(page, ...screens.parametersDone);
+  await press(page, '{Enter}500{Enter}100{Enter}200{Enter}');
+  await waitForText(page, ...screens.areasDone);
+  await press(page, '{Space}a{Enter}E{Enter}u{Enter}');
+  await waitForText(page, ...screens.chartDone);
+  await press(page, '{Space}');
+  for (let i = 0; ; ++i) {
+    if (i > 150) throw new Error('the optimum layout screen never came');
+    const rows = await pageRows(page);
+    if ((rows[screens.animation[0] - 1] || '').includes(screens.animation[2])) return;
+    if ((rows[20] || '').includes('<Enter>')) await press(page, '{Enter}');
+    await sleep(200);
+  }
+}

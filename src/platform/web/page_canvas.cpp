@@ -50,6 +50,10 @@ std::optional<PixelBox> changed_box(const std::vector<std::uint8_t>& now,
   if (box.y2 < 0) return std::nullopt;
   return box;
 }
+bool same_cursor(const std::optional<InputCursor>& a, const std::optional<InputCursor>& b) {
+  if (!a || !b) return !a && !b;
+  return a->row == b->row && a->column == b->column && a->colour == b->colour;
+}
 }  // namespace
 
 std::vector<std::uint8_t> page_rgba(const Page& page) {
@@ -82,10 +86,18 @@ void PageCanvas::present(const Page& page, const std::optional<InputCursor>& lit
         static_cast<std::size_t>(size.width_px) * static_cast<std::size_t>(size.height_px), 0);
     whole = true;
   }
-  shown_ = page.pixels();
-  if (lit_cursor) draw_cursor(shown_, page, *lit_cursor);
   std::array<std::uint32_t, 16> rgb{};
   for (int c = 0; c < 16; ++c) rgb[static_cast<std::size_t>(c)] = page.rgb_of(c);
+  // A wait wakes often (the cursor's blinks, keys the program ignores): nothing is looked at
+  // again while neither the page nor the cursor has changed.
+  if (!whole && page.revision() == presented_revision_ && rgb == presented_rgb_ &&
+      same_cursor(lit_cursor, presented_cursor_)) {
+    return;
+  }
+  presented_revision_ = page.revision();
+  presented_cursor_ = lit_cursor;
+  shown_ = page.pixels();
+  if (lit_cursor) draw_cursor(shown_, page, *lit_cursor);
   if (rgb != presented_rgb_ || presented_.size() != shown_.size()) whole = true;
   PixelBox box{0, 0, w - 1, h - 1};
   if (!whole) {

@@ -28,6 +28,8 @@ class PageCanvas {
   std::vector<std::uint8_t> shown_;      // page pixels with the cursor over them
   std::vector<std::uint8_t> presented_;  // what the canvas shows, in page pixels
   std::array<std::uint32_t, 16> presented_rgb_{};
+  std::uint64_t presented_revision_ = 0;  // the page's revision that the canvas shows
+  std::optional<InputCursor> presented_cursor_;
   browser::CanvasSize size_;
   int page_width_px_ = 0;
   int page_height_px_ = 0;

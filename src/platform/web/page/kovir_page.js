@@ -215,6 +215,8 @@ var KovirPage = (function () {
     if (audio || !window.AudioContext) return;
     try {
       audio = new AudioContext();
+      // A running audio device costs the processor even in silence: it wakes with a tone.
+      audio.suspend();
     } catch (e) {
       audio = null;
     }
