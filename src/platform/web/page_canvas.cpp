@@ -29,27 +29,45 @@ void draw_cursor(std::vector<std::uint8_t>& shown, const Page& page, const Input
   }
 }
 
-// The page pixels (inclusive) where `now` differs from `before`; nullopt where nothing does.
-std::optional<PixelBox> changed_box(const std::vector<std::uint8_t>& now,
-                                    const std::vector<std::uint8_t>& before, int w, int h) {
-  PixelBox box{w, h, -1, -1};
-  for (int y = 0; y < h; ++y) {
-    const auto row = static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-    const std::uint8_t* a = now.data() + row;
-    const std::uint8_t* b = before.data() + row;
-    if (std::memcmp(a, b, static_cast<std::size_t>(w)) == 0) continue;
-    int left = 0;
-    while (a[left] == b[left]) ++left;
-    int right = w - 1;
-    while (a[right] == b[right]) --right;
-    box.x1 = std::min(box.x1, left);
-    box.x2 = std::max(box.x2, right);
-    box.y1 = std::min(box.y1, y);
-    box.y2 = y;
+// The boxes of page pixels (inclusive) where `now` differs from `before`: for each band of text
+// cells, the runs of cells that changed. An animation changes a little of the page at each
+// frame, a ring's outline across much of it: only those cells are scaled and drawn again.
+std::vector<PixelBox> changed_boxes(const std::vector<std::uint8_t>& now,
+                                    const std::vector<std::uint8_t>& before,
+                                    const PageGeometry& g) {
+  std::vector<PixelBox> boxes;
+  const auto w = static_cast<std::size_t>(g.width_px);
+  const auto cell_w = static_cast<std::size_t>(g.cell_width_px);
+  std::vector<bool> changed(static_cast<std::size_t>(g.columns));
+  for (int band = 0; band * g.cell_height_px < g.height_px; ++band) {
+    const int y0 = band * g.cell_height_px;
+    const int y1 = std::min(g.height_px, y0 + g.cell_height_px) - 1;
+    std::fill(changed.begin(), changed.end(), false);
+    bool any = false;
+    for (int y = y0; y <= y1; ++y) {
+      const std::uint8_t* a = now.data() + static_cast<std::size_t>(y) * w;
+      const std::uint8_t* b = before.data() + static_cast<std::size_t>(y) * w;
+      if (std::memcmp(a, b, w) == 0) continue;
+      for (std::size_t c = 0; c < changed.size(); ++c) {
+        if (!changed[c] && std::memcmp(a + c * cell_w, b + c * cell_w, cell_w) != 0) {
+          changed[c] = true;
+          any = true;
+        }
+      }
+    }
+    if (!any) continue;
+    for (std::size_t c = 0; c < changed.size(); ++c) {
+      if (!changed[c]) continue;
+      std::size_t last = c;
+      while (last + 1 < changed.size() && changed[last + 1]) ++last;
+      boxes.push_back(
+          {static_cast<int>(c * cell_w), y0, static_cast<int>((last + 1) * cell_w) - 1, y1});
+      c = last;
+    }
   }
-  if (box.y2 < 0) return std::nullopt;
-  return box;
+  return boxes;
 }
+
 bool same_cursor(const std::optional<InputCursor>& a, const std::optional<InputCursor>& b) {
   if (!a || !b) return !a && !b;
   return a->row == b->row && a->column == b->column && a->colour == b->colour;
@@ -99,19 +117,17 @@ void PageCanvas::present(const Page& page, const std::optional<InputCursor>& lit
   shown_ = page.pixels();
   if (lit_cursor) draw_cursor(shown_, page, *lit_cursor);
   if (rgb != presented_rgb_ || presented_.size() != shown_.size()) whole = true;
-  PixelBox box{0, 0, w - 1, h - 1};
-  if (!whole) {
-    const std::optional<PixelBox> changed = changed_box(shown_, presented_, w, h);
-    if (!changed) return;
-    box = *changed;
-  }
+  const std::vector<PixelBox> boxes = whole ? std::vector<PixelBox>{{0, 0, w - 1, h - 1}}
+                                            : changed_boxes(shown_, presented_, page.geometry());
   std::array<std::uint32_t, 16> values{};
   for (std::size_t c = 0; c < 16; ++c) values[c] = canvas_value(rgb[c]);
-  const ScreenRect rect = scaler_->screen_rect_of(box.x1, box.y1, box.x2, box.y2);
-  std::uint32_t* origin =
-      pixels_.data() + static_cast<std::ptrdiff_t>(rect.y) * size.width_px + rect.x;
-  scaler_->scale(shown_.data(), values, rect, origin, size.width_px);
-  browser::show_pixels(pixels_.data(), size, rect);
+  for (const PixelBox& box : boxes) {
+    const ScreenRect rect = scaler_->screen_rect_of(box.x1, box.y1, box.x2, box.y2);
+    std::uint32_t* origin =
+        pixels_.data() + static_cast<std::ptrdiff_t>(rect.y) * size.width_px + rect.x;
+    scaler_->scale(shown_.data(), values, rect, origin, size.width_px);
+    browser::show_pixels(pixels_.data(), size, rect);
+  }
   presented_.swap(shown_);
   presented_rgb_ = rgb;
   if (!drawn_once_) {

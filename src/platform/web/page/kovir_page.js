@@ -37,14 +37,20 @@ var KovirPage = (function () {
     canvas.style.width = canvas.width / ratio + 'px';
     canvas.style.height = canvas.height / ratio + 'px';
   }
+  // The program's pixels of the whole canvas, seen in its memory (made again when the memory
+  // grows or the canvas's size changes).
+  let image = null;
   function showPixels(heap, pixels, width, height, x, y, w, h) {
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
       place();
     }
-    const image = new ImageData(new Uint8ClampedArray(heap.buffer, pixels, width * height * 4),
-                                width, height);
+    if (!image || image.data.buffer !== heap.buffer || image.data.byteOffset !== pixels ||
+        image.width !== width || image.height !== height) {
+      image = new ImageData(new Uint8ClampedArray(heap.buffer, pixels, width * height * 4),
+                            width, height);
+    }
     context.putImageData(image, 0, 0, x, y, w, h);
   }
 
