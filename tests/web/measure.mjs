@@ -26,7 +26,7 @@ const clockTicks = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8
 let failed = false;
 
 function figure(name, value, unit, limit) {
-  const within = value <= limit;
+  const within = value <= limit + 1e-9;
   if (!within) failed = true;
   console.log(`${name}: ${value.toFixed(unit === '%' ? 3 : 1)} ${unit}` +
               ` (at most ${limit} ${unit}${within ? '' : ': OVER'})`);
@@ -88,22 +88,39 @@ async function cpuShare(chromium) {
                              kMeasureSeconds) * 100, shares: shares.join(', ') };
 }
 
+// A canvas of the same size with nothing but a 20 x 20 square drawn again every `ms`
+// milliseconds: what chromium itself costs for showing a change that often.
+const bareCanvas = (ms) => `<!DOCTYPE html><body style="margin:0;background:#000">
+<canvas id="c" width="1020" height="765"></canvas><script>
+const context = document.getElementById('c').getContext('2d', { alpha: false });
+const image = context.createImageData(1020, 765);
+let n = 0;
+setInterval(() => {
+  image.data[(++n * 4) % image.data.length] = n & 255;
+  context.putImageData(image, 0, 0, (n * 20) % 1000, 10, 20, 20);
+}, ${ms});
+</script>`;
+
 // One chromium a measurement, so that nothing of another page is counted.
-async function measureCpu(server, name, limit, reach) {
+async function measureCpu(server, name, limit, reach, html = null) {
   const chromium = await startChromium();
   const page = await openPage(chromium);
   if (reach) {
     await page.goto(server.url);
     await reach(page);
+  } else if (html) {
+    await page.setContent(html);
   } else {
     await page.goto('about:blank');
   }
   await sleep(2000);  // the page settles (the audio device rests after its last tone)
   const share = await cpuShare(chromium);
-  console.log(`  ${name}: ${share.shares}`);
-  if (limit === null) console.log(`${name}: ${share.total.toFixed(3)} % of a core (for comparison)`);
-  else figure(name, share.renderer, '%', limit);
-  console.log(`  all of chromium's processes: ${share.total.toFixed(3)} %`);
+  if (limit === null) {
+    console.log(`${name}: ${share.renderer.toFixed(3)} % of a core (for comparison)`);
+  } else {
+    figure(name, share.renderer, '%', limit);
+  }
+  console.log(`  chromium's processes: ${share.shares}; all ${share.total.toFixed(3)} %`);
   await chromium.close();
 }
 
@@ -149,7 +166,11 @@ const server = await serveSite();
 try {
   measureSize();
   await measureStart(server);
-  await measureCpu(server, 'chromium with a blank page', null, null);
+  await measureCpu(server, 'chromium with a blank page, its renderer', null, null);
+  await measureCpu(server, 'a bare canvas changed every 267 ms (the blink), its renderer', null,
+                   null, bareCanvas(267));
+  await measureCpu(server, 'a bare canvas changed every 1/60 s (an animation), its renderer', null,
+                   null, bareCanvas(1000 / 60));
   await measureCpu(server, 'a waiting page (the help menu), its renderer process\'s processor time', 0.1,
                    (page) => waitForText(page, ...screens.title));
   await measureCpu(server, 'a blinking prompt (the first reply), its renderer process\'s processor time', 1,

@@ -68,6 +68,23 @@ std::vector<PixelBox> changed_boxes(const std::vector<std::uint8_t>& now,
   return boxes;
 }
 
+// The cursor's cell, its pixels as the page has them again (without a cursor), in `shown`.
+PixelBox restore_cell(std::vector<std::uint8_t>& shown, const Page& page,
+                      const InputCursor& cursor) {
+  const PageGeometry& g = page.geometry();
+  const int x1 = std::clamp((cursor.column - 1) * g.cell_width_px, 0, g.width_px - 1);
+  const int y1 = std::clamp((cursor.row - 1) * g.cell_height_px, 0, g.height_px - 1);
+  const int x2 = std::min(g.width_px, x1 + g.cell_width_px) - 1;
+  const int y2 = std::min(g.height_px, y1 + g.cell_height_px) - 1;
+  for (int y = y1; y <= y2; ++y) {
+    const auto at = static_cast<std::size_t>(y) * static_cast<std::size_t>(g.width_px) +
+                    static_cast<std::size_t>(x1);
+    std::copy_n(page.pixels().begin() + static_cast<std::ptrdiff_t>(at), x2 - x1 + 1,
+                shown.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  return {x1, y1, x2, y2};
+}
+
 bool same_cursor(const std::optional<InputCursor>& a, const std::optional<InputCursor>& b) {
   if (!a || !b) return !a && !b;
   return a->row == b->row && a->column == b->column && a->colour == b->colour;
@@ -106,30 +123,38 @@ void PageCanvas::present(const Page& page, const std::optional<InputCursor>& lit
   }
   std::array<std::uint32_t, 16> rgb{};
   for (int c = 0; c < 16; ++c) rgb[static_cast<std::size_t>(c)] = page.rgb_of(c);
+  const bool page_as_shown = !whole && page.revision() == presented_revision_ &&
+                             rgb == presented_rgb_ && presented_.size() == page.pixels().size();
   // A wait wakes often (the cursor's blinks, keys the program ignores): nothing is looked at
   // again while neither the page nor the cursor has changed.
-  if (!whole && page.revision() == presented_revision_ && rgb == presented_rgb_ &&
-      same_cursor(lit_cursor, presented_cursor_)) {
-    return;
+  if (page_as_shown && same_cursor(lit_cursor, presented_cursor_)) return;
+  std::vector<PixelBox> boxes;
+  if (page_as_shown) {
+    // Only the cursor blinked or moved: its cells alone are drawn again.
+    for (const std::optional<InputCursor>& cursor : {presented_cursor_, lit_cursor}) {
+      if (cursor) boxes.push_back(restore_cell(presented_, page, *cursor));
+    }
+    if (lit_cursor) draw_cursor(presented_, page, *lit_cursor);
+  } else {
+    shown_ = page.pixels();
+    if (lit_cursor) draw_cursor(shown_, page, *lit_cursor);
+    whole = whole || rgb != presented_rgb_ || presented_.size() != shown_.size();
+    boxes = whole ? std::vector<PixelBox>{{0, 0, w - 1, h - 1}}
+                  : changed_boxes(shown_, presented_, page.geometry());
+    presented_.swap(shown_);
   }
   presented_revision_ = page.revision();
   presented_cursor_ = lit_cursor;
-  shown_ = page.pixels();
-  if (lit_cursor) draw_cursor(shown_, page, *lit_cursor);
-  if (rgb != presented_rgb_ || presented_.size() != shown_.size()) whole = true;
-  const std::vector<PixelBox> boxes = whole ? std::vector<PixelBox>{{0, 0, w - 1, h - 1}}
-                                            : changed_boxes(shown_, presented_, page.geometry());
+  presented_rgb_ = rgb;
   std::array<std::uint32_t, 16> values{};
   for (std::size_t c = 0; c < 16; ++c) values[c] = canvas_value(rgb[c]);
   for (const PixelBox& box : boxes) {
     const ScreenRect rect = scaler_->screen_rect_of(box.x1, box.y1, box.x2, box.y2);
     std::uint32_t* origin =
         pixels_.data() + static_cast<std::ptrdiff_t>(rect.y) * size.width_px + rect.x;
-    scaler_->scale(shown_.data(), values, rect, origin, size.width_px);
+    scaler_->scale(presented_.data(), values, rect, origin, size.width_px);
     browser::show_pixels(pixels_.data(), size, rect);
   }
-  presented_.swap(shown_);
-  presented_rgb_ = rgb;
   if (!drawn_once_) {
     drawn_once_ = true;
     browser::first_drawn();
