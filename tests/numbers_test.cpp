@@ -126,6 +126,7 @@ TEST(Numbers, ReadAndWrittenTheSameUnderACommaLocale) {
 
 // The standard library's to_chars, the yardstick: what the numbers were first written with.
 std::string to_chars_text(double value, DecimalForm form, int precision) {
+  if (std::isnan(value)) return "nan";  // written without its sign, which WebAssembly drops
   char buffer[512];
   const std::chars_format format = form == DecimalForm::Fixed      ? std::chars_format::fixed
                                    : form == DecimalForm::Exponent ? std::chars_format::scientific
@@ -180,9 +181,9 @@ TEST(Numbers, DecimalTextIsToCharsTextForMillionsOfValues) {
     compare(std::bit_cast<double>(bits()));
     compare(static_cast<double>(static_cast<std::int32_t>(bits() % 20000001) - 10000000) / 8.0);
   }
-  for (const double special :
-       {0.0, -0.0, 0.5, 1.5, 2.5, 0.125, 0.05, 1e7, 9999999.5, static_cast<double>(FLT_MAX),
-        static_cast<double>(FLT_MIN), DBL_MAX, DBL_MIN, HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+  for (const double special : {0.0, -0.0, 0.5, 1.5, 2.5, 0.125, 0.05, 1e7, 9999999.5,
+                               static_cast<double>(FLT_MAX), static_cast<double>(FLT_MIN), DBL_MAX,
+                               DBL_MIN, HUGE_VAL, -HUGE_VAL, std::nan(""), -std::nan("")}) {
     compare(special);
   }
   EXPECT_EQ(mismatches, 0) << "of " << compared;

@@ -133,6 +133,9 @@ std::optional<double> whole_decimal(std::string_view text) {
 }
 
 std::string decimal_text(double value, DecimalForm form, int precision) {
+  // A NaN is "nan" without a sign: WebAssembly keeps no sign of a NaN through arithmetic, and
+  // the C libraries write it differently.
+  if (std::isnan(value)) return "nan";
   // The "C" locale for this thread alone, for the one call: the user's locale is left as it is,
   // and no other thread sees a change.
   static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);

@@ -28,7 +28,8 @@ NumberReading read_number(std::string_view text);
 
 // A double as printf's %.*f, %.*E or %.*G writes it in the "C" locale, whatever the locale of
 // the program: the exact binary value rounded to `precision` digits (halves to even), "inf" and
-// "nan" in small letters. "%" for a text longer than any field (500 characters).
+// "nan" in small letters (a NaN without its sign). "%" for a text longer than any field (500
+// characters).
 enum class DecimalForm { Fixed, Exponent, General };
 std::string decimal_text(double value, DecimalForm form, int precision);
 
