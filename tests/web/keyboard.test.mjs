@@ -95,6 +95,11 @@ test('a whole run typed on the keyboard: its printout and tones are the replay\'
   await at(page, kPrintoutEnd);
   await press(page, '{Enter}');
   const printout = await waitForFile(path.join(folder, 'kovir-printout-1.txt'));
+  // Its print view, in the page: the same text, ready for the browser's print dialog.
+  await page.click('#printouts button');
+  assert.equal(await page.$eval('#print-view pre', (e) => e.textContent), printout);
+  await press(page, '{Esc}');
+  assert.equal(await page.$eval('#print-view', (e) => e.hidden), true);
   await sleep(300);
   await press(page, '{Enter}');
   // Every further layout goes on with Enter, until the animation asks for Space.
