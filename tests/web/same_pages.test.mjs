@@ -98,6 +98,7 @@ function checkEveryWait(keys, waits, { printer }) {
     assert.equal(wait.hash, imageHash(expected.width, expected.height, expected.rgba),
                  `the page at the ${wait.kind} after ${wait.keysBefore} keys is not kovir-replay's`);
   }
+  return waits.length;
 }
 
 function replayOutputs(keys) {
@@ -143,9 +144,9 @@ async function checkCanvas(page, pagePng) {
   assert.match(told, /columns: shares of the screen/, told);
 }
 
-test('a small problem: every key wait, the printouts and the tones', async () => {
+test('a small problem: every key wait, the printouts and the tones', async (t) => {
   const run = await hookRun(smallRun);
-  checkEveryWait(smallRun, run.waits, { printer: 'file' });
+  t.diagnostic(`${checkEveryWait(smallRun, run.waits, { printer: 'file' })} pages compared`);
   const outputs = replayOutputs(smallRun);
   assert.equal(run.printouts.length, 2);
   assert.equal(run.printouts.join(''), outputs.printout);
@@ -166,9 +167,9 @@ test('the canvas shows the page with sharp pixels, at two sizes of the window', 
   fs.rmSync(outputs.dir, { recursive: true, force: true });
 });
 
-test('the largest problem (118 x 100, 15 departments): every key wait and the tones', async () => {
+test('the largest problem (118 x 100, 15 departments): every key wait and the tones', async (t) => {
   const run = await hookRun(largestRun);
-  checkEveryWait(largestRun, run.waits, { printer: 'none' });
+  t.diagnostic(`${checkEveryWait(largestRun, run.waits, { printer: 'none' })} pages compared`);
   const outputs = replayOutputs(largestRun);
   checkTones(run.tones, outputs.tones);
   fs.rmSync(outputs.dir, { recursive: true, force: true });
