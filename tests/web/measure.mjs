@@ -88,11 +88,11 @@ async function cpuShare(chromium) {
                              kMeasureSeconds) * 100, shares: shares.join(', ') };
 }
 
-// A canvas of the same size with nothing but a 20 x 20 square drawn again every `ms`
+// A canvas of the same size and kind with nothing but a 20 x 20 square drawn again every `ms`
 // milliseconds: what chromium itself costs for showing a change that often.
 const bareCanvas = (ms) => `<!DOCTYPE html><body style="margin:0;background:#000">
 <canvas id="c" width="1020" height="765"></canvas><script>
-const context = document.getElementById('c').getContext('2d', { alpha: false });
+const context = document.getElementById('c').getContext('2d', { alpha: false, desynchronized: true });
 const image = context.createImageData(1020, 765);
 let n = 0;
 setInterval(() => {

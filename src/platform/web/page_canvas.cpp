@@ -132,7 +132,9 @@ void PageCanvas::present(const Page& page, const std::optional<InputCursor>& lit
   if (page_as_shown) {
     // Only the cursor blinked or moved: its cells alone are drawn again.
     for (const std::optional<InputCursor>& cursor : {presented_cursor_, lit_cursor}) {
-      if (cursor) boxes.push_back(restore_cell(presented_, page, *cursor));
+      if (!cursor) continue;
+      const PixelBox cell = restore_cell(presented_, page, *cursor);
+      if (boxes.empty() || boxes[0].x1 != cell.x1 || boxes[0].y1 != cell.y1) boxes.push_back(cell);
     }
     if (lit_cursor) draw_cursor(presented_, page, *lit_cursor);
   } else {

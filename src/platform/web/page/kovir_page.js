@@ -6,7 +6,9 @@
 var KovirPage = (function () {
   const canvas = document.getElementById('page');
   const screenBox = document.getElementById('screen');
-  const context = canvas.getContext('2d', { alpha: false });
+  // Desynchronized: the canvas goes to the screen without waiting on the page's compositing,
+  // which costs chromium a third of the processor time of a blink.
+  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const focusNotice = document.getElementById('focus');
   const toldLine = document.getElementById('told');
   const printoutList = document.getElementById('printouts');
