@@ -83,7 +83,9 @@ double WebBackend::wake_ms(double deadline_ms) const {
   if (!cursor_) return deadline_ms;
   const double now = browser::now_ms();
   const double phase = std::fmod(now - cursor_since_ms_, kBlinkHalfPeriodMs);
-  return std::min(deadline_ms, now + (kBlinkHalfPeriodMs - phase));
+  // A millisecond past the blink: the browser's timers keep whole milliseconds and may fire a
+  // little early, which would wake the program once more for nothing.
+  return std::min(deadline_ms, now + (kBlinkHalfPeriodMs - phase) + 1);
 }
 
 void WebBackend::sleep_until(double until_ms) {
