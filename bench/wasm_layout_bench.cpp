@@ -1,0 +1,83 @@
+// layout_largest for WebAssembly, where Google Benchmark is not to be had: the same problem and
+// the same work as layout_bench.cpp's, timed with the steady clock, run by node. It is built as
+// the page is (emscripten's Asyncify and C++ exceptions, one wait that sleeps), so that the
+// engine's code here is the page's: Asyncify changes every function that calls through a
+// pointer, as the engine does for its random numbers.
+//   node kovir-bench-wasm.js   prints "layout_largest NS ns" (the median of 9 rounds of a second)
+#include <emscripten.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "generation/iterations.h"
+#include "generation/sweep.h"
+#include "shell/random.h"
+#include "shell/records.h"
+
+EM_ASYNC_JS(void, kovir_bench_turn, (), { await new Promise((resolve) => setTimeout(resolve, 0)); });
+
+namespace kovir {
+namespace {
+
+// As layout_bench.cpp builds it: the largest grid filled by 15 departments, random codes.
+Records problem(int columns, int rows, int departments, unsigned seed) {
+  Records r;
+  r.grid_columns = static_cast<float>(columns);
+  r.grid_rows = static_cast<float>(rows);
+  r.department_count = static_cast<float>(departments);
+  r.minimum_degree_rank = 4;
+  r.closeness_value_table = kClosenessValues;
+  const auto size = static_cast<std::size_t>(departments) + 1;
+  r.unit_square_counts.assign(size, 0);
+  r.placement_order.assign(size, 0);
+  r.closeness_value_chart = Table<float>(departments, departments);
+  std::mt19937 gen(seed);
+  for (int a = 1; a <= departments; ++a) {
+    for (int b = a + 1; b <= departments; ++b) {
+      const float v = kClosenessValues[1 + gen() % 6];
+      r.closeness_value_chart(a, b) = v;
+      r.closeness_value_chart(b, a) = v;
+    }
+  }
+  const int capacity = columns * rows;
+  for (int d = 1; d <= departments; ++d) {
+    r.unit_square_counts[static_cast<std::size_t>(d)] =
+        static_cast<float>(capacity / departments + (d <= capacity % departments ? 1 : 0));
+  }
+  r.layout_grid = Table<LayoutCell>(rows, columns);
+  return r;
+}
+
+}  // namespace
+}  // namespace kovir
+
+int main() {
+  using namespace kovir;
+  using Clock = std::chrono::steady_clock;
+  Records r = problem(kMaxGridColumns, kMaxGridRows, 15, 3);
+  ProgramRandom random;
+  LayoutMaker maker(r);
+  double clock = 0;
+  float sink = 0;
+  std::vector<double> rounds;
+  for (int round = 0; round < 9; ++round) {
+    kovir_bench_turn();
+    long long layouts = 0;
+    const auto start = Clock::now();
+    auto now = start;
+    while (now - start < std::chrono::seconds(1)) {
+      sink += maker.build(r, random, clock += 0.055);
+      ++layouts;
+      now = Clock::now();
+    }
+    rounds.push_back(std::chrono::duration<double, std::nano>(now - start).count() /
+                     static_cast<double>(layouts));
+  }
+  std::sort(rounds.begin(), rounds.end());
+  std::printf("layout_largest %.0f ns (%g)\n", rounds[rounds.size() / 2],
+              static_cast<double>(sink > 0 ? 1 : 0));
+  return 0;
+}
