@@ -1,19 +1,25 @@
 // One whole layout (selection and rating from the runs along the sweep path) for a small and for
 // the largest problem, beside the floor: a pass that writes every square of the largest grid once
-// and reads every square with its two neighbours, in plain C++ and, as its yardstick, in SSE2;
-// and a whole headless run of the largest problem.
+// and reads every square with its two neighbours, in plain C++ and, as its yardstick, in SSE2.
+// A shown layout of the largest problem drawn on the page, beside writing its area's pixels once.
+// And two whole headless runs of the largest problem: one that shows no layout, one that shows
+// every layout.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "floor.h"
 #include "generation/iterations.h"
 #include "generation/sweep.h"
+#include "presentation/layout_drawing.h"
+#include "shell/machine.h"
 #include "shell/numbers.h"
 #include "shell/random.h"
 #include "shell/records.h"
@@ -86,14 +92,94 @@ void vector_floor_largest(benchmark::State& state) {
   }
 }
 
+// A machine with nothing behind it but its page: blank fonts, no keys, no sound, no printer.
+class Stand final : public Backend, public Printer {
+ public:
+  void attach(const Page&, Keyboard&) override {}
+  bool wait_for_press(std::optional<double>) override { return false; }
+  void poll() override {}
+  void wait_outside(double) override {}
+  void before_retry() override {}
+  void frame_done() override {}
+  void tone(float, float) override {}
+  double clock_s() override { return 0; }
+  void tell(const std::string&) override {}
+  void show_input_cursor(std::optional<InputCursor>) override {}
+  void begin_job() override {}
+  void write(std::string_view) override {}
+  void end_job() override {}
+  void cancel_job() noexcept override {}
+};
+
+Font blank_font(std::uint8_t height_px) {
+  std::vector<std::uint8_t> psf1{0x36, 0x04, 0, height_px};
+  psf1.resize(psf1.size() + std::size_t{256} * height_px, 0);
+  return Font::from_psf1(psf1);
+}
+
+struct DrawingMachine {
+  Stand stand;
+  Font large = blank_font(14);
+  Font small = blank_font(8);
+  ProgramRandom random;
+  Machine m{stand, large, small, stand, random};
+};
+
+// Layouts of the largest problem as the engine lays them, a few different ones in turn.
+std::vector<Table<LayoutCell>> largest_layouts() {
+  Records r = problem(kLargestColumns, kLargestRows, 15, 3);
+  ProgramRandom random;
+  LayoutMaker maker(r);
+  std::vector<Table<LayoutCell>> layouts;
+  for (int k = 0; k < 8; ++k) {
+    maker.build(r, random, 0.055 * (k + 1));
+    maker.lay(r, r.layout_grid);
+    layouts.push_back(r.layout_grid);
+  }
+  return layouts;
+}
+
+constexpr auto kDrawnColumns = static_cast<float>(kLargestColumns);
+constexpr auto kDrawnRows = static_cast<float>(kLargestRows);
+
+// A shown layout of the largest problem: every unit square drawn in the open layout area.
+void draw_largest(benchmark::State& state) {
+  const std::vector<Table<LayoutCell>> layouts = largest_layouts();
+  DrawingMachine d;
+  open_layout_area(d.m, kDrawnColumns, kDrawnRows, 1);
+  std::size_t k = 0;
+  for (auto _ : state) {
+    draw_layout(d.m, layouts[k++ % layouts.size()], kDrawnColumns, kDrawnRows, 1);
+    benchmark::DoNotOptimize(d.m.page().pixels().data());
+    benchmark::ClobberMemory();
+  }
+}
+
+// The yardstick of the drawing: every pixel row of the same layout area written once with
+// memset, on a page of the same size.
+void area_memset_largest(benchmark::State& state) {
+  const PixelBox area = layout_area(kDrawnColumns, kDrawnRows, 1);
+  std::vector<std::uint8_t> page(std::size_t{640} * 350, 0);
+  const auto width = static_cast<std::size_t>(area.x2 - area.x1 + 1);
+  int colour = 1;
+  for (auto _ : state) {
+    for (int y = area.y1; y <= area.y2; ++y) {
+      std::memset(page.data() + static_cast<std::size_t>(y) * 640 + area.x1, colour, width);
+    }
+    benchmark::DoNotOptimize(page.data());
+    benchmark::ClobberMemory();
+    colour = colour % 15 + 1;
+  }
+}
+
 // The headless program from its first screen to the optimum layout screen on the largest
 // problem, as its own process: what a user's whole run costs without the window.
-void whole_run_largest(benchmark::State& state) {
+void whole_run(benchmark::State& state, const char* keys_file) {
   const std::string screenshot = "/tmp/kovir-bench-whole-run-" + std::to_string(getpid()) + ".png";
   for (auto _ : state) {
     const pid_t child = fork();
     if (child == 0) {
-      execl(KOVIR_REPLAY_PATH, KOVIR_REPLAY_PATH, "--keys-file", KOVIR_LARGEST_KEYS, "--screenshot",
+      execl(KOVIR_REPLAY_PATH, KOVIR_REPLAY_PATH, "--keys-file", keys_file, "--screenshot",
             screenshot.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -107,11 +193,23 @@ void whole_run_largest(benchmark::State& state) {
   std::remove(screenshot.c_str());
 }
 
+// No layout shown: the engine's run.
+void whole_run_largest(benchmark::State& state) {
+  whole_run(state, KOVIR_LARGEST_KEYS);
+}
+// Every layout shown: the drawing's run.
+void whole_run_largest_drawn(benchmark::State& state) {
+  whole_run(state, KOVIR_LARGEST_DRAWN_KEYS);
+}
+
 BENCHMARK(layout_small);
 BENCHMARK(layout_largest);
 BENCHMARK(floor_largest);
 BENCHMARK(vector_floor_largest);
+BENCHMARK(draw_largest);
+BENCHMARK(area_memset_largest);
 BENCHMARK(whole_run_largest)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(whole_run_largest_drawn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 }  // namespace kovir

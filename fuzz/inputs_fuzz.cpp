@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console_fonts.h"
-#include "platform/key_script.h"
+#include "platform/files/console_fonts.h"
+#include "platform/replay/key_script.h"
 #include "shell/cp437.h"
 #include "shell/font.h"
 

@@ -13,7 +13,7 @@
 #include "generation/rating.h"
 #include "generation/sweep.h"
 #include "layout_oracle.h"
-#include "platform/headless_backend.h"
+#include "platform/replay/headless_backend.h"
 #include "shell/cp437.h"
 #include "shell/numbers.h"
 #include "shell/printer.h"

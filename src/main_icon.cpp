@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "app/title_icon.h"
-#include "platform/png_file.h"
+#include "platform/files/png_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -3,13 +3,15 @@
 
 #include "app/front_door.h"
 #include "app/replay.h"
-#include "platform/stop_signals.h"
+#include "platform/process/stop_signals.h"
 
 namespace {
 constexpr const char* kUsage =
     "Usage: kovir-replay [--keys TEXT | --keys-file FILE] [--clock SECONDS]\n"
-    "                    [--screenshot FILE.png] [--tones FILE] [--printer DEST]\n"
-    "                    [--paper a4|letter] [--report FILE] [--help] [--version]\n"
+    "                    [--screenshot FILE.png] [--screenshots DIR] [--tones FILE]\n"
+    "                    [--printer DEST] [--paper a4|letter] [--report FILE]\n"
+    "                    [--problem FILE] [--save-problem FILE] [--book FILE.html]\n"
+    "                    [--help] [--version]\n"
     "Runs the program with scripted keys and virtual time; ends when the script runs out.\n\n"
     "  --keys TEXT          the key script: characters type themselves; {Enter} {Esc}\n"
     "                       {Backspace} {Space} {Tab} {Up} {Down} {Left} {Right} {Home}\n"
@@ -20,15 +22,24 @@ constexpr const char* kUsage =
     "  --keys-file FILE     the key script from a file (line breaks are ignored)\n"
     "  --clock SECONDS      virtual time of day at the start (default 0)\n"
     "  --screenshot FILE    write the page at the end as a PNG at its own size\n"
+    "  --screenshots DIR    write the page at every wait for a key, in order, as\n"
+    "                       DIR/kovir-1.png, kovir-2.png ... (DIR must hold none)\n"
     "  --tones FILE         write one line per tone: frequency in Hz, duration in ticks\n"
     "  --printer DEST       none (the default), file:PATH, pdf:PATH, cups or cups:QUEUE\n"
     "  --paper SIZE         the PDF printer's paper, a4 or letter (default: the locale's)\n"
-    "  --report FILE        write the problem, every layout built and the best one to a\n"
-    "                       new FILE as JSON Lines\n"
+    "  --report FILE        write the options, the problem, every layout built and the\n"
+    "                       best one to a new FILE as JSON Lines\n"
+    "  --problem FILE       type the problem file FILE (TOML) in first, up to the\n"
+    "                       relations chart's closing prompt; the keys go on from there\n"
+    "  --save-problem FILE  write the problem as typed to a new FILE once the chart is\n"
+    "                       confirmed\n"
+    "  --book FILE.html     write the run as one HTML page to a new FILE at the end\n"
     "  --help               show this help and end\n"
     "  --version            show the version and end\n\n"
     "Exit status: 0 when the replay ran and every file was written; 1 when it could not\n"
-    "(an unreadable key file, a bad key script, a file not written); 2 for a wrong option.\n";
+    "(an unreadable key file, a bad key script, a file not written); 2 for a wrong option\n"
+    "or a printer that can never print, or a problem file with faults (each told as\n"
+    "FILE:LINE: field: why).\n";
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -8,7 +8,7 @@
 
 #include "app/run_report.h"
 #include "app/session.h"
-#include "platform/recording_backend.h"
+#include "platform/replay/recording_backend.h"
 #include "platform/web/browser.h"
 #include "platform/web/page_printer.h"
 #include "platform/web/run_outputs.h"
@@ -24,7 +24,8 @@ void run_on_page(kovir::Printer& printer) {
   kovir::RecordingBackend keys(page, {}, &recording);
   std::optional<kovir::RunReport> report;
   try {
-    report.emplace(kovir::kRunReportPath);
+    report.emplace(kovir::kRunReportPath,
+                   kovir::RunFacts{"kovir (browser)", KOVIR_VERSION, "download", {}});
   } catch (const kovir::ReportError& e) {
     page.tell(std::string("no run report: ") + e.what());
   }

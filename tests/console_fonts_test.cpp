@@ -1,5 +1,5 @@
 // Every glyph cell of the two fonts draws its code page 437 character.
-#include "platform/console_fonts.h"
+#include "platform/files/console_fonts.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>

@@ -4,8 +4,8 @@
 
 #include <deque>
 
-#include "platform/console_fonts.h"
-#include "platform/key_script.h"
+#include "platform/files/console_fonts.h"
+#include "platform/replay/key_script.h"
 #include "support/screen_reader.h"
 
 namespace kovir {

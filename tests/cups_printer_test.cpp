@@ -1,4 +1,4 @@
-#include "platform/cups_printer.h"
+#include "platform/printing/cups_printer.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/headless_backend.h"
+#include "platform/replay/headless_backend.h"
 
 namespace kovir {
 namespace {

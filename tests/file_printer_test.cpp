@@ -1,4 +1,4 @@
-#include "platform/file_printer.h"
+#include "platform/printing/file_printer.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/headless_backend.h"
-#include "platform/key_script.h"
+#include "platform/replay/headless_backend.h"
+#include "platform/replay/key_script.h"
 #include "shell/error_recovery.h"
 #include "support/replay_session.h"
 

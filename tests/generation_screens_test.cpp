@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "presentation/layout_drawing.h"
+#include "shell/screen_text.h"
 #include "support/problems.h"
 #include "support/replay_session.h"
 
@@ -38,6 +44,70 @@ TEST(GenerationScreens, TheHeaderDuringItsPause) {
   EXPECT_EQ(s.text(1, 58, 10), "          ");
   EXPECT_EQ(p.records.drawing_scale, 10);
   EXPECT_DOUBLE_EQ(s.backend().elapsed_s(), 2.0);  // the two one-second pauses
+}
+
+// The header as plain writes: the name, 42 blanks and a line end, the title from column 22 over
+// them, the area opened again and cleared, the pause.
+void plain_header(Machine& m, const Records& r, int layout, int iteration) {
+  m.set_colours(kLayoutScreenText, kLayoutScreenBackground);
+  m.console().locate(1, 1);
+  m.console().write("Layout");
+  m.console().write_number(static_cast<float>(layout));
+  m.console().write(std::string(1, static_cast<char>(64 + iteration)));
+  m.console().write_line(std::string(42, ' '));
+  write_line_at(m, 1, 22, " G E N E R A T I N G   L A Y O U T ");
+  open_layout_area(m, r.grid_columns, r.grid_rows, r.drawing_scale);
+  m.clear_screen();
+  m.pause_s(1.0);
+}
+
+// Headers one after the other, with layouts shown and the iteration notices between them, and
+// numbers of one digit to the exponent form: every page, and where the text goes on, as the
+// plain writes leave them.
+TEST(GenerationScreens, EveryHeaderLeavesThePageAsWrittenPlainly) {
+  const struct {
+    int layout, iteration;
+  } headers[] = {{1, 1},   {2, 1}, {9, 1},      {10, 1}, {11, 1},       {99, 1},
+                 {100, 2}, {1, 2}, {123456, 2}, {1, 3},  {12345678, 3}, {2, 3}};
+  const auto run = [&](bool plain) {
+    Problem p(4, 10, 6);
+    p.squares({10, 10, 20, 20});
+    Records& r = p.records;
+    r.unit_square_side = 10;
+    r.plant_length = 100;
+    for (int i = 1; i <= 6; ++i) {
+      for (int j = 1; j <= 10; ++j) r.layout_grid(i, j) = static_cast<LayoutCell>(1 + (i + j) % 4);
+    }
+    const Table<LayoutCell> grid = r.layout_grid;
+    std::vector<std::vector<std::uint8_t>> pages;
+    ReplaySession s("{Enter}{Enter}", [&](Machine& m) {
+      GenerationScreens screens(m, r);
+      screens.prepare();
+      int k = 0;
+      for (const auto& h : headers) {
+        if (plain) {
+          plain_header(m, r, h.layout, h.iteration);
+        } else {
+          screens.header(h.layout, h.iteration);
+        }
+        m.console().write("*");  // where the text goes on
+        pages.push_back(m.page().pixels());
+        if (k == 3 || k == 9) screens.show(h.layout, h.iteration, k == 3 ? 128 : 12345678, grid);
+        // Whatever the row shows before the widest header, which blanks it to column 63.
+        if (k == 9) write_at(m, 1, 40, std::string(41, '#'));
+        if (k % 4 == 1) screens.iteration_done(h.iteration, 64);
+        ++k;
+      }
+    });
+    return pages;
+  };
+  const std::vector<std::vector<std::uint8_t>> plain = run(true);
+  const std::vector<std::vector<std::uint8_t>> headers_drawn = run(false);
+  ASSERT_EQ(plain.size(), std::size(headers));
+  ASSERT_EQ(headers_drawn.size(), plain.size());
+  for (std::size_t k = 0; k < plain.size(); ++k) {
+    EXPECT_TRUE(headers_drawn[k] == plain[k]) << "header " << headers[k].layout;
+  }
 }
 
 }  // namespace

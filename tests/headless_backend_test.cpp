@@ -1,9 +1,9 @@
-#include "platform/headless_backend.h"
+#include "platform/replay/headless_backend.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/console_fonts.h"
-#include "platform/key_script.h"
+#include "platform/files/console_fonts.h"
+#include "platform/replay/key_script.h"
 #include "shell/page.h"
 #include "shell/program_end.h"
 

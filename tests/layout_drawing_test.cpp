@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "shell/numbers.h"
 #include "support/problems.h"
 #include "support/replay_session.h"
 
@@ -76,6 +83,134 @@ TEST(LayoutDrawing, AnOddRowsTimesScaleIsOneRowShorterAndClipsTheFrame) {
   EXPECT_EQ(d.at(200, 301), 14);  // the border one row further down closes the rectangle
   EXPECT_EQ(d.at(200, 300), 0);   // the frame's bottom row falls outside the area: not drawn
   EXPECT_EQ(d.at(200, 280), 14);  // the top edge of the last row of squares
+}
+
+// The layout drawn the plain way into a copy of the page's pixels: square after square, row by
+// row, a filled box in the square's colour ringed in colour 14 (an unused square) or 0, then the
+// frame round the unrounded grid, pixel by pixel and clipped to the layout area.
+std::vector<std::uint8_t> drawn_square_by_square(std::vector<std::uint8_t> pixels,
+                                                 const Records& r) {
+  const PixelBox area = layout_area(r.grid_columns, r.grid_rows, r.drawing_scale);
+  const auto put = [&](int x, int y, int colour) {
+    x += area.x1;
+    y += area.y1;
+    if (x < area.x1 || x > area.x2 || y < area.y1 || y > area.y2) return;
+    pixels[static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)] =
+        static_cast<std::uint8_t>(colour);
+  };
+  const auto fill = [&](int x1, int y1, int x2, int y2, int colour) {
+    for (int y = y1; y <= y2; ++y) {
+      for (int x = x1; x <= x2; ++x) put(x, y, colour);
+    }
+  };
+  const auto ring = [&](int x1, int y1, int x2, int y2, int colour) {
+    for (int x = x1; x <= x2; ++x) {
+      put(x, y1, colour);
+      put(x, y2, colour);
+    }
+    for (int y = y1; y <= y2; ++y) {
+      put(x1, y, colour);
+      put(x2, y, colour);
+    }
+  };
+  const int s = nearest_index(r.drawing_scale);
+  const auto [columns, rows] = r.grid_squares();
+  for (int i = 1; i <= rows; ++i) {
+    for (int j = 1; j <= columns; ++j) {
+      const int x = (j - 1) * s;
+      const int y = (i - 1) * s;
+      const int v = r.layout_grid(i, j);
+      fill(4 * x, 3 * y, 4 * (x + s), 3 * (y + s), std::min(v, 15));
+      ring(4 * x, 3 * y, 4 * (x + s), 3 * (y + s), v == 0 ? 14 : 0);
+    }
+  }
+  ring(0, 0, nearest_index(4 * r.grid_columns * r.drawing_scale),
+       nearest_index(3 * r.grid_rows * r.drawing_scale), 14);
+  return pixels;
+}
+
+// A random problem's grid: all over the place, or in blocks as the sweep lays departments (each
+// row the one above with a few squares changed), now and then a cell above 15; and cells in the
+// grid's rows and columns past its whole squares, which are not drawn.
+void fill_grid(Records& r, std::mt19937& random, bool blocks) {
+  const int n = r.departments();
+  const auto cell = [&]() {
+    if (random() % 50 == 0) return LayoutCell{200};
+    return static_cast<LayoutCell>(random() % static_cast<unsigned>(n + 1));
+  };
+  Table<LayoutCell>& g = r.layout_grid;
+  for (int i = 1; i <= g.last_row(); ++i) {
+    for (int j = 1; j <= g.last_column(); ++j) {
+      g(i, j) = blocks && i > 1 ? g(i - 1, j) : cell();
+    }
+    if (!blocks || i == 1) continue;
+    const int changes = static_cast<int>(random() % 4);
+    for (int k = 0; k < changes; ++k)
+      g(i, 1 + static_cast<int>(random() % g.last_column())) = cell();
+  }
+}
+
+struct Shape {
+  int departments;
+  float columns;
+  float rows;
+  float scale;
+};
+
+// Random shapes of every kind: 2 to 15 departments, 1 to 118 columns by 1 to 100 rows, whole
+// or with a fraction of a square, at every scale that keeps them within 118 by 100 units; and
+// the edge cases among them.
+std::vector<Shape> random_shapes(std::mt19937& random) {
+  std::vector<Shape> shapes = {
+      {15, 118, 100, 1}, {2, 1, 1, 1},   {3, 1, 100, 1},        {3, 118, 1, 1},
+      {4, 25, 25, 3},    {4, 11, 11, 7}, {5, 10.5F, 6.25F, 11}, {15, 117.6F, 99.5F, 1},
+  };
+  for (int k = 0; k < 72; ++k) {
+    const int departments = 2 + k % 14;
+    const bool fraction = random() % 2 == 0;
+    const auto part = [&]() {
+      return fraction ? static_cast<float>(1 + random() % 99) / 100.0F : 0.0F;
+    };
+    const float columns = static_cast<float>(1 + random() % (fraction ? 117 : 118)) + part();
+    const float rows = static_cast<float>(1 + random() % (fraction ? 99 : 100)) + part();
+    const int largest = static_cast<int>(std::min(118 / columns, 100 / rows));
+    const int scale = 1 + static_cast<int>(random() % static_cast<unsigned>(largest));
+    shapes.push_back({departments, columns, rows, static_cast<float>(scale)});
+  }
+  return shapes;
+}
+
+TEST(LayoutDrawing, EveryPixelAsDrawnSquareBySquare) {
+  std::mt19937 random(19);
+  int k = 0;
+  for (const Shape& shape : random_shapes(random)) {
+    Problem p(shape.departments, shape.columns, shape.rows);
+    Records& r = p.records;
+    r.drawing_scale = shape.scale;
+    fill_grid(r, random, k++ % 2 == 0);
+    std::vector<std::uint8_t> expected;
+    ReplaySession session("", [&](Machine& m) {
+      open_layout_area(m, r.grid_columns, r.grid_rows, r.drawing_scale);
+      // What the area showed before: the drawing leaves alone what it does not cover.
+      const PixelBox area = layout_area(r.grid_columns, r.grid_rows, r.drawing_scale);
+      for (int y = 0; y <= area.y2 - area.y1; ++y) {
+        for (int x = 0; x <= area.x2 - area.x1; ++x) {
+          m.page().point(x, y, static_cast<int>(random() % 16));
+        }
+      }
+      expected = drawn_square_by_square(m.page().pixels(), r);
+      draw_layout(m, r.layout_grid, r.grid_columns, r.grid_rows, r.drawing_scale);
+    });
+    const std::vector<std::uint8_t>& drawn = session.page().pixels();
+    ASSERT_EQ(drawn.size(), expected.size());
+    const auto [differ, _] = std::mismatch(drawn.begin(), drawn.end(), expected.begin());
+    const auto at = differ - drawn.begin();
+    EXPECT_EQ(differ, drawn.end())
+        << shape.columns << " x " << shape.rows << " at scale " << shape.scale << " with "
+        << shape.departments << " departments: pixel (" << at % 640 << ", " << at / 640 << ") is "
+        << static_cast<int>(*differ) << ", not "
+        << static_cast<int>(expected[static_cast<std::size_t>(at)]);
+  }
 }
 
 TEST(LayoutDrawing, TheDepartmentLegend) {

@@ -1,4 +1,4 @@
-#include "platform/page_snapshots.h"
+#include "platform/imaging/page_snapshots.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -7,8 +7,8 @@
 #include <csignal>
 #include <filesystem>
 
-#include "platform/console_fonts.h"
-#include "platform/png_file.h"
+#include "platform/files/console_fonts.h"
+#include "platform/files/png_file.h"
 
 namespace kovir {
 namespace {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console_fonts.h"
+#include <cstdint>
+#include <vector>
+
+#include "platform/files/console_fonts.h"
 #include "shell/cp437.h"
 #include "support/screen_reader.h"
 
@@ -168,6 +171,12 @@ TEST_F(PageTest, AClearAfterAnyDrawingIntoTheAreaClearsIt) {
       {"arc", [](Page& p) { p.arc(50, 25, 20, 4, 0.0, 3.0); }},
       {"flood fill", [](Page& p) { p.fill(50, 25, 4, 9); }},
       {"text cell", [](Page& p) { p.paint_cell(5, 14, 219, 4); }},  // rows 56 to 69, x 104 up
+      {"pattern rows",
+       [](Page& p) {
+         static constexpr std::uint8_t kColours[] = {4, 4, 4};
+         const Page::ColourRow rows[] = {kColours};
+         p.paint_rows(-2, 40, 60, rows);  // the last rows of the region, at its left edge
+       }},
       {"scroll",
        [](Page& p) {
          p.remove_region();
@@ -194,6 +203,101 @@ TEST_F(PageTest, AClearAfterAnyDrawingIntoTheAreaClearsIt) {
         ASSERT_EQ(page.pixel(x, y), 0) << c.name << " left pixel " << x << ", " << y;
       }
     }
+  }
+}
+
+// Rows of a pattern in turn, counted from the first row asked for even where the region clips
+// it; each row as long as its colours, clipped on both sides; colours above 15 drawn as 15.
+TEST_F(PageTest, PatternRowsTakeTheirRowsInTurnClippedToTheRegion) {
+  std::vector<std::uint8_t> wide(40, 3);
+  wide[0] = 200;
+  const std::vector<std::uint8_t> narrow = {5, 6, 7};
+  const Page::ColourRow pattern[] = {wide, narrow, narrow};
+  page.fill_box(0, 0, 639, 349, 9);
+  ASSERT_TRUE(page.set_region({100, 50, 119, 69}));
+  page.paint_rows(-1, -2, 30, pattern);
+  page.remove_region();
+  for (int y = 48; y <= 71; ++y) {
+    for (int x = 98; x <= 121; ++x) {
+      const bool inside = x >= 100 && x <= 119 && y >= 50 && y <= 69;
+      const int turn = (y - 48) % 3;  // the pattern starts two rows above the region
+      int want = 9;
+      if (inside && turn == 0) want = 3;
+      if (inside && turn != 0 && x <= 101) want = narrow[static_cast<std::size_t>(x - 99)];
+      EXPECT_EQ(page.pixel(x, y), want) << x << ", " << y;
+    }
+  }
+  page.paint_rows(0, 0, 0, pattern);  // whole-page coordinates again: the first colour clamped
+  EXPECT_EQ(page.pixel(0, 0), 15);
+  EXPECT_EQ(page.pixel(39, 0), 3);
+  EXPECT_EQ(page.pixel(40, 0), 9);
+}
+
+// A text cell painted again with what it shows is left alone; every primitive that reaches into
+// it, from inside or outside a region, makes the next painting paint it.
+TEST_F(PageTest, ACellPaintedAgainAsItShowsIsLeftUntilDrawingReachesIt) {
+  const auto cell_pixels = [this]() {  // cell (5, 14): x 104 to 111, y 56 to 69
+    std::vector<int> pixels;
+    for (int y = 56; y <= 69; ++y) {
+      for (int x = 104; x <= 111; ++x) pixels.push_back(page.pixel(x, y));
+    }
+    return pixels;
+  };
+  page.paint_cell(5, 14, 'A', 4);
+  const std::vector<int> glyph = cell_pixels();
+  const std::uint64_t painted = page.revision();
+  page.paint_cell(5, 14, 'A', 4);
+  page.paint_cell(5, 15, 'B', 4);  // a neighbour
+  page.paint_cell(5, 15, 'B', 4);
+  page.paint_cell(5, 14, 'A', 4);
+  EXPECT_EQ(page.revision(), painted + 1);  // only the neighbour was painted
+  page.paint_cell(5, 14, 'A', 5);
+  page.paint_cell(5, 14, 'C', 5);
+  EXPECT_EQ(page.revision(), painted + 3);  // another colour, another glyph: painted
+
+  const struct {
+    const char* name;
+    void (*draw)(Page&);
+  } cases[] = {
+      {"point", [](Page& p) { p.point(111, 69, 9); }},
+      {"straight line", [](Page& p) { p.line(111, 0, 111, 349, 9); }},
+      {"slanted line", [](Page& p) { p.line(100, 50, 120, 60, 9); }},
+      {"box", [](Page& p) { p.box(0, 69, 104, 80, 9); }},
+      {"filled box", [](Page& p) { p.fill_box(110, 60, 300, 61, 9); }},
+      {"circle", [](Page& p) { p.circle(120, 60, 10, 9); }},
+      {"arc", [](Page& p) { p.arc(120, 60, 10, 9, 2.0, 4.0); }},
+      {"flood fill", [](Page& p) { p.fill(105, 57, 9, 4); }},
+      {"pattern rows",
+       [](Page& p) {
+         static constexpr std::uint8_t kColours[] = {9};
+         const Page::ColourRow rows[] = {kColours};
+         p.paint_rows(104, 56, 56, rows);
+       }},
+      {"in a region",
+       [](Page& p) {
+         ASSERT_TRUE(p.set_region({100, 50, 199, 99}));
+         p.point(4, 6, 9);  // whole-page (104, 56)
+       }},
+      {"a cleared region",
+       [](Page& p) {
+         ASSERT_TRUE(p.set_region({108, 65, 199, 99}));
+         p.clear();
+       }},
+      {"the whole page cleared", [](Page& p) { p.clear_whole_page(); }},
+      {"scroll", [](Page& p) { p.scroll_up_one_row(); }},
+      {"another mode and back",
+       [](Page& p) {
+         p.set_mode(PageMode::Small);
+         p.set_mode(PageMode::Large);
+       }},
+  };
+  for (const auto& c : cases) {
+    page.paint_cell(5, 14, 'A', 4);
+    c.draw(page);
+    page.remove_region();
+    if (cell_pixels() == glyph) ADD_FAILURE() << c.name << " does not reach the cell";
+    page.paint_cell(5, 14, 'A', 4);
+    EXPECT_EQ(cell_pixels(), glyph) << c.name;
   }
 }
 

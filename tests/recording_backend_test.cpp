@@ -1,11 +1,10 @@
-#include "platform/recording_backend.h"
+#include "platform/replay/recording_backend.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-
-#include <csignal>
 #include <unistd.h>
 
+#include <csignal>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -14,8 +13,8 @@
 #include <string>
 
 #include "app/session.h"
-#include "platform/key_recording.h"
-#include "platform/key_script.h"
+#include "platform/replay/key_recording.h"
+#include "platform/replay/key_script.h"
 #include "shell/program_end.h"
 #include "support/fake_printer.h"
 #include "support/replay_session.h"
@@ -70,6 +69,7 @@ class UserAtWindow final : public Backend {
   }
   void tone(float, float) override {}
   double clock_s() override { return clock_start_s_ + now_s_ + 0.000123; }
+  double now_s() const { return now_s_; }
   void show_input_cursor(std::optional<InputCursor>) override {}
 
  private:
@@ -110,14 +110,16 @@ struct WindowRun {
   std::vector<std::uint8_t> pixels;
   std::string printout;
   EndReason end = EndReason::Quit;
+  double window_s = 0;  // the time that passed in the window
 };
 
 // The program in the simulated window, `typed_first` typed into it, its keys recorded.
-WindowRun run_in_window(std::string_view user, std::string_view typed_first = "") {
+WindowRun run_in_window(std::string_view user, std::string_view typed_first = "",
+                        bool real_pace = false) {
   UserAtWindow window(user);
   TextSink sink;
   KeyRecording recording(sink);
-  RecordingBackend backend(window, parse_key_script(typed_first), &recording);
+  RecordingBackend backend(window, parse_key_script(typed_first), &recording, real_pace);
   FakePrinter printer;
   Session session(backend, printer);
   WindowRun run;
@@ -125,6 +127,7 @@ WindowRun run_in_window(std::string_view user, std::string_view typed_first = ""
   run.recording = sink.text;
   run.pixels = session.machine().page().pixels();
   run.printout = printer.text;
+  run.window_s = window.now_s();
   return run;
 }
 
@@ -167,6 +170,36 @@ TEST(Recording, AfterTheTypedScriptTheKeyboardIsTheUsers) {
   ReplaySession expected(std::string(testing::kPastHelp) + "15{Enter}");
   EXPECT_EQ(run.pixels, expected.page().pixels());
   EXPECT_EQ(run.recording, std::string(testing::kPastHelp) + "15{Enter}\n");
+}
+
+// A key file typed into the window: its waits and the frames of an animation pass at once, so a
+// whole run stands at its optimum with no time passed in the window; at the real pace they take
+// their time there (26 s of waits in the recording, 22 s of them at the rings, where each poll for
+// a key takes a millisecond of the script's time as in a replay, and each frame a little more than
+// its 1/60 s in the window). Either way the run is the same, and so is its recording.
+TEST(Recording, ATypedScriptsWaitsPassAtOnceUnlessTheRealPaceIsAsked) {
+  std::string script = std::string(testing::kPastHelp) +
+                       "100{Enter}60{Enter}3{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}500{Enter}"
+                       "100{Enter}200{Enter}{Space}a{Enter}E{Enter}u{Enter}{Space}{wait 5}{Enter}";
+  for (int i = 0; i < 2; ++i) script += "{wait 5}{Enter}";
+  script += "{wait 22}{Space}";
+  // Recorded once, the script holds the clock values its layouts were seeded from.
+  const std::string typed = run_in_window("", script).recording;
+  const WindowRun fast = run_in_window("", typed);
+  const WindowRun real = run_in_window("", typed, true);
+  ReplaySession replay(typed);
+  ASSERT_EQ(replay.text(1, 25, 29), "O P T I M U M     L A Y O U T");
+  EXPECT_EQ(fast.pixels, replay.page().pixels());
+  EXPECT_EQ(real.pixels, replay.page().pixels());
+  EXPECT_EQ(fast.recording, typed);
+  EXPECT_EQ(real.recording, typed);
+  double waits_s = 0;
+  for (const ScriptStep& step : parse_key_script(typed))
+    waits_s += step.is_wait() ? step.wait_s : 0;
+  ASSERT_GT(waits_s, 25.0);
+  EXPECT_EQ(fast.window_s, 0.0);
+  EXPECT_GT(real.window_s, 0.95 * waits_s);
+  EXPECT_LT(real.window_s, 1.03 * waits_s);
 }
 
 TEST(Recording, TheFileHoldsEveryKeyAsSoonAsItIsTakenAndIsNeverAnOldOne) {
@@ -213,9 +246,9 @@ TEST(Recording, AFullDiskStopsTheRecordingAfterItsLastWholeKey) {
     small.rlim_cur = 20;
     setrlimit(RLIMIT_FSIZE, &small);
     recording.waited(std::nullopt, Key::character('1'));
-    recording.waited(std::nullopt, Key::character(kEnter));          // "1{Enter}\n": 9 bytes
-    recording.waited(std::nullopt, Key::special(ExtendedKey::Left));  // 6 more: 15
-    recording.waited(std::nullopt, Key::special(ExtendedKey::Right)); // would cut at 20
+    recording.waited(std::nullopt, Key::character(kEnter));            // "1{Enter}\n": 9 bytes
+    recording.waited(std::nullopt, Key::special(ExtendedKey::Left));   // 6 more: 15
+    recording.waited(std::nullopt, Key::special(ExtendedKey::Right));  // would cut at 20
     recording.waited(std::nullopt, Key::character('2'));
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_TRUE(file.stopped());

@@ -1,16 +1,18 @@
 // kovir-replay as a user runs it: the screenshot and the tone file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/png_file.h"
+#include "platform/files/png_file.h"
 #include "support/replay_session.h"
 
 namespace kovir {
@@ -131,14 +133,81 @@ std::string many_tones() {
   return keys;
 }
 
-TEST(ReplayCli, WrongOptionsExitTwoWithTheUsage) {
+// A wrong option is told as a GNU program tells it: one line with the error, one with where the
+// help is; status 2.
+TEST(ReplayCli, WrongOptionsExitTwoWithTheErrorAndWhereTheHelpIs) {
   ReplayFolder folder;
   std::ofstream(folder.path("keys.txt")) << "x";
+  const struct {
+    std::string args;
+    std::string error;
+  } cases[] = {
+      {"--bogus", "unrecognized option '--bogus'"},
+      {"--help=x", "option '--help' doesn't allow an argument"},
+      {"--version=1", "option '--version' doesn't allow an argument"},
+      {"-x", "invalid option -- 'x'"},
+      {"--scr p.png", "option '--scr' is ambiguous; possibilities: '--screenshot' '--screenshots'"},
+      {"--printer", "option '--printer' requires an argument"},
+      {"--printer lpt1", "unknown printer 'lpt1'"},
+      {"--printer file:", "unknown printer 'file:'"},
+      {"--printer cups:", "unknown printer 'cups:'"},
+      {"--printer ''", "unknown printer ''"},
+      {"--paper a5", "--paper needs a4 or letter, not 'a5'"},
+      {"--clock -5", "--clock needs seconds"},
+      {"--clock 1,5", "--clock needs seconds"},
+      {"--keys x --keys-file '" + folder.path("keys.txt") + "'", "cannot be given together"},
+      {"keys.txt", "extra operand 'keys.txt'"},
+      {"--keys x -- --help", "extra operand '--help'"},
+      {"--record r.keys", "unrecognized option '--record'"},      // the window's
+      {"--keys-pace real", "unrecognized option '--keys-pace'"},  // the window's
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(folder.run(c.args), 2) << c.args;
+    const std::string first_line = folder.errors.substr(0, folder.errors.find('\n') + 1);
+    EXPECT_EQ(first_line.rfind("kovir-replay: ", 0), 0U) << c.args << ": " << folder.errors;
+    EXPECT_NE(first_line.find(c.error), std::string::npos) << c.args << ": " << folder.errors;
+    EXPECT_EQ(folder.errors.substr(first_line.size()),
+              "Try 'kovir-replay --help' for more information.\n")
+        << c.args;
+  }
+  EXPECT_EQ(folder.files(), std::vector<std::string>{"keys.txt"});
+}
+
+// A printer that can never print is refused at the start with status 2 and its reason: a file or
+// PDF printer whose folder does not exist, a PDF printer named by a folder, a file printer at a
+// pipe (which would hold the program until some program read it) or a folder.
+TEST(ReplayCli, APrinterThatCanNeverPrintIsRefusedAtTheStart) {
+  ReplayFolder folder;
+  const std::string pipe = folder.path("pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  fs::create_directories(folder.dir / "sub");
+  const struct {
+    std::string printer;
+    std::string reason;
+  } cases[] = {
+      {"file:" + pipe, "printer file:" + pipe + ": " + pipe +
+                           " is a pipe; the file printer writes to a file or a device"},
+      {"file:" + folder.path("sub"), "is a folder; the file printer writes to a file or a device"},
+      {"file:" + folder.path("no/such.txt"), "the folder " + folder.path("no") + " does not exist"},
+      {"pdf:" + folder.path("no/such.pdf"), "the folder " + folder.path("no") + " does not exist"},
+      {"pdf:" + folder.path("sub"), "names a folder; the PDF printer needs a file name"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(folder.run("--keys '' --printer '" + c.printer + "'"), 2) << c.printer;
+    EXPECT_NE(folder.errors.find(c.reason), std::string::npos) << folder.errors;
+    EXPECT_EQ(folder.errors.rfind("kovir-replay: ", 0), 0U) << folder.errors;
+  }
+}
+
+TEST(ReplayCli, OptionsAreReadAsEveryGnuProgramReadsThem) {
+  ReplayFolder folder;
+  const std::string keys = "--keys '" + std::string(testing::kPastHelp) + "' ";
   for (const std::string& args : std::vector<std::string>{
-           "--bogus", "--printer lpt1", "--printer file:", "--printer cups:", "--printer ''",
-           "--clock -5", "--clock 1,5", "--keys x --keys-file '" + folder.path("keys.txt") + "'"}) {
-    EXPECT_EQ(folder.run(args), 2) << args;
-    EXPECT_NE(folder.errors.find("Usage: kovir-replay"), std::string::npos) << args;
+           keys + "--paper A4", keys + "--paper LETTER", keys + "--paper=Letter", keys + "--pap a4",
+           keys + "--printer=none", keys + "--print none", "--keys-f=/dev/null",
+           keys + "--clock=5 --", "-h", "--help --bogus"}) {
+    EXPECT_EQ(folder.run(args + " >/dev/null"), 0) << args << ": " << folder.errors;
+    EXPECT_EQ(folder.errors, "") << args;
   }
 }
 
@@ -172,6 +241,10 @@ TEST(ReplayCli, FailuresExitOneWithAMessageAndLeaveNoFile) {
        "stopped after 172800 seconds"},
       {"--screenshot /dev/full", "cannot write /dev/full: No space left on device"},
       {"--keys '" + many_tones() + "' --tones /dev/full", "cannot write /dev/full"},
+      {keys + " --report '" + folder.path("printing.txt") + "'", "exists already"},
+      {keys + " --report '" + folder.path("missing/r.jsonl") + "'", "cannot create"},
+      {keys + " --screenshots '" + folder.path("missing") + "'", "it is no folder"},
+      {keys + " --screenshots '" + folder.path("printing.txt") + "'", "it is no folder"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(folder.run(c.args), 1) << c.args;
@@ -252,6 +325,148 @@ TEST(ReplayCli, AWholeRunWritesTheSameFilesUnderEveryLocale) {
   }
   EXPECT_NE(first[".txt"].find("TOTAL  CLOSENESS  RATING = "), std::string::npos);
   EXPECT_NE(first[".tones"].find("0.5\n"), std::string::npos);  // a fraction in the file
+}
+
+// The key tokens of a script, one a key, so that a test can replay every beginning of it.
+std::vector<std::string> tokens_of(const std::string& script) {
+  std::vector<std::string> tokens;
+  for (std::size_t i = 0; i < script.size();) {
+    const std::size_t end = script[i] == '{' ? script.find('}', i) + 1 : i + 1;
+    tokens.push_back(script.substr(i, end - i));
+    i = end;
+  }
+  return tokens;
+}
+
+// --screenshots DIR: the page at every wait for a key, in order, the last one the page the run
+// ended on; --screenshot FILE stays the page at the very end, which a finished run has cleared.
+TEST(ReplayCli, ScreenshotsAreThePageAtEveryKeyWaitInOrder) {
+  ReplayFolder folder;
+  fs::create_directories(folder.dir / "pages");
+  // Each key here is read at a wait with no time limit: the title's pages, the help menu, the
+  // plant length (digit by digit) and the width, and Esc at the closing prompt ends the program.
+  const std::string script = std::string(testing::kPastHelp) +
+                             "12{Backspace}00{Enter}60{Enter}5{Enter}{Enter}{Enter}{Enter}{Enter}"
+                             "{Esc}";
+  const std::vector<std::string> keys = tokens_of(script);
+  ASSERT_EQ(folder.run("--keys '" + script + "' --screenshots '" + folder.path("pages") +
+                       "' --screenshot '" + folder.path("end.png") + "'"),
+            0)
+      << folder.errors;
+  // The page at the n-th wait is the page that the first n - 1 keys leave.
+  std::string typed;
+  for (std::size_t n = 1; n <= keys.size(); ++n) {
+    const fs::path page = folder.dir / "pages" / ("kovir-" + std::to_string(n) + ".png");
+    ASSERT_TRUE(fs::exists(page)) << page;
+    testing::ReplaySession same(typed);
+    EXPECT_TRUE(read_png(page.string()).rgb == page_image(same.page()).rgb) << page;
+    typed += keys[n - 1];
+  }
+  const std::size_t pages = static_cast<std::size_t>(
+      std::distance(fs::directory_iterator(folder.dir / "pages"), fs::directory_iterator()));
+  EXPECT_EQ(pages, keys.size());  // Esc ends the program: no wait after it
+  EXPECT_TRUE(read_png(folder.path("end.png")).rgb ==
+              page_image(testing::ReplaySession(script).page()).rgb);
+  // A folder that holds pages of an earlier run is refused before the run, and left as it was.
+  EXPECT_EQ(folder.run("--keys '" + script + "' --screenshots '" + folder.path("pages") + "'"), 1);
+  EXPECT_NE(folder.errors.find("holds kovir-"), std::string::npos) << folder.errors;
+  EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(folder.dir / "pages"),
+                                                   fs::directory_iterator())),
+            pages);
+}
+
+// A whole run of three layouts an iteration, whose report has a run, a problem, nine layout
+// lines and an end line.
+std::string reported_run() {
+  std::string keys = std::string(testing::kPastHelp) +
+                     "100{Enter}60{Enter}3{Enter}{Enter}{Enter}3{Enter}{Enter}{Enter}500{Enter}"
+                     "100{Enter}200{Enter}{Space}a{Enter}E{Enter}u{Enter}{Space}"
+                     "{wait 5}{Backspace}{Space}{Enter}{Enter}";
+  for (int i = 0; i < 8; ++i) keys += "{wait 5}{Enter}";
+  return keys + "{wait 3.5}{Space}";
+}
+
+// A finished run: its last page at a key wait is the optimum layout with its rating, though the
+// program's last act (Esc there) cleared the page that --screenshot writes.
+TEST(ReplayCli, TheLastScreenshotOfAFinishedRunIsItsOptimumLayout) {
+  ReplayFolder folder;
+  fs::create_directories(folder.dir / "pages");
+  const std::string script = reported_run();
+  ASSERT_EQ(folder.run("--keys '" + script + "{Esc}' --screenshots '" + folder.path("pages") +
+                       "' --screenshot '" + folder.path("end.png") + "'"),
+            0)
+      << folder.errors;
+  const auto pages = static_cast<std::size_t>(
+      std::distance(fs::directory_iterator(folder.dir / "pages"), fs::directory_iterator()));
+  testing::ReplaySession optimum(script);
+  ASSERT_EQ(optimum.text(1, 25, 29), "O P T I M U M     L A Y O U T");
+  const RgbImage last =
+      read_png((folder.dir / "pages" / ("kovir-" + std::to_string(pages) + ".png")).string());
+  EXPECT_TRUE(last.rgb == page_image(optimum.page()).rgb);
+  EXPECT_FALSE(read_png(folder.path("end.png")).rgb == last.rgb);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A report on a disk that fills up (here: a file size limit, which fails a write as a full disk
+// does) keeps its whole lines and no part of the next one; the run goes on to its end, and ends
+// with status 1 and the reason, in the replay's own name.
+TEST(ReplayCli, AReportThatCannotBeWrittenWholeKeepsItsWholeLinesAndTheRunEndsWithOne) {
+  ReplayFolder folder;
+  std::ofstream(folder.path("run.keys")) << reported_run();
+  const std::string run = "--keys-file '" + folder.path("run.keys") + "' --report ";
+  ASSERT_EQ(folder.run(run + "'" + folder.path("whole.jsonl") + "'"), 0) << folder.errors;
+  const std::vector<std::string> whole =
+      lines_of(ReplayFolder::read_file(folder.path("whole.jsonl")));
+  ASSERT_EQ(whole.size(), 1U + 1U + 9U + 1U);
+  const std::size_t whole_size = fs::file_size(folder.path("whole.jsonl"));
+  // The limit in 512-byte blocks, as the shell's ulimit -f counts them.
+  for (std::size_t blocks = 1; blocks * 512 < whole_size; ++blocks) {
+    const std::string report = folder.path("cut-" + std::to_string(blocks) + ".jsonl");
+    EXPECT_EQ(folder.run(run + "'" + report + "'",
+                         "trap '' XFSZ; ulimit -f " + std::to_string(blocks) + ";"),
+              1)
+        << blocks;
+    // The run prints a layout to no printer, which is told too.
+    EXPECT_EQ(folder.errors,
+              "kovir-replay: printer none: no printer was chosen\n"
+              "kovir-replay: the report " +
+                  report +
+                  " could not be written: File too large; it ends at its last "
+                  "whole line\n")
+        << blocks;
+    const std::string text = ReplayFolder::read_file(report);
+    EXPECT_LE(text.size(), blocks * 512);
+    ASSERT_FALSE(text.empty()) << blocks;
+    EXPECT_EQ(text.back(), '\n') << blocks;
+    const std::vector<std::string> lines = lines_of(text);
+    EXPECT_LT(lines.size(), whole.size());
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      const auto line = nlohmann::json::parse(lines[k]);  // throws for a cut line
+      // The run line names its own report file; the others are those of the whole report.
+      if (k == 0) {
+        EXPECT_EQ(line["type"], "run");
+      } else {
+        EXPECT_EQ(lines[k], whole[k]) << blocks << " line " << k + 1;
+      }
+    }
+  }
+  // Not even the run line goes in (a printer file name of 200 letters makes it longer than the
+  // limit): nothing is left, and nothing was run.
+  const std::string printout = folder.path(std::string(200, 'p') + ".txt");
+  EXPECT_EQ(
+      folder.run(run + "'" + folder.path("none.jsonl") + "' --printer 'file:" + printout + "'",
+                 "trap '' XFSZ; ulimit -f 1;"),
+      1);
+  EXPECT_EQ(folder.errors, "kovir-replay: cannot write the report " + folder.path("none.jsonl") +
+                               ": File too large\n");
+  EXPECT_FALSE(fs::exists(folder.path("none.jsonl")));
+  EXPECT_FALSE(fs::exists(printout));
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -73,6 +77,8 @@ const std::string kRun = std::string(testing::kPastHelp) +
                          "{wait 3}{Enter}{wait 3}{Enter}{wait 3}{Enter}{wait 3}{Enter}"
                          "{wait 3}{Enter}{wait 3}{Enter}{wait 3}{Enter}{wait 2}{Space}";
 
+const RunFacts kFacts = {"kovir-replay", "1.2.3", "file:out.txt", {{"printer", "file:out.txt"}}};
+
 class Report : public ::testing::Test {
  protected:
   fs::path dir = fs::temp_directory_path() / ("kovir-report-" + std::to_string(::getpid()));
@@ -81,7 +87,7 @@ class Report : public ::testing::Test {
 };
 
 TEST_F(Report, LayoutsReRateToTheirRatingsAndTheShownOnesAreThoseTheScreensShowed) {
-  RunReport report((dir / "run.jsonl").string());
+  RunReport report((dir / "run.jsonl").string(), kFacts);
   FakePrinter printer;
   Printer& watched = report.watching_printer(printer);
   ShownLayouts spy(report);
@@ -94,11 +100,14 @@ TEST_F(Report, LayoutsReRateToTheirRatingsAndTheShownOnesAreThoseTheScreensShowe
       40000, &watched);
   ASSERT_EQ(run.text(1, 25, 29), "O P T I M U M     L A Y O U T");
 
-  const auto lines = lines_of(dir / "run.jsonl");
-  ASSERT_EQ(lines.size(), 1U + 15U + 1U);
+  const auto all = lines_of(dir / "run.jsonl");
+  ASSERT_EQ(all.size(), 1U + 1U + 15U + 1U);
+  EXPECT_EQ(testing::report_faults(all), std::vector<std::string>{});
+  const std::vector<json> lines(all.begin() + 1, all.end());  // from the problem line
   const json& problem = lines.front();
   EXPECT_EQ(problem["type"], "problem");
   EXPECT_EQ(problem["department_count"], 4);
+  EXPECT_EQ(problem["department_letters"], json({"A", "B", "C", "D"}));
   EXPECT_EQ(problem["grid_columns"], 10);
   EXPECT_EQ(problem["unit_square_counts"], json({15, 10, 8, 7}));
   EXPECT_EQ(problem["closeness_codes"], json({{"A", "X", "E"}, {"I", "O"}, {"A"}}));
@@ -106,8 +115,10 @@ TEST_F(Report, LayoutsReRateToTheirRatingsAndTheShownOnesAreThoseTheScreensShowe
 
   std::vector<std::tuple<std::string, int, float>> shown;
   json best_grid;
+  json best_number;
   float best_rating = 0;
   int printed = 0;
+  bool x_pair_touched = false;
   for (std::size_t k = 1; k <= 15; ++k) {
     const json& layout = lines[k];
     ASSERT_EQ(layout["type"], "layout");
@@ -122,12 +133,17 @@ TEST_F(Report, LayoutsReRateToTheirRatingsAndTheShownOnesAreThoseTheScreensShowe
     }
     if (layout["best"]) {
       best_grid = layout["grid"];
+      best_number = {layout["iteration"], layout["layout"]};
       best_rating = rating;
     }
     if (layout["printed"]) ++printed;
+    // A and C are coded X: where they touch, that pair alone takes 2048 off the rating.
+    const json x_pair = {{"departments", {"A", "C"}}, {"code", "X"}, {"adds", -2048}};
+    const json& touching = layout["touching"];
+    x_pair_touched |= std::find(touching.begin(), touching.end(), x_pair) != touching.end();
   }
+  EXPECT_TRUE(x_pair_touched);
   EXPECT_EQ(shown, spy.shown);
-  EXPECT_EQ(testing::report_faults(lines), std::vector<std::string>{});
   EXPECT_EQ(printed, 1);
   for (std::size_t k = 1; k <= 15; ++k) {
     if (!lines[k]["shown"]) continue;
@@ -137,6 +153,8 @@ TEST_F(Report, LayoutsReRateToTheirRatingsAndTheShownOnesAreThoseTheScreensShowe
   EXPECT_EQ(lines.back()["type"], "end");
   EXPECT_EQ(lines.back()["best_rating"].get<float>(), best_rating);
   EXPECT_EQ(lines.back()["best_layout"], best_grid);
+  EXPECT_EQ(json({lines.back()["best_iteration"], lines.back()["best_layout_number"]}),
+            best_number);
   // Iteration A's threshold is the minimum entered, B's the best rating of A.
   EXPECT_EQ(lines[1]["threshold"], problem["minimum_rating"]);
   float best_of_a = 0;
@@ -154,7 +172,7 @@ TEST_F(Report, ARunEndedOnAShownLayoutKeepsThatLayoutsLineAndARefusedPrintoutIsN
                              "{Space}{wait 5}{Backspace}";
   {
     // Printed to a printer that is never ready: the layout is not printed.
-    RunReport report((dir / "cut.jsonl").string());
+    RunReport report((dir / "cut.jsonl").string(), kFacts);
     NoPrinter none;
     Printer& watched = report.watching_printer(none);
     ReplaySession run(
@@ -168,18 +186,58 @@ TEST_F(Report, ARunEndedOnAShownLayoutKeepsThatLayoutsLineAndARefusedPrintoutIsN
     ASSERT_EQ(run.text(20, 23, 32), "║  The Printer is Not Ready !  ║");
   }
   const auto lines = lines_of(dir / "cut.jsonl");
-  ASSERT_EQ(lines.size(), 2U);
-  EXPECT_EQ(lines[1]["type"], "layout");
-  EXPECT_EQ(lines[1]["shown"], true);
-  EXPECT_EQ(lines[1]["printed"], false);
-  EXPECT_EQ(brute_force_rating(lines[1]["grid"], lines[0]["closeness_codes"]),
-            lines[1]["rating"].get<float>());
+  ASSERT_EQ(lines.size(), 3U);
+  EXPECT_EQ(lines[2]["type"], "layout");
+  EXPECT_EQ(lines[2]["shown"], true);
+  EXPECT_EQ(lines[2]["printed"], false);
+  EXPECT_EQ(brute_force_rating(lines[2]["grid"], lines[1]["closeness_codes"]),
+            lines[2]["rating"].get<float>());
+  EXPECT_EQ(testing::report_faults(lines), std::vector<std::string>{});
+}
+
+// Seconds since the epoch of an ISO 8601 date and time with its offset, or -1 if it is none.
+long long epoch_seconds(const std::string& text) {
+  std::tm t{};
+  char sign = 0;
+  int offset_h = 0;
+  int offset_min = 0;
+  int length = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c%2d:%2d%n", &t.tm_year, &t.tm_mon,
+                  &t.tm_mday, &t.tm_hour, &t.tm_min, &t.tm_sec, &sign, &offset_h, &offset_min,
+                  &length) != 9 ||
+      length != 25 || (sign != '+' && sign != '-')) {
+    return -1;
+  }
+  t.tm_year -= 1900;
+  t.tm_mon -= 1;
+  const long long offset_s = (sign == '-' ? -1 : 1) * (offset_h * 3600LL + offset_min * 60LL);
+  return static_cast<long long>(::timegm(&t)) - offset_s;
+}
+
+TEST_F(Report, TheRunLineTellsTheProgramItsVersionTheTimeThePrinterAndTheOptions) {
+  const RunFacts facts = {"kovir",
+                          "1.2.3",
+                          "pdf:/tmp/a\xff.pdf",
+                          {{"printer", "pdf:/tmp/a\xff.pdf"}, {"paper", "a4"}, {"keys-file", "k"}}};
+  { RunReport report((dir / "run.jsonl").string(), facts); }
+  const auto lines = lines_of(dir / "run.jsonl");
+  ASSERT_EQ(lines.size(), 1U);
+  const json& run = lines[0];
+  EXPECT_EQ(run["type"], "run");
+  EXPECT_EQ(run["program"], "kovir");
+  EXPECT_EQ(run["version"], "1.2.3");
+  // A byte that is no UTF-8 stands as U+FFFD, so the line stays JSON.
+  EXPECT_EQ(run["printer"], "pdf:/tmp/a\uFFFD.pdf");
+  EXPECT_EQ(run["options"],
+            json({{"printer", "pdf:/tmp/a\uFFFD.pdf"}, {"paper", "a4"}, {"keys-file", "k"}}));
+  const long long started = epoch_seconds(run["started"].get<std::string>());
+  EXPECT_LE(std::llabs(started - static_cast<long long>(std::time(nullptr))), 60) << run["started"];
 }
 
 TEST_F(Report, AnExistingFileIsNeverOverwritten) {
   std::ofstream(dir / "old.jsonl") << "kept\n";
-  EXPECT_THROW(RunReport((dir / "old.jsonl").string()), ReportError);
-  EXPECT_THROW(RunReport((dir / "no-such-folder" / "r.jsonl").string()), ReportError);
+  EXPECT_THROW(RunReport((dir / "old.jsonl").string(), kFacts), ReportError);
+  EXPECT_THROW(RunReport((dir / "no-such-folder" / "r.jsonl").string(), kFacts), ReportError);
   std::stringstream text;
   text << std::ifstream(dir / "old.jsonl").rdbuf();
   EXPECT_EQ(text.str(), "kept\n");

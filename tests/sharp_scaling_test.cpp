@@ -1,4 +1,4 @@
-#include "platform/sharp_scaling.h"
+#include "platform/imaging/sharp_scaling.h"
 
 #include <gtest/gtest.h>
 

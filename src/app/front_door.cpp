@@ -1,9 +1,17 @@
 #include "app/front_door.h"
 
+#include <getopt.h>
+#include <strings.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
-#include "platform/printers.h"
+#include "app/problem_file.h"
+#include "app/run_report.h"
+#include "platform/printing/printers.h"
 
 #ifndef KOVIR_VERSION
 #define KOVIR_VERSION "0.0.0"
@@ -12,6 +20,72 @@
 namespace kovir {
 
 namespace {
+// The options' codes for getopt_long: -h is the one short option; the others are above every
+// character.
+enum class Code : int {
+  Help = 'h',
+  Version = 256,
+  Printer,
+  Paper,
+  Report,
+  KeysFile,
+  Renderer,
+  Record,
+  KeysPace,
+  Keys,
+  Clock,
+  Screenshot,
+  Screenshots,
+  Tones,
+  Problem,
+  SaveProblem,
+  Book,
+};
+
+enum class Door { Both, Window, Replay };
+
+struct OptionSpec {
+  const char* name;
+  bool takes_value;
+  Code code;
+  Door door;
+};
+
+constexpr OptionSpec kOptionSpecs[] = {
+    {"help", false, Code::Help, Door::Both},
+    {"version", false, Code::Version, Door::Both},
+    {"printer", true, Code::Printer, Door::Both},
+    {"paper", true, Code::Paper, Door::Both},
+    {"report", true, Code::Report, Door::Both},
+    {"keys-file", true, Code::KeysFile, Door::Both},
+    {"renderer", true, Code::Renderer, Door::Window},
+    {"record", true, Code::Record, Door::Window},
+    {"keys-pace", true, Code::KeysPace, Door::Window},
+    {"keys", true, Code::Keys, Door::Replay},
+    {"clock", true, Code::Clock, Door::Replay},
+    {"screenshot", true, Code::Screenshot, Door::Replay},
+    {"screenshots", true, Code::Screenshots, Door::Replay},
+    {"tones", true, Code::Tones, Door::Replay},
+    {"problem", true, Code::Problem, Door::Both},
+    {"save-problem", true, Code::SaveProblem, Door::Both},
+    {"book", true, Code::Book, Door::Both},
+};
+
+std::vector<const OptionSpec*> door_options(bool replay) {
+  std::vector<const OptionSpec*> specs;
+  for (const OptionSpec& spec : kOptionSpecs) {
+    if (spec.door == Door::Both || (spec.door == Door::Replay) == replay) specs.push_back(&spec);
+  }
+  return specs;
+}
+
+const OptionSpec* spec_of(int code) {
+  for (const OptionSpec& spec : kOptionSpecs) {
+    if (static_cast<int>(spec.code) == code) return &spec;
+  }
+  return nullptr;
+}
+
 // The forms of `--printer`: cups, cups:QUEUE, file:PATH, pdf:PATH, none.
 bool is_printer_destination(const std::string& value) {
   const auto with_name = [&](std::string_view prefix) {
@@ -30,59 +104,152 @@ double clock_seconds(const std::string& text) {
   }
   return seconds;
 }
+
+// The message getopt_long itself would print for what it refused, in its words.
+std::string refusal(int result, int code, std::string_view word,
+                    const std::vector<const OptionSpec*>& specs) {
+  const OptionSpec* spec = spec_of(code);
+  if (result == ':') {
+    return "option '--" + std::string(spec != nullptr ? spec->name : "") + "' requires an argument";
+  }
+  if (code != 0) {
+    if (spec != nullptr && !spec->takes_value) {
+      return "option '--" + std::string(spec->name) + "' doesn't allow an argument";
+    }
+    return "invalid option -- '" + std::string(1, static_cast<char>(code)) + "'";
+  }
+  // A long option that names none of the door's options, or more than one of them.
+  const std::string_view name = word.substr(2, word.find('=') - 2);
+  std::string possibilities;
+  for (const OptionSpec* s : specs) {
+    if (std::string_view(s->name).substr(0, name.size()) == name) {
+      possibilities += " '--" + std::string(s->name) + "'";
+    }
+  }
+  if (possibilities.find(' ', 1) != std::string::npos) {
+    return "option '" + std::string(word.substr(0, word.find('='))) +
+           "' is ambiguous; possibilities:" + possibilities;
+  }
+  return "unrecognized option '" + std::string(word) + "'";
+}
+
+// Takes one option's value into `o`; returns false for --help and --version, which end the
+// reading.
+bool take(Options& o, int code, const std::string& value) {
+  switch (static_cast<Code>(code)) {
+    case Code::Help:
+      o.help = true;
+      return false;
+    case Code::Version:
+      o.version = true;
+      return false;
+    case Code::Printer:
+      o.printer = value;
+      if (!is_printer_destination(o.printer)) {
+        throw OptionsError("unknown printer '" + o.printer +
+                           "' (use cups, cups:QUEUE, file:PATH, pdf:PATH or none)");
+      }
+      break;
+    case Code::Paper:
+      if (::strcasecmp(value.c_str(), "a4") != 0 && ::strcasecmp(value.c_str(), "letter") != 0) {
+        throw OptionsError("--paper needs a4 or letter, not '" + value + "'");
+      }
+      o.paper = ::strcasecmp(value.c_str(), "a4") == 0 ? "a4" : "letter";
+      break;
+    case Code::KeysPace:
+      if (value != "fast" && value != "real") {
+        throw OptionsError("--keys-pace needs fast or real, not '" + value + "'");
+      }
+      o.keys_pace = value == "real" ? KeysPace::Real : KeysPace::Fast;
+      break;
+    case Code::Clock:
+      o.clock_s = clock_seconds(value);
+      break;
+    case Code::Report:
+      o.report = value;
+      break;
+    case Code::KeysFile:
+      o.keys_file = value;
+      break;
+    case Code::Renderer:
+      o.renderer = value;
+      break;
+    case Code::Record:
+      o.record = value;
+      break;
+    case Code::Keys:
+      o.keys = value;
+      break;
+    case Code::Screenshot:
+      o.screenshot = value;
+      break;
+    case Code::Screenshots:
+      o.screenshots = value;
+      break;
+    case Code::Tones:
+      o.tones = value;
+      break;
+    case Code::Problem:
+      o.problem = value;
+      break;
+    case Code::SaveProblem:
+      o.save_problem = value;
+      break;
+    case Code::Book:
+      o.book = value;
+      break;
+    default:
+      break;
+  }
+  return true;
+}
 }  // namespace
 
 Options parse_options(const std::vector<std::string>& args, bool replay) {
-  Options options;
-  options.printer = replay ? "none" : "cups";
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const auto value = [&]() -> std::string {
-      const auto equals = arg.find('=');
-      if (equals != std::string::npos) return arg.substr(equals + 1);
-      if (i + 1 >= args.size()) throw OptionsError("option " + arg + " needs a value");
-      return args[++i];
-    };
-    const std::string name = arg.substr(0, arg.find('='));
-    if (name == "--help" || name == "-h") {
-      options.help = true;
-    } else if (name == "--version") {
-      options.version = true;
-    } else if (name == "--printer") {
-      options.printer = value();
-      if (!is_printer_destination(options.printer)) {
-        throw OptionsError("unknown printer '" + options.printer +
-                           "' (use cups, cups:QUEUE, file:PATH, pdf:PATH or none)");
-      }
-    } else if (!replay && name == "--renderer") {
-      options.renderer = value();
-    } else if (replay && name == "--keys") {
-      options.keys = value();
-    } else if (name == "--paper") {
-      options.paper = value();
-      if (options.paper != "a4" && options.paper != "letter") {
-        throw OptionsError("--paper needs a4 or letter");
-      }
-    } else if (name == "--report") {
-      options.report = value();
-    } else if (!replay && name == "--record") {
-      options.record = value();
-    } else if (name == "--keys-file") {
-      options.keys_file = value();
-    } else if (replay && name == "--screenshot") {
-      options.screenshot = value();
-    } else if (replay && name == "--tones") {
-      options.tones = value();
-    } else if (replay && name == "--clock") {
-      options.clock_s = clock_seconds(value());
-    } else {
-      throw OptionsError("unknown option " + arg);
-    }
+  Options o;
+  o.printer = replay ? "none" : "cups";
+  const std::vector<const OptionSpec*> specs = door_options(replay);
+  std::vector<option> long_options;
+  for (const OptionSpec* s : specs) {
+    long_options.push_back({s->name, s->takes_value ? required_argument : no_argument, nullptr,
+                            static_cast<int>(s->code)});
   }
-  if (options.keys && options.keys_file) {
+  long_options.push_back({nullptr, 0, nullptr, 0});
+  // getopt_long orders the words (options before operands); the texts stay as they are.
+  std::vector<std::string> words = args;
+  words.insert(words.begin(), "kovir");
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(words.size());
+  optind = 0;  // starts afresh, as for a new program
+  opterr = 0;  // the messages are the caller's
+  while (true) {
+    const int result = getopt_long(argc, argv.data(), ":h", long_options.data(), nullptr);
+    if (result == -1) break;
+    if (result == '?' || result == ':') {
+      throw OptionsError(
+          refusal(result, optopt, argv[static_cast<std::size_t>(optind - 1)], specs));
+    }
+    const std::string value = optarg != nullptr ? optarg : "";
+    o.given.emplace_back(spec_of(result)->name, value);
+    if (!take(o, result, value)) return o;
+  }
+  if (optind < argc) {
+    throw OptionsError("extra operand '" + std::string(argv[static_cast<std::size_t>(optind)]) +
+                       "'");
+  }
+  if (o.keys && o.keys_file) {
     throw OptionsError("--keys and --keys-file cannot be given together");
   }
-  return options;
+  const bool paced = std::any_of(o.given.begin(), o.given.end(),
+                                 [](const auto& g) { return g.first == "keys-pace"; });
+  if (paced && !o.keys_file) throw OptionsError("--keys-pace needs --keys-file");
+  return o;
+}
+
+RunFacts report_facts(const Options& options) {
+  return RunFacts{options.program, KOVIR_VERSION, options.printer, options.given};
 }
 
 std::string version_text(const char* program) {
@@ -92,7 +259,9 @@ std::string version_text(const char* program) {
 int front_door_main(int argc, char** argv, const char* program, bool replay, const char* usage,
                     const std::function<int(const Options&)>& body) {
   try {
-    const Options options = parse_options(std::vector<std::string>(argv + 1, argv + argc), replay);
+    Options options = parse_options(std::vector<std::string>(argv + 1, argv + argc), replay);
+    options.program = program;
+    options.command.assign(argv, argv + argc);
     if (options.help) {
       std::fputs(usage, stdout);
       return 0;
@@ -103,10 +272,14 @@ int front_door_main(int argc, char** argv, const char* program, bool replay, con
     }
     return body(options);
   } catch (const OptionsError& e) {
-    std::fprintf(stderr, "%s: %s\n%s", program, e.what(), usage);
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program, e.what(),
+                 program);
     return 2;
   } catch (const PrinterChoiceError& e) {
     std::fprintf(stderr, "%s: %s\n", program, e.what());
+    return 2;
+  } catch (const ProblemFileFaults& e) {
+    std::fprintf(stderr, "%s\n", e.what());
     return 2;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", program, e.what());

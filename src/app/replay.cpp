@@ -7,20 +7,62 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 
+#include "app/run_files.h"
+#include "app/run_observers.h"
 #include "app/run_report.h"
 #include "app/session.h"
-#include "platform/headless_backend.h"
-#include "platform/png_file.h"
-#include "platform/printers.h"
+#include "platform/files/png_file.h"
+#include "platform/printing/printers.h"
+#include "platform/replay/headless_backend.h"
 
 namespace kovir {
 
 namespace {
 std::runtime_error cannot_read(const std::string& path, const std::string& why) {
   return std::runtime_error("cannot read the key file " + path + ": " + why);
+}
+
+// The name of the page at the n-th key wait in the screenshots folder.
+std::string key_wait_png(const std::string& folder, int n) {
+  return (std::filesystem::path(folder) / ("kovir-" + std::to_string(n) + ".png")).string();
+}
+
+// Whether `name` is kovir-N.png for some number N.
+bool is_key_wait_png(std::string_view name) {
+  constexpr std::string_view kStart = "kovir-";
+  constexpr std::string_view kEnd = ".png";
+  if (name.size() <= kStart.size() + kEnd.size() || name.substr(0, kStart.size()) != kStart ||
+      name.substr(name.size() - kEnd.size()) != kEnd) {
+    return false;
+  }
+  const std::string_view number =
+      name.substr(kStart.size(), name.size() - kStart.size() - kEnd.size());
+  return number.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// A screenshots folder must be there, writable, and hold no pages of an earlier run, which a
+// shorter run would leave mixed with its own.
+void check_screenshots_folder(const std::string& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    throw std::runtime_error("cannot write the screenshots to " + folder + ": it is no folder");
+  }
+  check_output_path(key_wait_png(folder, 1));
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (is_key_wait_png(name)) {
+      throw std::runtime_error("cannot write the screenshots to " + folder + ": it holds " + name +
+                               " already, from an earlier run");
+    }
+  }
+  if (error) {
+    throw std::runtime_error("cannot write the screenshots to " + folder + ": " + error.message());
+  }
 }
 
 // One line a tone, "frequency duration", each as printf's %g writes it in the "C" locale.
@@ -76,13 +118,26 @@ void replay(const std::string& script, const Options& options) {
   // Refused before any work: an output file that could never be written.
   if (options.screenshot) check_output_path(*options.screenshot);
   if (options.tones) check_output_path(*options.tones);
-  std::vector<ScriptStep> steps = parse_key_script(script);
+  if (options.screenshots) check_screenshots_folder(*options.screenshots);
+  // A problem file is typed in first; the script goes on from the chart's closing prompt.
+  RunFiles files(options);
+  std::vector<ScriptStep> steps = parse_key_script(files.problem_keys() + script);
   HeadlessBackend backend(std::move(steps), options.clock_s.value_or(0.0));
   const auto printer = make_printer(options.printer, backend, options.paper);
   std::optional<RunReport> report;
-  if (options.report) report.emplace(*options.report);
+  if (options.report) report.emplace(*options.report, report_facts(options));
+  RunObservers observers;
+  if (report) observers.add(*report);
+  files.watch(observers);
   Session session(backend, report ? report->watching_printer(*printer) : *printer,
-                  report ? &*report : nullptr);
+                  observers.empty() ? nullptr : &observers);
+  int key_waits = 0;
+  if (options.screenshots) {
+    backend.on_key_wait([&] {
+      write_png(key_wait_png(*options.screenshots, ++key_waits),
+                page_image(session.machine().page()));
+    });
+  }
   session.run();
   if (backend.time_limit_reached()) {
     throw std::runtime_error(
@@ -92,6 +147,8 @@ void replay(const std::string& script, const Options& options) {
   }
   if (options.screenshot) write_png(*options.screenshot, page_image(session.machine().page()));
   if (options.tones) write_file_whole(*options.tones, tones_text(backend.tones()));
+  files.finish();
+  if (report && report->failure()) throw std::runtime_error(*report->failure());
 }
 
 }  // namespace kovir

@@ -1,15 +1,19 @@
 #pragma once
-// The run report (`--report FILE`): JSON Lines, each line kept at once. A `problem` line when
-// the chart is confirmed, a `layout` line for every layout built, an `end` line when generation
-// is over. Grid rows are written one character per unit square, as the printout writes the
-// squares: the department's letter, or ■ for an unused square.
+// The run report (`--report FILE`): JSON Lines, each line kept at once. A `run` line when the
+// report is made, a `problem` line when the chart is confirmed, a `layout` line for every layout
+// built, an `end` line when generation is over. Grid rows are written one character per unit
+// square, as the printout writes the squares: the department's letter, or ■ for an unused
+// square. Every line goes into the file whole or not at all: once one cannot, the report ends
+// at its last whole line and tells why.
 
-#include <cstdio>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "generation/run_observer.h"
 #include "shell/printer.h"
@@ -20,13 +24,28 @@ struct ReportError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What the `run` line tells of the program that made the report.
+struct RunFacts {
+  std::string program;
+  std::string version;
+  std::string printer;
+  std::vector<std::pair<std::string, std::string>> options;  // each by name, with its value
+};
+
 class RunReport final : public RunObserver, private GenerationView {
  public:
-  // Creates the file (never over an existing one). Throws ReportError.
-  explicit RunReport(const std::string& path);
+  // Creates the file (never over an existing one) and writes its run line. Throws ReportError,
+  // and then leaves no file.
+  RunReport(const std::string& path, const RunFacts& facts);
   ~RunReport() override;
   RunReport(const RunReport&) = delete;
   RunReport& operator=(const RunReport&) = delete;
+
+  // Why the report stopped short of the run ("the report FILE could not be written: why; ..."),
+  // or nullopt while every line went in. The run goes on without its report rather than stop.
+  const std::optional<std::string>& failure() const { return failure_; }
+  // `told` is called once, with failure(), when the report stops short.
+  void on_failure(std::function<void(const std::string&)> told) { told_ = std::move(told); }
 
   // The printer the program is to use: `printer`, with the report told of every printout that
   // was printed to its end.
@@ -39,11 +58,13 @@ class RunReport final : public RunObserver, private GenerationView {
 
  private:
   class CountingPrinter;
-  // A layout as the engine built it: the report's JSON of its order and grid, and its rating.
+  // A layout as the engine built it: the report's JSON of its order, grid and touching pairs,
+  // and its rating.
   struct Built {
     nlohmann::ordered_json placement_order;
     float rating = 0;
     nlohmann::ordered_json grid;
+    nlohmann::ordered_json touching;
   };
   // The layout being built: what is known of it before it is written.
   struct Building {
@@ -65,17 +86,34 @@ class RunReport final : public RunObserver, private GenerationView {
   // Writes the layout line of the layout built last, if any.
   void layout_line();
   Built built_again(double seed_s) const;
-  void line(const std::string& json);
+  // Writes one line whole, or none of it (`cut_short` when its start could not be cut off
+  // again): returns 0, or the error that stopped it.
+  int write_line(const nlohmann::ordered_json& json, bool& cut_short);
+  // Writes one line; the report stops once one could not go in whole.
+  void line(const nlohmann::ordered_json& json);
 
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
+  class File {
+   public:
+    explicit File(int fd) : fd_(fd) {}
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    int fd() const { return fd_; }
+
+   private:
+    int fd_ = -1;
   };
   std::string path_;
-  std::unique_ptr<std::FILE, Closer> file_;
+  std::unique_ptr<File> file_;
+  long long written_bytes_ = 0;  // the whole lines in the file
+  std::optional<std::string> failure_;
+  std::function<void(const std::string&)> told_;
   std::unique_ptr<CountingPrinter> printer_;
   GenerationView* screens_ = nullptr;
   const Records* records_ = nullptr;
   std::optional<Building> building_;
+  // The layout that became the best last: its iteration (1 to 3) and number in it.
+  std::optional<std::pair<int, int>> best_;
 };
 
 }  // namespace kovir

@@ -1,7 +1,7 @@
 #include "app/session.h"
 
 #include "app/program.h"
-#include "platform/console_fonts.h"
+#include "platform/files/console_fonts.h"
 
 namespace kovir {
 

@@ -1,8 +1,8 @@
 #include "app/title_icon.h"
 
 #include "info/title_screen.h"
-#include "platform/console_fonts.h"
-#include "platform/window_icon.h"
+#include "platform/files/console_fonts.h"
+#include "platform/imaging/window_icon.h"
 
 namespace kovir {
 

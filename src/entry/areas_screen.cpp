@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "entry/entry_rules.h"
 #include "shell/numbers.h"
 #include "shell/panels.h"
 #include "shell/records.h"
@@ -116,28 +117,28 @@ Asked ask_department(Machine& m, int i, int row, float department_count, float& 
       continue;
     }
     area = reading.value;
-    squares = std::floor(area / (side * side));
+    squares = unit_squares_of(area, side);
     // A vast refused area would swallow the total in single precision: it goes back to this.
     const float total_before = used_total;
     used_total += squares;
     show_land_use(m, used_total, plant);
-    if (squares == 0 && used_total < capacity) {
-      show_message_and_wait(m, kTooSmall);
-      blanks_at(m, row, kEraseColumn, 6);
-      continue;
+    switch (area_verdict(i, department_count, squares, used_total, capacity)) {
+      case AreaVerdict::TooSmall:
+        show_message_and_wait(m, kTooSmall);
+        blanks_at(m, row, kEraseColumn, 6);
+        continue;
+      case AreaVerdict::NoVacancy:
+        m.tone(440, 0.2F);
+        show_message_and_wait(m, kNoVacancy);
+        return Asked::Restart;
+      case AreaVerdict::Exceeds:
+        used_total = total_before;
+        show_message_and_wait(m, kExceeds);
+        blanks_at(m, row, kEraseColumn, 6);
+        continue;
+      case AreaVerdict::Accepted:
+        return Asked::Accepted;
     }
-    if (static_cast<float>(i) < department_count && used_total == capacity) {
-      m.tone(440, 0.2F);
-      show_message_and_wait(m, kNoVacancy);
-      return Asked::Restart;
-    }
-    if (used_total > capacity) {
-      used_total = total_before;
-      show_message_and_wait(m, kExceeds);
-      blanks_at(m, row, kEraseColumn, 6);
-      continue;
-    }
-    return Asked::Accepted;
   }
 }
 

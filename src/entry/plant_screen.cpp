@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "entry/entry_rules.h"
 #include "entry/plant_ground.h"
 #include "shell/numbers.h"
 #include "shell/panels.h"
@@ -82,7 +83,8 @@ void ask_plant_ground(Machine& m, Records& r) {
     m.page().fill_box(279, 168, 317, 181, kPanelColour);
     const std::string reply = ask(m, kLength);
     if (reply.empty()) continue;
-    const NumberReading length = read_number(std::string_view(reply).substr(0, 8));
+    const NumberReading length =
+        read_number(std::string_view(reply).substr(0, kPlantReplyCharacters));
     if (!starts_with_digit_1_to_9(reply) || !length.in_range) {
       erase(m, kLength, 2);
       continue;
@@ -93,9 +95,10 @@ void ask_plant_ground(Machine& m, Records& r) {
   while (true) {
     const std::string reply = ask(m, kWidth);
     if (reply.empty()) continue;
-    const NumberReading width = read_number(std::string_view(reply).substr(0, 8));
+    const NumberReading width =
+        read_number(std::string_view(reply).substr(0, kPlantReplyCharacters));
     r.plant_width = width.value;
-    if (!width.in_range || width.value > r.plant_length) {
+    if (!width.in_range || !width_accepted(width.value, r.plant_length)) {
       erase(m, kWidth, 4);
       continue;
     }
@@ -114,7 +117,7 @@ void ask_department_count(Machine& m, Records& r) {
     const std::string reply = ask(m, kCount);
     const float count = read_number(reply).value;
     r.department_count = count;
-    if (count > 15 || count < 2 || !starts_with_digit_1_to_9(reply)) {
+    if (!department_count_accepted(count) || !starts_with_digit_1_to_9(reply)) {
       erase(m, kCount, 2);
       continue;
     }
@@ -190,29 +193,6 @@ void ask_layouts_per_iteration(Machine& m, Records& r) {
   }
 }
 
-// The side must divide the whole length and the whole width. Beyond that the program refuses,
-// with the same message, a side that rounds to 0, a number beyond the single-precision range,
-// a plant whose area or unit-square area is beyond it, and a plant whose grid cannot be drawn
-// (more than 118 columns or 100 rows, less than one whole row or column) or whose whole unit
-// squares are fewer than the departments (each needs one: fewer would trap the areas entry).
-bool plant_fits(const Records& r, float side) {
-  const double whole_length = nearest_whole(r.plant_length);
-  const double whole_width = nearest_whole(r.plant_width);
-  const double whole_side = nearest_whole(side);
-  if (whole_side == 0) return false;
-  if (std::fmod(whole_length, whole_side) != 0 || std::fmod(whole_width, whole_side) != 0) {
-    return false;
-  }
-  const float columns = r.plant_length / side;
-  const float rows = r.plant_width / side;
-  if (!(columns <= kMaxGridColumns && rows <= kMaxGridRows)) return false;
-  const GridSquares whole = grid_squares_of(columns, rows);
-  if (whole.columns < 1 || whole.rows < 1) return false;
-  if (!std::isfinite(r.plant_length * r.plant_width) || !std::isfinite(side * side)) return false;
-  const PlantGround plant{r.plant_length, r.plant_width, side};
-  return plant.whole_squares() >= r.department_count;
-}
-
 void ask_unit_square_side(Machine& m, Records& r) {
   while (true) {
     label(m, kSide, kSideLabel);
@@ -230,7 +210,8 @@ void ask_unit_square_side(Machine& m, Records& r) {
       refill_margin_strip(m);
       if (side == 0) side = 10;
     }
-    if (!in_range || !plant_fits(r, side)) {
+    if (!in_range ||
+        plant_fit({r.plant_length, r.plant_width, side}, r.department_count) != PlantFit::Fits) {
       m.tone(700, 0.2F);
       erase(m, kSide, 2);
       show_message(m, kImproperSize);

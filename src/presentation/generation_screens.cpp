@@ -1,8 +1,10 @@
 #include "presentation/generation_screens.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "presentation/key_boxes.h"
 #include "presentation/layout_drawing.h"
@@ -53,9 +55,24 @@ void GenerationScreens::layout_name(int layout, int iteration) {
 void GenerationScreens::header(int layout, int iteration) {
   const Records& r = records_;
   m_.set_colours(kTextColour, kBackground);
+  // The name and 42 blanks after it, then the title over them from column 22: each cell is
+  // written once with what it ends up showing, so that the page repaints only the cells that
+  // differ from the last header's.
   layout_name(layout, iteration);
-  m_.console().write_line(std::string(42, ' '));
-  write_line_at(m_, 1, 22, " G E N E R A T I N G   L A Y O U T ");
+  const int blanks_from = m_.console().column();
+  const int blanks_to = blanks_from + 41;
+  constexpr int kTitleFrom = 22;
+  const std::string_view title = " G E N E R A T I N G   L A Y O U T ";
+  const int title_to = kTitleFrom + static_cast<int>(title.size()) - 1;
+  if (blanks_from < kTitleFrom) m_.console().write(std::string(kTitleFrom - blanks_from, ' '));
+  m_.console().locate(1, kTitleFrom);
+  m_.console().write(title);
+  const int tail_from = std::max(blanks_from, title_to + 1);
+  if (tail_from <= blanks_to) {
+    m_.console().locate(1, tail_from);
+    m_.console().write(std::string(blanks_to - tail_from + 1, ' '));
+  }
+  m_.console().new_line();
   open_layout_area(m_, r.grid_columns, r.grid_rows, r.drawing_scale);
   m_.clear_screen();
   m_.pause_s(kPauseSeconds);

@@ -1,6 +1,11 @@
 #include "presentation/layout_drawing.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
 
 #include "shell/numbers.h"
 #include "shell/screen_text.h"
@@ -9,6 +14,83 @@ namespace kovir {
 
 namespace {
 constexpr int kFrameColour = 14;
+
+// The pixel rows of one row of unit squares as the squares drawn one after the other, each a
+// filled box ringed in its edge colour, leave them: a square drawn later paints the edge it
+// shares with the one before, so every square shows its left edge and its fill, and the last one
+// its right edge too. The top edge of a row of squares is that row's: the squares below it are
+// drawn later. Each square is 4s pixels wide, plus one pixel for the right edge of the last.
+class SquareRows {
+ public:
+  SquareRows(int columns, int square_px)
+      : columns_(static_cast<std::size_t>(columns)),
+        square_px_(static_cast<std::size_t>(square_px)),
+        width_(columns_ * square_px_ + 1),
+        edges_(width_),
+        inside_(width_),
+        laid_(columns_) {}
+
+  // Lays the rows for the squares of `cells` (the row's columns 1 on). Squares are compared eight
+  // at a time with the row laid before and laid again only where they differ: the rows of a
+  // department's block are alike.
+  void lay(const LayoutCell* cells) {
+    for (std::size_t first = 0; first < columns_; first += kWord) {
+      const std::size_t count = std::min(kWord, columns_ - first);
+      if (!laid_once_ || !alike(cells + first, laid_.data() + first, count)) {
+        for (std::size_t j = first; j < first + count; ++j) lay_square(j, cells[j]);
+      }
+    }
+    std::memcpy(laid_.data(), cells, columns_);
+    laid_once_ = true;
+    const std::uint8_t last_edge = edge_colour(cells[columns_ - 1]);
+    edges_[width_ - 1] = last_edge;
+    inside_[width_ - 1] = last_edge;
+  }
+  // Whether the rows show the squares of `cells` as they are.
+  bool shows(const LayoutCell* cells) const {
+    return laid_once_ && std::equal(cells, cells + columns_, laid_.data());
+  }
+  // The pixel row of the squares' top edges (and of the bottom edge of the last row).
+  std::span<const std::uint8_t> edges() const { return {edges_.data(), width_}; }
+  // The pixel rows between them.
+  std::span<const std::uint8_t> inside() const { return {inside_.data(), width_}; }
+
+ private:
+  static constexpr std::size_t kWord = 8;  // squares compared at a time, one byte each
+  static_assert(sizeof(LayoutCell) == 1);
+  static bool alike(const LayoutCell* a, const LayoutCell* b, std::size_t count) {
+    if (count < kWord) return std::equal(a, a + count, b);
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    std::memcpy(&x, a, kWord);
+    std::memcpy(&y, b, kWord);
+    return x == y;
+  }
+  static std::uint8_t edge_colour(int v) { return v == 0 ? kFrameColour : 0; }
+  static std::uint8_t fill_colour(int v) { return static_cast<std::uint8_t>(std::min(v, 15)); }
+
+  void lay_square(std::size_t j, int v) {
+    const std::size_t x = j * square_px_;
+    fill_square(edges_.data() + x, edge_colour(v));
+    fill_square(inside_.data() + x, fill_colour(v));
+    inside_[x] = edge_colour(v);
+  }
+  // The square's 4s pixels from `at` on in one colour: words of eight, and one of four if s is odd.
+  void fill_square(std::uint8_t* at, std::uint8_t colour) const {
+    const std::uint64_t word = 0x0101010101010101ULL * colour;
+    std::size_t k = 0;
+    for (; k + 8 <= square_px_; k += 8) std::memcpy(at + k, &word, 8);
+    if (k < square_px_) std::memcpy(at + k, &word, 4);
+  }
+
+  std::size_t columns_;
+  std::size_t square_px_;
+  std::size_t width_;
+  std::vector<std::uint8_t> edges_;
+  std::vector<std::uint8_t> inside_;
+  std::vector<LayoutCell> laid_;  // the cells the rows show
+  bool laid_once_ = false;
+};
 }  // namespace
 
 PixelBox layout_area(float grid_columns, float grid_rows, float drawing_scale) {
@@ -31,14 +113,26 @@ void draw_layout(Machine& m, const Table<LayoutCell>& grid, float grid_columns, 
   Page& page = m.page();
   const int s = nearest_index(drawing_scale);
   const auto [last_column, last_row] = grid_squares_of(grid_columns, grid_rows);
-  for (int i = 1; i <= last_row; ++i) {
-    const int y = (i - 1) * s;
-    for (int j = 1; j <= last_column; ++j) {
-      const int x = (j - 1) * s;
-      const int v = grid(i, j);
-      page.fill_box(4 * x, 3 * y, 4 * (x + s), 3 * (y + s), v);
-      page.box(4 * x, 3 * y, 4 * (x + s), 3 * (y + s), v == 0 ? kFrameColour : 0);
+  if (s >= 1 && last_column >= 1 && last_row >= 1) {
+    SquareRows rows(last_column, 4 * s);
+    // The pixel rows of a row of squares: its top edge, then the rows inside.
+    std::vector<Page::ColourRow> pattern(static_cast<std::size_t>(3 * s), rows.inside());
+    pattern.front() = rows.edges();
+    const auto paint_squares = [&](int first_row, int last) {
+      page.paint_rows(0, 3 * s * (first_row - 1), 3 * s * last - 1, pattern);
+    };
+    // Rows of squares alike, as in a department's block, are painted in one go.
+    int first_alike = 1;
+    rows.lay(&grid(1, 1));
+    for (int i = 2; i <= last_row; ++i) {
+      if (rows.shows(&grid(i, 1))) continue;
+      paint_squares(first_alike, i - 1);
+      rows.lay(&grid(i, 1));
+      first_alike = i;
     }
+    paint_squares(first_alike, last_row);
+    // The bottom edge of the last row.
+    page.paint_rows(0, 3 * s * last_row, 3 * s * last_row, std::span(pattern).first(1));
   }
   page.box(0, 0, nearest_index(4 * grid_columns * drawing_scale),
            nearest_index(3 * grid_rows * drawing_scale), kFrameColour);

@@ -96,6 +96,8 @@ char32_t cp437_to_unicode(unsigned char code) {
 }
 
 int unicode_to_cp437(char32_t code_point) {
+  // The printable ASCII characters are themselves in the code page, as most text is.
+  if (code_point >= 0x20 && code_point < 0x7F) return static_cast<int>(code_point);
   const auto& table = reverse_table();
   const auto found = table.find(code_point);
   return found == table.end() ? -1 : found->second;

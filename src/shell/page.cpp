@@ -32,6 +32,27 @@ constexpr std::array<std::uint64_t, 256> glyph_row_masks() {
 }
 constexpr std::array<std::uint64_t, 256> kGlyphRowMasks = glyph_row_masks();
 
+// Copies sixteen colours, each at most 15, through a chunk that nothing else points into, so that
+// the compiler clamps them in one vector instruction.
+void clamped_copy_16(std::uint8_t* to, const std::uint8_t* from) {
+  constexpr std::uint8_t kTop = 15;
+  std::array<std::uint8_t, 16> chunk{};
+  std::memcpy(chunk.data(), from, chunk.size());
+  for (auto& c : chunk) c = std::min(c, kTop);
+  std::memcpy(to, chunk.data(), chunk.size());
+}
+
+// Copies colours, each at most 15, to pixels that they do not overlap.
+void clamped_copy(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
+  if (count < 16) {
+    for (std::size_t k = 0; k < count; ++k) to[k] = std::min(from[k], std::uint8_t{15});
+    return;
+  }
+  for (std::size_t k = 0; k + 16 <= count; k += 16) clamped_copy_16(to + k, from + k);
+  // The last sixteen, overlapping the ones before: the same colours again.
+  clamped_copy_16(to + count - 16, from + count - 16);
+}
+
 double normal_angle(double angle) {
   constexpr double kTurn = 2.0 * std::numbers::pi;
   angle = std::fmod(angle, kTurn);
@@ -61,6 +82,7 @@ bool Page::set_mode(PageMode mode) {
   geometry_ = geometry_of(mode);
   pixels_.assign(static_cast<std::size_t>(geometry_.width_px) * geometry_.height_px, 0);
   known_clear_ = PixelBox{0, 0, geometry_.width_px - 1, geometry_.height_px - 1};
+  forget_all_cells();
   palette_ = kDefaultPalette;
   region_.reset();
   ++revision_;
@@ -172,11 +194,52 @@ void Page::fill_box(int x1, int y1, int x2, int y2, int colour) {
     touch(left, top, right, bottom);
     const auto width = static_cast<std::size_t>(right - left + 1);
     std::uint8_t* at = pixels_.data() + top * geometry_.width_px + left;
-    for (long y = top; y <= bottom; ++y, at += geometry_.width_px) {
-      std::memset(at, colour, width);
+    if (width == 1) {  // a column of pixels, as the sides of every box: one store a row
+      for (long y = top; y <= bottom; ++y, at += geometry_.width_px) {
+        *at = static_cast<std::uint8_t>(colour);
+      }
+    } else {
+      for (long y = top; y <= bottom; ++y, at += geometry_.width_px) {
+        std::memset(at, colour, width);
+      }
     }
   }
   ++revision_;
+}
+
+void Page::paint_rows(int x, int y1, int y2, std::span<const ColourRow> pattern) {
+  if (y1 > y2) std::swap(y1, y2);
+  const int ox = region_ ? region_->x1 : 0;
+  const int oy = region_ ? region_->y1 : 0;
+  const PixelBox clip = clip_box();
+  const long first_x = static_cast<long>(x) + ox;
+  const long first_y = static_cast<long>(y1) + oy;
+  const long left = std::max<long>(first_x, clip.x1);
+  const long top = std::max<long>(first_y, clip.y1);
+  const long bottom = std::min<long>(static_cast<long>(y2) + oy, clip.y2);
+  std::size_t longest = 0;
+  for (const ColourRow& colours : pattern) longest = std::max(longest, colours.size());
+  const auto last_x = [&](std::size_t count) {
+    return std::min<long>(first_x + static_cast<long>(count) - 1, clip.x2);
+  };
+  ++revision_;
+  if (top > bottom || left > last_x(longest)) return;  // nothing within the region
+  touch(left, top, last_x(longest), bottom);
+  const auto period = static_cast<long>(pattern.size());
+  const long width_px = geometry_.width_px;
+  auto turn = static_cast<std::size_t>((top - first_y) % period);
+  for (long y = top; y <= bottom; ++y, turn = turn + 1 == pattern.size() ? 0 : turn + 1) {
+    const ColourRow colours = pattern[turn];
+    const long right = last_x(colours.size());
+    if (left > right) continue;
+    const auto width = static_cast<std::size_t>(right - left + 1);
+    std::uint8_t* row = pixels_.data() + y * width_px + left;
+    if (y - top < period) {
+      clamped_copy(row, colours.data() + (left - first_x), width);
+    } else {
+      std::memcpy(row, row - period * width_px, width);  // the same row of the pattern, painted
+    }
+  }
 }
 
 void Page::ellipse_points(int cx, int cy, int rx, int ry, int colour,
@@ -312,6 +375,7 @@ void Page::clear() {
       return;
     }
     known_clear_ = box;
+    forget_cells(box.x1, box.y1, box.x2, box.y2);
     const auto width =
         static_cast<std::size_t>(region_->x2) - static_cast<std::size_t>(region_->x1) + 1;
     std::uint8_t* at = pixels_.data() +
@@ -328,18 +392,28 @@ void Page::clear() {
 void Page::clear_whole_page() {
   std::fill(pixels_.begin(), pixels_.end(), 0);
   known_clear_ = PixelBox{0, 0, geometry_.width_px - 1, geometry_.height_px - 1};
+  forget_all_cells();
   ++revision_;
 }
 
 void Page::paint_cell(int row, int column, unsigned char code, int colour) {
   if (row < 1 || row > geometry_.rows || column < 1 || column > geometry_.columns) return;
   colour = drawable(colour);
+  const std::size_t cell =
+      static_cast<std::size_t>(row - 1) * kMaxColumns + static_cast<std::size_t>(column - 1);
+  const std::uint64_t bit = 1ULL << ((column - 1) % 64);
+  std::uint64_t& painted =
+      painted_rows_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>((column - 1) / 64)];
+  if ((painted & bit) != 0 && painted_[cell].code == code && painted_[cell].colour == colour) {
+    return;  // the cell shows it already
+  }
   const Font& glyphs = font();
   const int x0 = (column - 1) * geometry_.cell_width_px;
   const int y0 = (row - 1) * geometry_.cell_height_px;
   const int glyph_rows = std::min(glyphs.height_px(), geometry_.cell_height_px);
   const int width = geometry_.width_px;
-  touch(x0, y0, x0 + geometry_.cell_width_px - 1, y0 + geometry_.cell_height_px - 1);
+  // The cell's own mark is set below: only what is known clear may have to be forgotten.
+  forget_clear(x0, y0, x0 + geometry_.cell_width_px - 1, y0 + geometry_.cell_height_px - 1);
   static_assert(sizeof(std::uint64_t) == 8, "a cell row is eight pixels");
   // Each row of the glyph as eight bytes at once: its bits spread to bytes, ink where they are set.
   const std::uint64_t ink = 0x0101010101010101ULL * static_cast<std::uint64_t>(colour);
@@ -349,11 +423,38 @@ void Page::paint_cell(int row, int column, unsigned char code, int colour) {
     const std::uint64_t pixels = kGlyphRowMasks[bits] & ink;
     std::memcpy(at, &pixels, sizeof pixels);
   }
+  painted |= bit;
+  painted_[cell] = {code, static_cast<std::uint8_t>(colour)};
   ++revision_;
+}
+
+void Page::forget_cells(long x1, long y1, long x2, long y2) {
+  const long right = std::min<long>(x2, geometry_.width_px - 1);
+  const long bottom = std::min<long>(y2, geometry_.height_px - 1);
+  if (x1 > right || y1 > bottom || right < 0 || bottom < 0) return;
+  const auto first_column = static_cast<int>(std::max<long>(x1, 0) / geometry_.cell_width_px);
+  const auto last_column = static_cast<int>(right / geometry_.cell_width_px);
+  const auto first_row = static_cast<int>(std::max<long>(y1, 0) / geometry_.cell_height_px);
+  const auto last_row = static_cast<int>(bottom / geometry_.cell_height_px);
+  // The bits of columns first to last in each word of a row.
+  std::array<std::uint64_t, 2> columns{};
+  for (std::size_t w = 0; w < columns.size(); ++w) {
+    const int low = std::max(first_column - static_cast<int>(64 * w), 0);
+    const int high = std::min(last_column - static_cast<int>(64 * w), 63);
+    if (low > high) continue;
+    const std::uint64_t up_to_high = high == 63 ? ~0ULL : (1ULL << (high + 1)) - 1;
+    columns[w] = up_to_high & ~((1ULL << low) - 1);
+  }
+  for (int r = first_row; r <= last_row; ++r) {
+    for (std::size_t w = 0; w < columns.size(); ++w) {
+      painted_rows_[static_cast<std::size_t>(r)][w] &= ~columns[w];
+    }
+  }
 }
 
 void Page::scroll_up_one_row() {
   known_clear_.reset();
+  forget_all_cells();
   const auto row_bytes = static_cast<std::size_t>(geometry_.width_px) * geometry_.cell_height_px;
   std::move(pixels_.begin() + static_cast<long>(row_bytes), pixels_.end(), pixels_.begin());
   std::fill(pixels_.end() - static_cast<long>(row_bytes), pixels_.end(), 0);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "shell/font.h"
@@ -69,6 +70,11 @@ class Page {
   void line(int x1, int y1, int x2, int y2, int colour);
   void box(int x1, int y1, int x2, int y2, int colour);
   void fill_box(int x1, int y1, int x2, int y2, int colour);
+  // Paints pixel rows y1 to y2 from x on with the rows of `pattern` in turn, again and again:
+  // row y1 + k takes pattern[k % size], pixel x + m of it in that row's colour m (a colour above
+  // 15 is drawn as 15), clipped to the region. Every pixel it paints is written once.
+  using ColourRow = std::span<const std::uint8_t>;
+  void paint_rows(int x, int y1, int y2, std::span<const ColourRow> pattern);
   // Oval about (cx, cy): horizontal radius r and vertical radius aspect * r for an aspect up to
   // 1, or vertical radius r and horizontal radius r / aspect above 1.
   static constexpr double kDefaultAspect = 187.0 / 256.0;
@@ -84,7 +90,9 @@ class Page {
   void clear();
   void clear_whole_page();
 
-  // Paints text cell (row, column), both from 1: the glyph in `colour`, the rest in colour 0.
+  // Paints text cell (row, column), both from 1: the glyph in `colour`, the rest in colour 0. A
+  // cell that shows the same glyph in the same colour, painted so and untouched since, is left
+  // as it is.
   void paint_cell(int row, int column, unsigned char code, int colour);
   // Moves the whole page up by one text row; the last row becomes colour 0.
   void scroll_up_one_row();
@@ -132,11 +140,28 @@ class Page {
   // A box of whole-page pixels known to be all colour 0 since it was last cleared: clearing it
   // again touches nothing. Any drawing that may reach into it forgets it.
   std::optional<PixelBox> known_clear_;
-  void touch(long x1, long y1, long x2, long y2) {
+  // The text cells that show what paint_cell painted in them and nothing has reached into since:
+  // a bit a column for each row, and the glyph and colour they show.
+  static constexpr int kMaxRows = 25;
+  static constexpr int kMaxColumns = 80;
+  struct PaintedCell {
+    unsigned char code = 0;
+    std::uint8_t colour = 0;
+  };
+  std::array<std::array<std::uint64_t, 2>, kMaxRows> painted_rows_{};
+  std::array<PaintedCell, std::size_t{kMaxRows} * kMaxColumns> painted_{};
+  void forget_cells(long x1, long y1, long x2, long y2);
+  void forget_all_cells() { painted_rows_ = {}; }
+  void forget_clear(long x1, long y1, long x2, long y2) {
     if (known_clear_ && x2 >= known_clear_->x1 && x1 <= known_clear_->x2 &&
         y2 >= known_clear_->y1 && y1 <= known_clear_->y2) {
       known_clear_.reset();
     }
+  }
+  // Any drawing that may reach the whole-page pixels from (x1, y1) to (x2, y2) tells it here.
+  void touch(long x1, long y1, long x2, long y2) {
+    forget_clear(x1, y1, x2, y2);
+    forget_cells(x1, y1, x2, y2);
   }
 };
 

@@ -53,14 +53,17 @@ start_kovir() {
 }
 
 # Waits for the window of the kovir started as $KOVIR_PID to show its first page, into $WINDOW,
-# and gives it the focus.
+# and gives it the focus. A key file types a run past the title before the window shows anything:
+# FIRST_PAGE ("X Y RRGGBB") then names a pixel of the page that it shows first.
 await_kovir_window() {
+  local first_page
+  read -r -a first_page <<<"${FIRST_PAGE:-20 20 55FFFF}"
   WINDOW=
   for _ in $(seq 200); do
     kill -0 "$KOVIR_PID" 2>/dev/null || fail "kovir ended before its window opened: $(cat "$WORK/kovir.log")"
     local found
     for found in $(xdotool search --all --pid "$KOVIR_PID" --name '^KOVIR$' 2>/dev/null || true); do
-      if "$PROBE" wait-page "$found" 20 20 55FFFF 300 2>/dev/null; then
+      if "$PROBE" wait-page "$found" "${first_page[@]}" 300 2>/dev/null; then
         WINDOW=$found
         break
       fi

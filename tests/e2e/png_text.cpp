@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <exception>
 
-#include "platform/console_fonts.h"
-#include "platform/png_file.h"
+#include "platform/files/console_fonts.h"
+#include "platform/files/png_file.h"
 #include "support/screen_reader.h"
 
 int main(int argc, char** argv) {

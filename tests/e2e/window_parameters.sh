@@ -22,7 +22,7 @@ for at in 640,10 640,1013; do
     fail "no black bar at $at in full screen"
 done
 xdotool key alt+Return
-wait_for_geometry 1280x960
+wait_for_geometry 1152x864  # its opening size on this 1280 x 1024 screen
 # F12 never overwrites a file: with a kovir-1.png already there, the page goes to kovir-2.png.
 echo "a user's file" >"$WORK/kovir-1.png"
 type_keys '{F12}'

@@ -72,7 +72,11 @@ grep -q 'c' <(sed 's/{[A-Za-z]*}//g; s/{clock [0-9.e+-]*}//g; s/{wait [0-9.]*}//
 "$KOVIR_REPLAY" --keys-file "$WORK/run.keys" --screenshot "$WORK/replay/page.png" \
   --report "$WORK/replay/run.jsonl" --printer "pdf:$WORK/replay/printout.pdf"
 cmp "$last_page" "$WORK/replay/page.png" || fail "the replay's page is not the window's last page"
-cmp "$WORK/window/run.jsonl" "$WORK/replay/run.jsonl" || fail "the replay's report differs"
+# The reports are the same but for their run lines, which name their own program.
+cmp <(tail -n +2 "$WORK/window/run.jsonl") <(tail -n +2 "$WORK/replay/run.jsonl") ||
+  fail "the replay's report differs"
+head -n1 "$WORK/window/run.jsonl" | grep -q '^{"type":"run","program":"kovir",' ||
+  fail "the window's report does not begin with its run line"
 cmp <(sed '/CreationDate/d' "$WORK/window/printout.pdf") \
   <(sed '/CreationDate/d' "$WORK/replay/printout.pdf") || fail "the replay's PDF differs"
 "$KOVIR_REPLAY" --keys-file "$WORK/run.keys" --printer "file:$WORK/replay/printout.txt"
@@ -83,11 +87,17 @@ tail -n1 "$WORK/window/run.jsonl" | grep -q '"type":"end"' || fail "no end line 
 # The report's layouts re-rated by brute force (the checker is built beside the other tools).
 "$(dirname "$PROBE")/report_check" "$WORK/window/run.jsonl" || fail "the report does not re-rate"
 
-# Typed into the window, the recording brings it to the same page at once.
+# Typed into the window, the recording brings it to the same page at once: the first page the
+# window shows is the optimum layout's, well within the 1.2 s that the rings were watched.
 mv "$last_page" "$WORK/window/last.png"
 rm -f "$WORK"/kovir-*.png
 SNAPSHOT=0
-start_kovir --keys-file "$WORK/run.keys" --printer "file:$WORK/typed/printout.txt"
+typed_start=$(date +%s%N)
+FIRST_PAGE="20 20 $DARK_BLUE" start_kovir --keys-file "$WORK/run.keys" \
+  --printer "file:$WORK/typed/printout.txt"
+typed_ms=$((($(date +%s%N) - typed_start) / 1000000))
+echo "the typed recording stood at its last page after $typed_ms ms"
+[ "$typed_ms" -lt 1000 ] || fail "the typed recording took $typed_ms ms: its waits did not pass at once"
 wait_for_text $DARK_BLUE 2 28 "CLOSENESS  RATING ="
 cmp "$LAST_SNAPSHOT" "$WORK/window/last.png" || fail "the typed recording gives another page"
 "$PROBE" close "$WINDOW"

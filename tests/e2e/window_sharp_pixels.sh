@@ -26,6 +26,8 @@ if [ $renderer = software ]; then
 fi
 for size in "960 720" "800 600" "1280 960"; do
   read -r width height <<<"$size"
+  # At the screen's corner, so that the largest size stays on the 1280 x 1024 screen.
+  xdotool windowmove "$WINDOW" 0 0
   xdotool windowsize --sync "$WINDOW" "$width" "$height" 2>/dev/null || xdotool windowsize "$WINDOW" "$width" "$height"
   wait_for_geometry "${width}x${height}"
   stable_screen "$WORK/screen.png"

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "platform/window_x11.h"
+#include "platform/window/window_x11.h"
 
 int main() {
   kovir::install_x_error_handler();

@@ -5,17 +5,35 @@
 set -euo pipefail
 src=$1
 
-# The folders each folder may include, besides itself ("doors" are the two mains in src/).
+# The folders each folder may include, besides itself ("doors" are the mains in src/). Inside
+# platform/, no concern includes another's but the files, the pictures and the process: printing
+# and the replay never the window, the window never printing's internals.
 declare -A may=(
   [shell]=""
   [generation]="shell"
   [entry]="shell"
   [info]="shell"
   [presentation]="shell generation"
-  [platform]="shell"
-  [app]="shell generation entry info presentation platform"
-  [doors]="app platform shell"
+  [platform/files]="shell"
+  [platform/imaging]="shell platform/files"
+  [platform/process]="shell"
+  [platform/printing]="shell platform/files platform/process"
+  [platform/replay]="shell platform/files"
+  [platform/window]="shell platform/files platform/imaging platform/process"
+  [app]="shell generation entry info presentation platform/files platform/imaging platform/process platform/printing platform/replay"
+  [doors]="app shell platform/files platform/imaging platform/process platform/printing platform/replay platform/window"
 )
+
+# The folder of a path below src/ (or of a header as included): its first name, or its first two
+# inside platform/, which holds one folder a concern.
+folder_of() {
+  local path=$1 first=${1%%/*}
+  if [[ $first == platform ]]; then
+    local rest=${path#platform/}
+    [[ $rest == */* ]] && first=platform/${rest%%/*}
+  fi
+  printf '%s' "$first"
+}
 
 # Within shell/, the engine uses the records, the numbers and the random source, never a screen's
 # service.
@@ -28,7 +46,7 @@ edges=()
 while IFS= read -r file; do
   rel=${file#"$src"/}
   folder=doors
-  [[ $rel == */* ]] && folder=${rel%%/*}
+  [[ $rel == */* ]] && folder=$(folder_of "$rel")
   if [[ -z ${may[$folder]+set} ]]; then
     echo "$rel: $folder/ is a folder the layering does not know"
     status=1
@@ -40,7 +58,7 @@ while IFS= read -r file; do
       status=1
       continue
     fi
-    target=${header%%/*}
+    target=$(folder_of "$header")
     [[ $target == "$folder" ]] && continue
     if [[ " ${may[$folder]} " != *" $target "* ]]; then
       echo "$rel: $folder/ may not include $header"

@@ -1,6 +1,6 @@
 #include "support/replay_session.h"
 
-#include "platform/key_script.h"
+#include "platform/replay/key_script.h"
 
 namespace kovir::testing {
 

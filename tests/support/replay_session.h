@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "app/session.h"
-#include "platform/file_printer.h"
-#include "platform/headless_backend.h"
+#include "platform/printing/file_printer.h"
+#include "platform/replay/headless_backend.h"
 #include "shell/machine.h"
 #include "shell/program_end.h"
 #include "support/screen_reader.h"

@@ -16,4 +16,9 @@ if [ ! -d node_modules ] || [ package-lock.json -nt node_modules ]; then
   npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
 fi
 export KOVIR_BUILD=$native KOVIR_SITE=$root/build-web/site
-exec node --test --test-concurrency=1 --test-reporter=spec ./*.test.mjs
+# One file at a time (each drives its own chromium); Debian 12's node 18 has no --test-concurrency.
+status=0
+for file in ./*.test.mjs; do
+  node --test --test-reporter=spec "$file" || status=1
+done
+exit $status

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/sharp_scaling.h"
+#include "platform/imaging/sharp_scaling.h"
 #include "platform/web/page_keys.h"
 
 namespace kovir::browser {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/console_fonts.h"
+#include "platform/files/console_fonts.h"
 
 namespace kovir {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/sharp_scaling.h"
+#include "platform/imaging/sharp_scaling.h"
 #include "platform/web/browser.h"
 #include "shell/backend.h"
 #include "shell/page.h"

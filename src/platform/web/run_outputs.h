@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/key_recording.h"
+#include "platform/replay/key_recording.h"
 
 namespace kovir {
 

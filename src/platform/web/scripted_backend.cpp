@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/key_script.h"
+#include "platform/replay/key_script.h"
 #include "platform/web/browser.h"
 
 namespace kovir {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/headless_backend.h"
+#include "platform/replay/headless_backend.h"
 #include "platform/web/page_canvas.h"
 #include "shell/backend.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console_fonts.h"
+#include "platform/files/console_fonts.h"
 
 namespace {
 

@@ -1,0 +1,47 @@
+#pragma once
+// Layouts as SVG for the run book, in the colours the layout screens show them: every unit
+// square in its department's colour ringed in the screen's colour 0, an unused square hollow
+// and yellow, the yellow frame round the grid, and in every square its department's letter as
+// the printout writes it. A square is one unit of the SVG's user space, the grid's top left at
+// (0, 0). Each department is one outline filled with its tile, a pattern of one square, so that
+// a large grid costs its departments' outlines rather than its squares.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "shell/records.h"
+
+namespace kovir {
+
+// The RGB (0xRRGGBB) in which the layout screens show department `d` (0: an unused square's
+// colour, the screens' colour 0) and their frames.
+std::uint32_t layout_colour(int d);
+std::uint32_t layout_frame_colour();
+std::string css_colour(std::uint32_t rgb);
+
+// The tiles of departments 0 to `departments`, in an SVG that shows nothing: the layouts of
+// the page fill their departments' outlines with them.
+std::string layout_tiles_svg(int departments);
+
+// The SVG element of one layout: the whole squares of `grid` (rows and columns from 1) within a
+// frame of `grid_columns` by `grid_rows`. `label` is its accessible name.
+std::string layout_svg(const Table<LayoutCell>& grid, float grid_columns, float grid_rows,
+                       const std::string& css_class, const std::string& label);
+
+// The legend of the layouts, the same for every one, as a picture of its own (an SVG document):
+// `kLegendWidth` wide and legend_height() high, in the SVG's units. `areas` from department 1
+// at index 1.
+inline constexpr float kLegendWidth = 11;
+std::string legend_image(int departments, const std::vector<float>& areas);
+float legend_height(int departments);
+// An SVG document as a CSS image, a data URL: drawn once however many boxes show it.
+std::string css_image(const std::string& svg);
+
+// The outline of every department's squares as an SVG path ("M x y h .. v .. z" for each
+// loop, holes running the other way round), department 0 for the unused squares; empty for a
+// department with no square.
+std::vector<std::string> department_outlines(const Table<LayoutCell>& grid, GridSquares squares,
+                                             int departments);
+
+}  // namespace kovir

@@ -1,0 +1,55 @@
+#include "platform/files/appending_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace kovir {
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (written == 0) errno = ENOSPC;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+AppendingFile::AppendingFile(const std::string& path, Mode mode) : path_(path) {
+  const int flags = mode == Mode::CreateNew ? O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC
+                                            : O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC;
+  fd_ = ::open(path.c_str(), flags | O_NONBLOCK, 0644);
+  if (fd_ < 0) {
+    if (errno == EEXIST) throw std::runtime_error(path + " exists already");
+    if (errno == ENXIO) throw std::runtime_error(path + " is a pipe that no program reads");
+    throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
+  }
+  // Opened without waiting for a reader; written as any file is.
+  const int now = ::fcntl(fd_, F_GETFL);
+  if (now >= 0) ::fcntl(fd_, F_SETFL, now & ~O_NONBLOCK);
+}
+
+AppendingFile::~AppendingFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool AppendingFile::append(std::string_view text) {
+  struct stat before {};
+  const bool can_cut = ::fstat(fd_, &before) == 0 && S_ISREG(before.st_mode);
+  if (write_all(fd_, text)) return true;
+  why_ = std::strerror(errno);
+  if (can_cut && ::ftruncate(fd_, before.st_size) != 0) {
+    why_ += " (and what went in of the last piece could not be cut off)";
+  }
+  return false;
+}
+
+}  // namespace kovir

@@ -1,0 +1,60 @@
+#include "platform/process/stop_signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+
+namespace kovir {
+
+namespace {
+std::atomic<bool> listening{false};
+std::atomic<int> taken{0};
+int pipe_ends[2] = {-1, -1};
+
+extern "C" void on_stop_signal(int signal) {
+  if (!listening.load()) ::_exit(status_of_signal(signal));
+  int expected = 0;
+  taken.compare_exchange_strong(expected, signal);
+  const int saved = errno;
+  const char byte = static_cast<char>(signal);
+  [[maybe_unused]] const ssize_t written = ::write(pipe_ends[1], &byte, 1);
+  errno = saved;
+}
+
+void handle(int signal) {
+  struct sigaction action {};
+  action.sa_handler = on_stop_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(signal, &action, nullptr);
+}
+}  // namespace
+
+void ignore_file_size_signal() {
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void install_stop_signals() {
+  ignore_file_size_signal();
+  handle(SIGINT);
+  handle(SIGTERM);
+}
+
+int listen_for_stop_signals() {
+  if (pipe_ends[0] < 0 && ::pipe2(pipe_ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+    return -1;  // no pipe: a signal still ends the program at once
+  }
+  listening.store(true);
+  return pipe_ends[0];
+}
+
+std::optional<int> stop_signal_taken() {
+  const int signal = taken.load();
+  if (signal == 0) return std::nullopt;
+  return signal;
+}
+
+}  // namespace kovir

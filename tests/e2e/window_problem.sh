@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# A problem file in the real window: typed in at typing speed (the areas screen can be watched
+# filling), stopping at the chart's closing prompt with the replay's page; the problem saved once
+# the chart is confirmed, and the run book written when the window is closed on a layout.
+source "$(dirname "$0")/common.bash"
+
+problem=$(cd "$(dirname "$0")/../../examples" && pwd)/press-shop.kovir.toml
+start_display
+started=$(date +%s.%N)
+start_kovir --printer none --problem "$problem" --save-problem "$WORK/saved.kovir.toml" \
+  --book "$WORK/book.html"
+# The areas screen while the areas are being typed, then the chart's prompt.
+wait_for_text 0000AA 8 3 "AREA OF DEPARTMENT 3 :"
+wait_for_text 0000AA 22 18 " ║ < MODIFY = BckSpc >   < Continue = Spc > ║ "
+typed=$(awk -v a="$started" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')
+# 80 keys, 30 ms before each.
+awk -v t="$typed" 'BEGIN { exit !(t >= 2.3) }' || fail "the problem was typed in $typed s, not at typing speed"
+"$KOVIR_REPLAY" --problem "$problem" --screenshot "$WORK/replay.png"
+cmp -s "$LAST_SNAPSHOT" "$WORK/replay.png" || fail "the window's chart differs from the replay's"
+[ ! -e "$WORK/saved.kovir.toml" ] || fail "the problem was saved before the chart was confirmed"
+
+type_keys '{Space}'
+wait_for_text 000055 21 71 "<Enter>"
+"$PROBE" close "$WINDOW"
+expect_exit_0 "a layout"
+"$KOVIR_REPLAY" --problem "$WORK/saved.kovir.toml" --screenshot "$WORK/saved.png" ||
+  fail "the saved problem does not open"
+cmp -s "$WORK/saved.png" "$WORK/replay.png" || fail "the saved problem opens to another chart"
+grep -q 'ended before generation was over' "$WORK/book.html" || fail "no run book of the run so far"
+grep -q "<figure class=\"card\"" "$WORK/book.html" || fail "the book lacks the layout shown"
+echo "window_problem: ok"

@@ -1,0 +1,296 @@
+// The run book: what it holds of a run (every layout built with its rating, the best as the
+// engine kept it, the pairs that make its rating), the outlines its layouts are drawn with, and
+// the file it is written to. How a browser shows it is tested in e2e/run_book_browser.cpp.
+#include "app/run_book.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <sstream>
+
+#include "app/layout_svg.h"
+#include "app/new_file.h"
+#include "app/problem_file.h"
+#include "app/problem_typing.h"
+#include "app/run_observers.h"
+#include "app/run_report.h"
+#include "generation/rating.h"
+#include "generation/sweep.h"
+#include "platform/replay/key_script.h"
+#include "support/replay_session.h"
+
+namespace kovir {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+  fs::path path = fs::temp_directory_path() /
+                  ("kovir-book-" + std::to_string(::getpid()) + "-" + std::to_string(std::rand()));
+  TempDir() { fs::create_directories(path); }
+  ~TempDir() { fs::remove_all(path); }
+  std::string name(const std::string& file) const { return (path / file).string(); }
+};
+
+std::string read_text(const std::string& path) {
+  std::stringstream text;
+  text << std::ifstream(path).rdbuf();
+  return text.str();
+}
+
+std::string example_keys() {
+  return problem_keys(
+             read_problem_file(std::string(KOVIR_SOURCE_DIR) + "/examples/press-shop.kovir.toml"))
+      .whole();
+}
+
+// The waits let the one-second pause before each layout run out before the key.
+std::string going_on(int layouts) {
+  std::string keys;
+  for (int k = 0; k < layouts; ++k) keys += "{wait 2}{Enter}";
+  return keys;
+}
+
+// The program in-process, watched by a run report and a run book.
+struct BookRun {
+  TempDir dir;
+  HeadlessBackend backend;
+  NoPrinter printer;
+  RunReport report;
+  RunBook book;
+  RunObservers observers;
+  Session session;
+  BookRun(const std::string& keys, double clock_s)
+      : backend(parse_key_script(keys), clock_s),
+        report(dir.name("report.jsonl"), {"kovir-replay", "0.1.0", "none", {}}),
+        book(dir.name("book.html"), {"kovir-replay --book book.html", "press-shop", {}}),
+        session(backend, printer, &observers) {
+    observers.add(report);
+    observers.add(book);
+    session.run();
+  }
+  std::vector<nlohmann::json> report_lines(const std::string& type) const {
+    std::vector<nlohmann::json> lines;
+    std::istringstream text(read_text(dir.name("report.jsonl")));
+    for (std::string line; std::getline(text, line);) {
+      const nlohmann::json j = nlohmann::json::parse(line);
+      if (j["type"] == type) lines.push_back(j);
+    }
+    return lines;
+  }
+};
+
+int count_of(const std::string& text, const std::string& needle) {
+  int count = 0;
+  for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(RunBook, HoldsEveryLayoutBuiltWithItsRatingAndTheBestAsTheEngineKeptIt) {
+  BookRun run(example_keys() + "{Space}" + going_on(15) + "{wait 3}{Space}", 36000);
+  const RunBookContents c = run.book.contents();
+  const std::vector<nlohmann::json> layouts = run.report_lines("layout");
+  ASSERT_EQ(c.layouts.size(), 15U);
+  ASSERT_EQ(layouts.size(), 15U);
+  EXPECT_TRUE(c.finished);
+  int shown = 0;
+  for (std::size_t k = 0; k < layouts.size(); ++k) {
+    const BookLayout& l = c.layouts[k];
+    EXPECT_EQ(std::string(1, static_cast<char>(64 + l.iteration)), layouts[k]["iteration"]) << k;
+    EXPECT_EQ(l.number, layouts[k]["layout"]) << k;
+    EXPECT_EQ(l.threshold, layouts[k]["threshold"].get<float>()) << k;
+    EXPECT_EQ(l.rating, layouts[k]["rating"].get<float>()) << k;
+    EXPECT_EQ(l.shown, layouts[k]["shown"]) << k;
+    EXPECT_EQ(l.shown, l.rating >= l.threshold) << k;
+    shown += l.shown ? 1 : 0;
+  }
+  ASSERT_GT(shown, 1);
+  const Records& r = run.session.records();
+  const std::optional<std::size_t> best = best_layout_index(c.layouts);
+  ASSERT_TRUE(best);
+  EXPECT_EQ(c.layouts[*best].rating, r.best_rating);
+  EXPECT_TRUE(layouts[*best]["best"].get<bool>());
+  // The pairs that touch in the best layout make its rating.
+  float sum = 0;
+  for (const TouchingPair& p :
+       touching_pairs(r.best_layout, r.grid_squares(), r.closeness_value_chart)) {
+    sum += p.adds;
+  }
+  EXPECT_EQ(sum, r.best_rating);
+  run.book.write();
+  const std::string html = read_text(run.dir.name("book.html"));
+  EXPECT_EQ(count_of(html, "<circle class=\"s\""), shown);
+  EXPECT_EQ(count_of(html, "<circle class=\"h\""), 15 - shown);
+  EXPECT_EQ(count_of(html, "<figure class=\"card\""), shown);
+  EXPECT_NE(html.find("class=\"sum\">" + number_text(r.best_rating).substr(1) + "<"),
+            std::string::npos);
+  EXPECT_NE(html.find("Problem file: <code>press-shop</code>"), std::string::npos);
+}
+
+TEST(RunBook, ARunEndedEarlyKeepsWhatWasBuiltSoFar) {
+  // The script ends on the third layout's screen, as a window closed there would end it.
+  BookRun early(example_keys() + "{Space}" + going_on(2) + "{wait 2}", 36000);
+  const RunBookContents c = early.book.contents();
+  EXPECT_FALSE(c.finished);
+  EXPECT_EQ(c.layouts.size(), early.report_lines("layout").size());
+  EXPECT_GE(c.layouts.size(), 3U);
+  early.book.write();
+  const std::string html = read_text(early.dir.name("book.html"));
+  EXPECT_NE(html.find("ended before generation was over"), std::string::npos);
+  EXPECT_EQ(count_of(html, "<circle class=\"s\"") + count_of(html, "<circle class=\"h\""),
+            static_cast<int>(c.layouts.size()));
+  // Ended before the chart was confirmed: a book with no problem in it.
+  BookRun none(example_keys(), 0);
+  EXPECT_FALSE(none.book.contents().problem);
+  none.book.write();
+  EXPECT_NE(read_text(none.dir.name("book.html")).find("before the relations chart was confirmed"),
+            std::string::npos);
+}
+
+TEST(RunBook, NeedsNothingButItself) {
+  BookRun run(example_keys() + "{Space}" + going_on(15) + "{wait 3}{Space}", 500);
+  run.book.write();
+  const std::string html = read_text(run.dir.name("book.html"));
+  for (const char* fetching :
+       {"<script", "<link", "<img", "@import", "src=", "href=\"http", "<iframe", "<object"}) {
+    EXPECT_EQ(html.find(fetching), std::string::npos) << fetching;
+  }
+  // Every url() is a pattern of the page or the legend's picture, inside the page.
+  for (auto at = html.find("url("); at != std::string::npos; at = html.find("url(", at + 1)) {
+    const bool inside =
+        html.compare(at, 5, "url(#") == 0 || html.compare(at, 20, "url(\"data:image/svg+") == 0;
+    EXPECT_TRUE(inside) << html.substr(at, 40);
+  }
+}
+
+TEST(RunBook, IsANewFileOrNothing) {
+  TempDir dir;
+  const std::string existing = dir.name("kept.html");
+  std::ofstream(existing) << "a user's page";
+  EXPECT_THROW(RunBook(existing, {}), NewFileError);
+  const std::string later = dir.name("later.html");
+  const RunBook book(later, {});
+  std::ofstream(later) << "written meanwhile";
+  EXPECT_THROW(book.write(), NewFileError);
+  EXPECT_EQ(read_text(later), "written meanwhile");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 2);
+}
+
+// ---- Outlines ------------------------------------------------------------------------------
+
+// The winding number of every square's centre for the loops of an outline: each vertical run
+// crossed on the way from the centre to the right counts its direction.
+Table<int> windings(const std::string& path, GridSquares squares) {
+  Table<int> winding(squares.rows, squares.columns);
+  std::istringstream in(path);
+  int x = 0;
+  int y = 0;
+  int start_x = 0;
+  int start_y = 0;
+  const auto vertical = [&](int x0, int y0, int y1) {
+    for (int row = 1; row <= squares.rows; ++row) {
+      const double centre = row - 0.5;
+      if (centre < std::min(y0, y1) || centre > std::max(y0, y1)) continue;
+      for (int column = 1; column <= squares.columns; ++column) {
+        if (column - 0.5 < x0) winding(row, column) += y1 > y0 ? 1 : -1;
+      }
+    }
+  };
+  char command = 0;
+  while (in >> command) {
+    int value = 0;
+    if (command == 'M') {
+      in >> start_x >> start_y;
+      x = start_x;
+      y = start_y;
+    } else if (command == 'h') {
+      in >> value;
+      x += value;
+    } else if (command == 'v') {
+      in >> value;
+      vertical(x, y, y + value);
+      y += value;
+    } else if (command == 'z') {
+      if (x == start_x && y != start_y) vertical(x, y, start_y);
+      EXPECT_TRUE(x == start_x || y == start_y) << "a loop closed aslant";
+      x = start_x;
+      y = start_y;
+    }
+  }
+  return winding;
+}
+
+void expect_outlines_cover_their_squares(const Table<LayoutCell>& grid, GridSquares squares) {
+  const std::vector<std::string> outlines = department_outlines(grid, squares, 15);
+  for (int d = 0; d <= 15; ++d) {
+    const Table<int> winding = windings(outlines[static_cast<std::size_t>(d)], squares);
+    for (int i = 1; i <= squares.rows; ++i) {
+      for (int j = 1; j <= squares.columns; ++j) {
+        ASSERT_EQ(winding(i, j), grid(i, j) == d ? 1 : 0)
+            << "department " << d << " at row " << i << ", column " << j << ": "
+            << outlines[static_cast<std::size_t>(d)];
+      }
+    }
+  }
+}
+
+TEST(LayoutSvg, EachOutlineCoversExactlyItsDepartmentsSquares) {
+  std::mt19937 gen(5);
+  for (int k = 0; k < 200; ++k) {
+    const int columns = 1 + static_cast<int>(gen() % 30);
+    const int rows = 1 + static_cast<int>(gen() % 20);
+    Table<LayoutCell> grid(rows, columns);
+    const int departments = 1 + static_cast<int>(gen() % 15);
+    if (k % 2 == 0) {
+      // Scattered squares: holes, islands and squares touching at a corner only.
+      for (int i = 1; i <= rows; ++i) {
+        for (int j = 1; j <= columns; ++j)
+          grid(i, j) = static_cast<LayoutCell>(gen() % (departments + 1));
+      }
+    } else {
+      // A layout as the sweep lays it.
+      std::vector<float> order(static_cast<std::size_t>(departments) + 1, 0);
+      std::vector<float> counts(order.size(), 0);
+      for (int d = 1; d <= departments; ++d) {
+        order[static_cast<std::size_t>(d)] = static_cast<float>(d);
+        counts[static_cast<std::size_t>(d)] = static_cast<float>(1 + gen() % 40);
+      }
+      lay_out(order, counts, departments,
+              sweep_path(static_cast<float>(columns), static_cast<float>(rows)), grid);
+    }
+    expect_outlines_cover_their_squares(grid, {columns, rows});
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(RunBook, ThePairsThatTouchMakeTheEnginesRating) {
+  std::mt19937 gen(9);
+  for (int k = 0; k < 200; ++k) {
+    const int n = 2 + static_cast<int>(gen() % 14);
+    const int columns = 1 + static_cast<int>(gen() % 12);
+    const int rows = 1 + static_cast<int>(gen() % 10);
+    Table<LayoutCell> grid(rows, columns);
+    for (int i = 1; i <= rows; ++i) {
+      for (int j = 1; j <= columns; ++j) grid(i, j) = static_cast<LayoutCell>(gen() % (n + 1));
+    }
+    Table<float> chart(n, n);
+    for (int a = 1; a <= n; ++a) {
+      for (int b = a + 1; b <= n; ++b) {
+        chart(a, b) = chart(b, a) = kClosenessValues[1 + gen() % 6];
+      }
+    }
+    float sum = 0;
+    for (const TouchingPair& p : touching_pairs(grid, {columns, rows}, chart)) sum += p.adds;
+    EXPECT_EQ(sum, rate_layout(grid, {columns, rows}, chart).total);
+  }
+}
+
+}  // namespace
+}  // namespace kovir
