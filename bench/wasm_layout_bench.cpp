@@ -17,7 +17,10 @@
 #include "shell/random.h"
 #include "shell/records.h"
 
+// The body is JavaScript, which clang-format would take apart.
+// clang-format off
 EM_ASYNC_JS(void, kovir_bench_turn, (), { await new Promise((resolve) => setTimeout(resolve, 0)); });
+// clang-format on
 
 namespace kovir {
 namespace {
