@@ -15,12 +15,12 @@
 #include "app/session.h"
 #include "app/title_icon.h"
 #include "app/typing_pace.h"
-#include "platform/replay/key_recording.h"
-#include "platform/replay/key_script.h"
 #include "platform/imaging/page_snapshots.h"
 #include "platform/printing/printers.h"
-#include "platform/replay/recording_backend.h"
 #include "platform/process/stop_signals.h"
+#include "platform/replay/key_recording.h"
+#include "platform/replay/key_script.h"
+#include "platform/replay/recording_backend.h"
 #include "platform/window/window_backend.h"
 
 namespace {

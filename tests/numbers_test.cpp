@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
+#include <charconv>
 #include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <random>
 #include <string>
 
 namespace kovir {
@@ -115,6 +122,183 @@ TEST(Numbers, ReadAndWrittenTheSameUnderACommaLocale) {
   EXPECT_EQ(text, " 12.75");
   EXPECT_EQ(exponent, " 1.5E+09");
   EXPECT_EQ(field, " 1234.5");
+}
+
+// The standard library's to_chars, the yardstick: what the numbers were first written with.
+std::string to_chars_text(double value, DecimalForm form, int precision) {
+  if (std::isnan(value)) return "nan";  // written without its sign, which WebAssembly drops
+  char buffer[512];
+  const std::chars_format format = form == DecimalForm::Fixed      ? std::chars_format::fixed
+                                   : form == DecimalForm::Exponent ? std::chars_format::scientific
+                                                                   : std::chars_format::general;
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
+  if (error != std::errc{}) return "%";
+  std::string text(buffer, end);
+  if (form != DecimalForm::Fixed) {
+    for (char& c : text) {
+      if (c == 'e') c = 'E';
+    }
+  }
+  return text;
+}
+
+// The decimal writing compiles where the standard library has no floating-point to_chars (the
+// browser's build), so it is printf's; here it must give to_chars's text for every value: the
+// program's own floats over every exponent (whole, halves, ties of rounding), doubles besides,
+// in each form and precision that the screens and the printer use.
+TEST(Numbers, DecimalTextIsToCharsTextForMillionsOfValues) {
+  std::mt19937_64 bits(20261225);
+  struct Use {
+    DecimalForm form;
+    int precision;
+  };
+  constexpr Use kUses[] = {{DecimalForm::Fixed, 0},
+                           {DecimalForm::Fixed, 1},
+                           {DecimalForm::Fixed, 2},
+                           {DecimalForm::Exponent, 6},
+                           {DecimalForm::General, 7}};
+  long long compared = 0;
+  int mismatches = 0;
+  const auto compare = [&](double value) {
+    for (const Use& use : kUses) {
+      const std::string expected = to_chars_text(value, use.form, use.precision);
+      const std::string got = decimal_text(value, use.form, use.precision);
+      ++compared;
+      if (got != expected && ++mismatches <= 10) {
+        ADD_FAILURE() << "value " << std::hexfloat << value << " precision " << use.precision
+                      << ": " << got << " where to_chars writes " << expected;
+      }
+    }
+  };
+  for (int i = 0; i < 400000; ++i) {
+    // Any float, and floats of few significant bits (whole numbers, halves, quarters: the ties
+    // of every rounding).
+    const auto word = static_cast<std::uint32_t>(bits());
+    compare(static_cast<double>(std::bit_cast<float>(word)));
+    compare(static_cast<double>(std::bit_cast<float>(word & 0xFFFF0000U)));
+  }
+  for (int i = 0; i < 100000; ++i) {
+    compare(std::bit_cast<double>(bits()));
+    compare(static_cast<double>(static_cast<std::int32_t>(bits() % 20000001) - 10000000) / 8.0);
+  }
+  for (const double special : {0.0, -0.0, 0.5, 1.5, 2.5, 0.125, 0.05, 1e7, 9999999.5,
+                               static_cast<double>(FLT_MAX), static_cast<double>(FLT_MIN), DBL_MAX,
+                               DBL_MIN, HUGE_VAL, -HUGE_VAL, std::nan(""), -std::nan("")}) {
+    compare(special);
+  }
+  EXPECT_EQ(mismatches, 0) << "of " << compared;
+  EXPECT_GT(compared, 5'000'000);
+}
+
+// Key scripts read their seconds with this where the standard library has no floating-point
+// from_chars: it takes and refuses the very texts that from_chars takes and refuses, and reads
+// the same values, for numbers as people and programs write them and for random scraps.
+TEST(Numbers, WholeDecimalReadsAsFromCharsReads) {
+  std::mt19937_64 bits(86400);
+  const auto from_chars_reading = [](const std::string& text) -> std::optional<double> {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+  };
+  int mismatches = 0;
+  int read = 0;
+  const auto compare = [&](const std::string& text) {
+    const std::optional<double> expected = from_chars_reading(text);
+    const std::optional<double> got = whole_decimal(text);
+    if (expected) ++read;
+    const bool same =
+        expected.has_value() == got.has_value() &&
+        (!expected ||
+         std::bit_cast<std::uint64_t>(*expected) == std::bit_cast<std::uint64_t>(*got) ||
+         (std::isnan(*expected) && std::isnan(*got)));
+    if (!same && ++mismatches <= 10) {
+      ADD_FAILURE() << "'" << text << "': " << (got ? std::to_string(*got) : std::string("refused"))
+                    << " where from_chars "
+                    << (expected ? "reads " + std::to_string(*expected) : std::string("refuses"));
+    }
+  };
+  constexpr std::string_view kScraps = "0123456789..eE+-- infINFnatyNA()_x";
+  for (int i = 0; i < 300000; ++i) {
+    std::string scrap(1 + bits() % 10, ' ');
+    for (char& c : scrap) c = kScraps[bits() % kScraps.size()];
+    compare(scrap);
+    char written[64];
+    const double value = std::bit_cast<double>(bits());
+    std::snprintf(written, sizeof written, i % 2 ? "%.*g" : "%.*f", static_cast<int>(bits() % 18),
+                  i % 3 ? value : static_cast<double>(static_cast<float>(bits() % 100000) / 64));
+    compare(written);
+  }
+  for (const char* text : {"0",
+                           "-0",
+                           "5",
+                           "86400",
+                           "0.5",
+                           ".5",
+                           "5.",
+                           ".",
+                           "",
+                           "-",
+                           "+5",
+                           " 5",
+                           "5 ",
+                           "1e5",
+                           "1e",
+                           "1e+",
+                           "1E-5",
+                           "0x10",
+                           "inf",
+                           "-INF",
+                           "Infinity",
+                           "infinit",
+                           "nan",
+                           "NaN(12_ab)",
+                           "nan(",
+                           "nan()",
+                           "1e308",
+                           "1e309",
+                           "1e-320",
+                           "1e-400",
+                           "2.2250738585072014e-308",
+                           "4.9e-324"}) {
+    compare(text);
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_GT(read, 250000);
+}
+
+// A recording keeps each clock value the program read as the shortest text that reads back
+// exactly; it is written where the standard library has no floating-point to_chars, and here it
+// is to_chars's text: for times of day as the clocks give them and for any double below 2^53.
+TEST(Numbers, ShortestDecimalTextIsToCharsShortestText) {
+  std::mt19937_64 bits(41000);
+  int mismatches = 0;
+  int compared = 0;
+  const auto compare = [&](double value) {
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    const std::string expected(buffer, end);
+    const std::string got = shortest_decimal_text(value);
+    ++compared;
+    if (got != expected && ++mismatches <= 10) {
+      ADD_FAILURE() << std::hexfloat << value << ": " << got << " where to_chars writes "
+                    << expected;
+    }
+  };
+  std::uniform_real_distribution<double> day(0, 86400);
+  for (int i = 0; i < 100000; ++i) {
+    const double time = day(bits);
+    compare(time);
+    compare(std::round(time * 1e6) / 1e6);  // a clock of microseconds
+    compare(std::round(time * 1e3) / 1e3);
+    compare(std::round(time));
+    const double any = std::bit_cast<double>(bits());
+    if (std::isfinite(any) && std::fabs(any) < 9007199254740992.0) compare(any);
+  }
+  for (const double special : {0.0, -0.0, 0.001, 0.0001, 1e-5, 123456789.0, 0.1, 86399.999999}) {
+    compare(special);
+  }
+  EXPECT_EQ(mismatches, 0) << "of " << compared;
 }
 
 }  // namespace

@@ -15,8 +15,8 @@
 
 #include "app/problem_saving.h"
 #include "app/problem_typing.h"
-#include "platform/replay/key_script.h"
 #include "platform/files/png_file.h"
+#include "platform/replay/key_script.h"
 #include "support/random_problems.h"
 #include "support/replay_session.h"
 

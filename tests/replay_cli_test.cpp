@@ -1,5 +1,6 @@
 // kovir-replay as a user runs it: the screenshot and the tone file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -170,6 +171,32 @@ TEST(ReplayCli, WrongOptionsExitTwoWithTheErrorAndWhereTheHelpIs) {
         << c.args;
   }
   EXPECT_EQ(folder.files(), std::vector<std::string>{"keys.txt"});
+}
+
+// A printer that can never print is refused at the start with status 2 and its reason: a file or
+// PDF printer whose folder does not exist, a PDF printer named by a folder, a file printer at a
+// pipe (which would hold the program until some program read it) or a folder.
+TEST(ReplayCli, APrinterThatCanNeverPrintIsRefusedAtTheStart) {
+  ReplayFolder folder;
+  const std::string pipe = folder.path("pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  fs::create_directories(folder.dir / "sub");
+  const struct {
+    std::string printer;
+    std::string reason;
+  } cases[] = {
+      {"file:" + pipe, "printer file:" + pipe + ": " + pipe +
+                           " is a pipe; the file printer writes to a file or a device"},
+      {"file:" + folder.path("sub"), "is a folder; the file printer writes to a file or a device"},
+      {"file:" + folder.path("no/such.txt"), "the folder " + folder.path("no") + " does not exist"},
+      {"pdf:" + folder.path("no/such.pdf"), "the folder " + folder.path("no") + " does not exist"},
+      {"pdf:" + folder.path("sub"), "names a folder; the PDF printer needs a file name"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(folder.run("--keys '' --printer '" + c.printer + "'"), 2) << c.printer;
+    EXPECT_NE(folder.errors.find(c.reason), std::string::npos) << folder.errors;
+    EXPECT_EQ(folder.errors.rfind("kovir-replay: ", 0), 0U) << folder.errors;
+  }
 }
 
 TEST(ReplayCli, OptionsAreReadAsEveryGnuProgramReadsThem) {

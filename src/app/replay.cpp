@@ -15,9 +15,9 @@
 #include "app/run_observers.h"
 #include "app/run_report.h"
 #include "app/session.h"
-#include "platform/replay/headless_backend.h"
 #include "platform/files/png_file.h"
 #include "platform/printing/printers.h"
+#include "platform/replay/headless_backend.h"
 
 namespace kovir {
 

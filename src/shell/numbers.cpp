@@ -4,8 +4,8 @@
 
 #include <cerrno>
 #include <cfloat>
-#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -44,21 +44,126 @@ double read_c_number(const std::string& text) {
   static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
   return strtod_l(text.c_str(), nullptr, c_locale);
 }
+}  // namespace
 
-// printf's %.{precision}f, %.{precision}E or %.{precision}G of the "C" locale.
-std::string c_number_text(double value, std::chars_format format, int precision) {
+std::string shortest_decimal_text(double value) {
+  const auto reads_back = [value](const std::string& text) {
+    return whole_decimal(text) == std::optional<double>(value);
+  };
+  if (!std::isfinite(value) || std::fabs(value) >= 9007199254740992.0) {
+    return decimal_text(value, DecimalForm::General, 17);
+  }
+  std::string exponent_form;
+  for (int digits = 0; digits <= 17; ++digits) {
+    exponent_form = decimal_text(value, DecimalForm::Exponent, digits);
+    if (reads_back(exponent_form)) break;
+  }
+  for (char& c : exponent_form) {
+    if (c == 'E') c = 'e';
+  }
+  // The fixed form, with as few decimals as read back, wins unless it is longer.
+  for (int decimals = 0;; ++decimals) {
+    const std::string fixed = decimal_text(value, DecimalForm::Fixed, decimals);
+    if (fixed.size() > exponent_form.size()) return exponent_form;
+    if (reads_back(fixed)) return fixed;
+  }
+}
+
+namespace {
+bool starts_without_case(std::string_view text, std::string_view word) {
+  if (text.size() < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const char c = text[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != word[i]) return false;
+  }
+  return true;
+}
+
+// The length of the decimal number at the start of `text` in from_chars's general form
+// (without its sign), 0 when none.
+std::size_t decimal_length(std::string_view text) {
+  if (starts_without_case(text, "infinity")) return 8;
+  if (starts_without_case(text, "inf")) return 3;
+  if (starts_without_case(text, "nan")) {
+    // nan(n-char-sequence): letters, digits and underscores in the parentheses.
+    std::size_t i = 3;
+    if (i < text.size() && text[i] == '(') {
+      std::size_t j = i + 1;
+      while (j < text.size() &&
+             (is_digit(text[j]) || text[j] == '_' || (text[j] >= 'a' && text[j] <= 'z') ||
+              (text[j] >= 'A' && text[j] <= 'Z'))) {
+        ++j;
+      }
+      if (j < text.size() && text[j] == ')') i = j + 1;
+    }
+    return i;
+  }
+  std::size_t i = 0;
+  std::size_t digits = 0;
+  const auto skip_digits = [&] {
+    for (; i < text.size() && is_digit(text[i]); ++i) ++digits;
+  };
+  skip_digits();
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    skip_digits();
+  }
+  if (digits == 0) return 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    const std::size_t exponent_start = j;
+    while (j < text.size() && is_digit(text[j])) ++j;
+    if (j > exponent_start) i = j;
+  }
+  return i;
+}
+}  // namespace
+
+std::optional<double> whole_decimal(std::string_view text) {
+  const std::size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
+  const std::size_t length = decimal_length(text.substr(sign));
+  if (length == 0 || sign + length != text.size()) return std::nullopt;
+  errno = 0;
+  const double value = read_c_number(std::string(text));
+  // Beyond a double's range either way: an overflow, or an underflow to 0. (strtod tells a value
+  // below the normal numbers too, which from_chars reads.)
+  if (errno == ERANGE && (std::isinf(value) || value == 0)) return std::nullopt;
+  return value;
+}
+
+std::string decimal_text(double value, DecimalForm form, int precision) {
+  // A NaN is "nan" without a sign: WebAssembly keeps no sign of a NaN through arithmetic, and
+  // the C libraries write it differently.
+  if (std::isnan(value)) return "nan";
+  // The "C" locale for this thread alone, for the one call: the user's locale is left as it is,
+  // and no other thread sees a change.
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
+  const locale_t before = uselocale(c_locale);
   char buffer[512];
-  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
-  if (error != std::errc{}) return "%";  // wider than any field: shown as an overflow
-  std::string text(buffer, end);
-  if (format != std::chars_format::fixed) {
+  int length = -1;
+  switch (form) {
+    case DecimalForm::Fixed:
+      length = std::snprintf(buffer, sizeof buffer, "%.*f", precision, value);
+      break;
+    case DecimalForm::Exponent:
+      length = std::snprintf(buffer, sizeof buffer, "%.*e", precision, value);
+      break;
+    case DecimalForm::General:
+      length = std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
+      break;
+  }
+  uselocale(before);
+  if (length < 0 || length >= static_cast<int>(sizeof buffer)) return "%";  // wider than a field
+  std::string text(buffer, static_cast<std::size_t>(length));
+  // The exponent's letter is a capital; infinities and NaNs stay in small letters.
+  if (form != DecimalForm::Fixed) {
     for (char& c : text) {
       if (c == 'e') c = 'E';
     }
   }
   return text;
 }
-}  // namespace
 
 NumberReading read_number(std::string_view text) {
   std::size_t i = 0;
@@ -104,11 +209,11 @@ std::string number_text(float value) {
   const float magnitude = std::fabs(value);
   const auto wide = static_cast<double>(magnitude);
   if (magnitude == std::floor(magnitude) && magnitude < 1e7F) {
-    return sign + c_number_text(wide, std::chars_format::fixed, 0);
+    return sign + decimal_text(wide, DecimalForm::Fixed, 0);
   }
   if (magnitude >= 1e7F || magnitude < 0.01F) {
     // Exponent form with at most seven significant digits, trailing zeros dropped.
-    const std::string text = c_number_text(wide, std::chars_format::scientific, 6);
+    const std::string text = decimal_text(wide, DecimalForm::Exponent, 6);
     const auto e = text.find('E');
     std::string mantissa = text.substr(0, e);
     std::string exponent = text.substr(e);  // E+07
@@ -117,7 +222,7 @@ std::string number_text(float value) {
     return sign + mantissa + exponent;
   }
   // Seven significant digits, no trailing zeros, no leading zero before the point.
-  std::string text = c_number_text(wide, std::chars_format::general, 7);
+  std::string text = decimal_text(wide, DecimalForm::General, 7);
   if (text.find('.') != std::string::npos) {
     while (text.back() == '0') text.pop_back();
     if (text.back() == '.') text.pop_back();
@@ -133,7 +238,7 @@ std::string number_item(float value) {
 std::string fixed_field(float value, int width, int decimals) {
   const double scale = std::pow(10.0, decimals);
   const double rounded = std::nearbyint(static_cast<double>(value) * scale) / scale;
-  std::string text = c_number_text(rounded, std::chars_format::fixed, decimals);
+  std::string text = decimal_text(rounded, DecimalForm::Fixed, decimals);
   if (static_cast<int>(text.size()) < width)
     text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
   if (static_cast<int>(text.size()) > width) text = "%" + text;

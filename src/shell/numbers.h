@@ -3,6 +3,7 @@
 // Program values are single precision; a whole-number argument is the nearest whole number with
 // halves going to the even neighbour, and a loop "from 1 up to x" stops at the floor of x.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,24 @@ struct NumberReading {
   bool in_range = true;  // false when the number is beyond the single-precision range
 };
 NumberReading read_number(std::string_view text);
+
+// A double as printf's %.*f, %.*E or %.*G writes it in the "C" locale, whatever the locale of
+// the program: the exact binary value rounded to `precision` digits (halves to even), "inf" and
+// "nan" in small letters (a NaN without its sign). "%" for a text longer than any field (500
+// characters).
+enum class DecimalForm { Fixed, Exponent, General };
+std::string decimal_text(double value, DecimalForm form, int precision);
+
+// The shortest text that reads back as exactly `value`, as std::to_chars writes it with no form
+// given (fixed or exponent form, whichever is shorter, fixed on a tie), for magnitudes below 2^53;
+// larger ones as printf's %.17g.
+std::string shortest_decimal_text(double value);
+
+// The whole text as one decimal number, read as std::from_chars reads it in its general form: an
+// optional minus, digits with an optional point and fraction and an optional exponent, or inf,
+// infinity, nan, nan(...) in any case. nullopt when the text holds anything else, or a number
+// beyond the range of a double.
+std::optional<double> whole_decimal(std::string_view text);
 
 // A number as the screen and the printer show it, without the trailing blank of an item:
 // a blank or a minus sign, then the digits; whole values have no decimal point.

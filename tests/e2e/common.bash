@@ -187,8 +187,16 @@ snapshot() {
   SNAPSHOT=$((SNAPSHOT + 1))
   LAST_SNAPSHOT="$WORK/kovir-$SNAPSHOT.png"
   xdotool key F12
-  # The title tells once both files are written whole.
-  wait_for_title "KOVIR - saved kovir-$SNAPSHOT.png"
+  # The title tells once both files are written whole, and so does a line on stderr, which stays
+  # when something else the program tells takes the title over at once.
+  local told="KOVIR - saved kovir-$SNAPSHOT.png" title=
+  for _ in $(seq 250); do
+    title=$(xdotool getwindowname "$WINDOW" 2>/dev/null || true)
+    [ "$title" = "$told" ] && return 0
+    grep -qxF "$told" "$WORK/kovir.log" 2>/dev/null && return 0
+    sleep 0.02
+  done
+  fail "the title reads '$title', not '$told'"
 }
 
 # Waits up to 10 seconds for kovir's stderr to hold the line $1.

@@ -15,10 +15,10 @@
 
 #include "app/problem_file.h"
 #include "app/problem_typing.h"
+#include "platform/files/png_file.h"
 #include "platform/printing/file_printer.h"
 #include "platform/replay/headless_backend.h"
 #include "platform/replay/key_script.h"
-#include "platform/files/png_file.h"
 #include "presentation/layout_drawing.h"
 #include "support/replay_session.h"
 

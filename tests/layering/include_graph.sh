@@ -7,7 +7,8 @@ src=$1
 
 # The folders each folder may include, besides itself ("doors" are the mains in src/). Inside
 # platform/, no concern includes another's but the files, the pictures and the process: printing
-# and the replay never the window, the window never printing's internals.
+# and the replay never the window, the window never printing's internals; the browser's page takes
+# the sharp scaler and, for its test hook, the replay's backend.
 declare -A may=(
   [shell]=""
   [generation]="shell"
@@ -20,8 +21,9 @@ declare -A may=(
   [platform/printing]="shell platform/files platform/process"
   [platform/replay]="shell platform/files"
   [platform/window]="shell platform/files platform/imaging platform/process"
+  [platform/web]="shell platform/files platform/imaging platform/replay"
   [app]="shell generation entry info presentation platform/files platform/imaging platform/process platform/printing platform/replay"
-  [doors]="app shell platform/files platform/imaging platform/process platform/printing platform/replay platform/window"
+  [doors]="app shell platform/files platform/imaging platform/process platform/printing platform/replay platform/window platform/web"
 )
 
 # The folder of a path below src/ (or of a header as included): its first name, or its first two

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
 #include "platform/replay/key_script.h"
 #include "shell/backend.h"
+#include "shell/numbers.h"
 
 namespace kovir {
 
@@ -33,9 +33,7 @@ std::string seconds_text(double seconds, int decimals) {
 // The shortest text that reads back as exactly the same number, so that the replay seeds its
 // random numbers with the very value the window read.
 std::string exact_text(double value) {
-  char text[64];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
+  return shortest_decimal_text(value);
 }
 }  // namespace
 

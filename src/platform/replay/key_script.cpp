@@ -1,10 +1,10 @@
 #include "platform/replay/key_script.h"
 
-#include <charconv>
 #include <string>
 #include <utility>
 
 #include "shell/cp437.h"
+#include "shell/numbers.h"
 
 namespace kovir {
 
@@ -55,11 +55,8 @@ ScriptStep named_step(std::string_view name) {
     if (k.name == name) return ScriptStep{k.key};
   }
   if (name.substr(0, 5) == "wait ") {
-    const std::string_view number = name.substr(5);
-    double seconds = -1;
-    const auto [end, error] =
-        std::from_chars(number.data(), number.data() + number.size(), seconds);
-    if (error != std::errc{} || end != number.data() + number.size() || !(seconds >= 0)) {
+    const double seconds = whole_decimal(name.substr(5)).value_or(-1);
+    if (!(seconds >= 0)) {
       throw KeyScriptError("{" + shown(name) + "} in the key script: a wait needs seconds");
     }
     if (seconds > kMaxWaitSeconds) {
@@ -70,12 +67,8 @@ ScriptStep named_step(std::string_view name) {
   }
   // A clock value the program read where it seeds its random numbers, as a recording keeps it.
   if (name.substr(0, 6) == "clock ") {
-    const std::string_view number = name.substr(6);
-    double seconds = -1;
-    const auto [end, error] =
-        std::from_chars(number.data(), number.data() + number.size(), seconds);
-    if (error == std::errc{} && end == number.data() + number.size() && seconds >= 0 &&
-        seconds < 86400) {
+    const double seconds = whole_decimal(name.substr(6)).value_or(-1);
+    if (seconds >= 0 && seconds < 86400) {
       ScriptStep step{Key{}};
       step.clock_s = seconds;
       return step;

@@ -11,7 +11,7 @@
 
 // Xlib's display, named here without Xlib's header (its macros, None among them, would clash
 // with the program's names).
-typedef struct _XDisplay Display;
+typedef struct _XDisplay Display;  // NOLINT(bugprone-reserved-identifier): Xlib names it so
 
 namespace kovir {
 

@@ -1,0 +1,368 @@
+// The page's side of KOVIR in a browser: the canvas, the keys, the tones, the printouts and the
+// test hook. The program (kovir.wasm) calls KovirPage through platform/web/browser.cpp; this
+// script runs before emscripten's own, at the end of index.html's body.
+'use strict';
+
+var KovirPage = (function () {
+  const canvas = document.getElementById('page');
+  const screenBox = document.getElementById('screen');
+  // Desynchronized: the canvas goes to the screen without waiting on the page's compositing,
+  // which costs chromium a third of the processor time of a blink.
+  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
+  const focusNotice = document.getElementById('focus');
+  const toldLine = document.getElementById('told');
+  const printoutList = document.getElementById('printouts');
+  const printView = document.getElementById('print-view');
+  const endedNotice = document.getElementById('ended');
+  const test = typeof window.KOVIR_TEST === 'object' ? window.KOVIR_TEST : null;
+
+  // ---- the canvas: the largest 4:3 rectangle of device pixels that the screen area holds ----
+  // The canvas stands on whole device pixels: a canvas half a pixel off would be resampled by
+  // the browser, and its sharp pixels blurred.
+  let size = { width: 1, height: 1 };
+  let offset = { x: 0, y: 0 };
+  function measure() {
+    const ratio = window.devicePixelRatio || 1;
+    const box = screenBox.getBoundingClientRect();
+    const roomWidth = Math.floor(box.width * ratio);
+    const roomHeight = Math.floor(box.height * ratio);
+    const width = Math.max(1, Math.min(roomWidth, Math.floor((roomHeight * 4) / 3)));
+    size = { width: width, height: Math.max(1, Math.floor((width * 3) / 4)) };
+    offset = { x: Math.floor((roomWidth - size.width) / 2),
+               y: Math.floor((roomHeight - size.height) / 2) };
+    place();
+  }
+  function place() {
+    const ratio = window.devicePixelRatio || 1;
+    canvas.style.left = offset.x / ratio + 'px';
+    canvas.style.top = offset.y / ratio + 'px';
+    canvas.style.width = canvas.width / ratio + 'px';
+    canvas.style.height = canvas.height / ratio + 'px';
+  }
+  // The program's pixels of the whole canvas, seen in its memory (made again when the memory
+  // grows or the canvas's size changes).
+  let image = null;
+  function showPixels(heap, pixels, width, height, x, y, w, h) {
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      place();
+    }
+    if (!image || image.data.buffer !== heap.buffer || image.data.byteOffset !== pixels ||
+        image.width !== width || image.height !== height) {
+      image = new ImageData(new Uint8ClampedArray(heap.buffer, pixels, width * height * 4),
+                            width, height);
+    }
+    context.putImageData(image, 0, 0, x, y, w, h);
+  }
+
+  // ---- waking the program: a key or a new size ends its sleep --------------------------------
+  let wakeProgram = null;
+  function wake() {
+    if (wakeProgram) {
+      const resume = wakeProgram;
+      wakeProgram = null;
+      resume();
+    }
+  }
+  function sleepUntilInput(limitMs) {
+    return new Promise(function (resolve) {
+      let timer = null;
+      wakeProgram = function () {
+        if (timer !== null) clearTimeout(timer);
+        resolve();
+      };
+      if (limitMs >= 0) {
+        timer = setTimeout(function () {
+          wakeProgram = null;
+          resolve();
+        }, limitMs);
+      }
+    });
+  }
+  function resized() {
+    measure();
+    wake();
+  }
+  window.addEventListener('resize', resized);
+  document.addEventListener('fullscreenchange', resized);
+
+  // ---- keys ---------------------------------------------------------------------------------
+  const keys = [];
+  // Keys that the browser would take for itself (going back, help, find, reload, the menu …) are
+  // the program's on this page; Control or the command key with a character stay the browser's.
+  function isProgramKey(e) {
+    if (e.key === 'Backspace' || e.key === 'Enter' || e.key === 'Escape') return true;
+    const altGraph = e.getModifierState && e.getModifierState('AltGraph');
+    if ((e.ctrlKey || e.metaKey) && !altGraph) return false;
+    return e.key !== 'F11' && e.key !== 'Unidentified';
+  }
+  function keyDown(e) {
+    startAudio();
+    if (!printView.hidden) {
+      if (e.key === 'Escape') closePrintView();
+      return;
+    }
+    if (e.key === 'Enter' && e.altKey) {
+      e.preventDefault();
+      toggleFullScreen();
+      return;
+    }
+    if (e.key === 'F12') {
+      e.preventDefault();
+      savePicture();
+      return;
+    }
+    if ((e.key === 'c' || e.key === 'C') && e.ctrlKey && !e.altKey && !e.metaKey) {
+      e.preventDefault();
+      copyText();
+      return;
+    }
+    if (!isProgramKey(e)) return;
+    e.preventDefault();
+    keys.push({
+      key: e.key,
+      ctrl: e.ctrlKey,
+      alt: e.altKey,
+      meta: e.metaKey,
+      altGraph: !!(e.getModifierState && e.getModifierState('AltGraph')),
+    });
+    wake();
+  }
+  window.addEventListener('keydown', keyDown, true);
+
+  // The page says that it needs a click before it has the keyboard.
+  function showFocus() {
+    focusNotice.hidden = document.hasFocus();
+  }
+  window.addEventListener('focus', showFocus);
+  window.addEventListener('blur', showFocus);
+  document.addEventListener('visibilitychange', showFocus);
+  screenBox.addEventListener('mousedown', function () {
+    canvas.focus();
+    showFocus();
+  });
+
+  // ---- full screen, the page's picture, the page's text ---------------------------------------
+  function toggleFullScreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+      return;
+    }
+    screenBox.requestFullscreen().then(function () {
+      // Esc is the program's in full screen too; holding it down leaves full screen.
+      if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock(['Escape']);
+    }, function () {
+      tell('the browser refused full screen');
+    });
+  }
+  document.getElementById('full-screen').addEventListener('click', toggleFullScreen);
+
+  function download(name, url) {
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+  }
+  function saveText(name, pointer, type) {
+    download(name, URL.createObjectURL(new Blob([UTF8ToString(pointer)], { type: type })));
+  }
+  document.getElementById('save-keys').addEventListener('click', function () {
+    saveText('kovir-keys.txt', Module._kovir_recorded_keys(), 'text/plain;charset=utf-8');
+  });
+  document.getElementById('save-report').addEventListener('click', function () {
+    saveText('kovir-report.jsonl', Module._kovir_run_report(), 'application/x-ndjson');
+  });
+  let pictures = 0;
+  function savePicture() {
+    const width = Module._kovir_page_width();
+    const height = Module._kovir_page_height();
+    if (width === 0) return;
+    const pixels = Module._kovir_page_image();
+    const picture = document.createElement('canvas');
+    picture.width = width;
+    picture.height = height;
+    picture.getContext('2d').putImageData(
+      new ImageData(new Uint8ClampedArray(HEAPU8.subarray(pixels, pixels + width * height * 4)),
+                    width, height), 0, 0);
+    picture.toBlob(function (png) {
+      const name = 'kovir-' + ++pictures + '.png';
+      download(name, URL.createObjectURL(png));
+      tell('saved ' + name);
+    }, 'image/png');
+  }
+  function copyText() {
+    const text = UTF8ToString(Module._kovir_page_text());
+    const copied = function () {
+      tell("the page's text is on the clipboard");
+    };
+    const byHand = function () {
+      const area = document.createElement('textarea');
+      area.value = text;
+      document.body.appendChild(area);
+      area.select();
+      const done = document.execCommand('copy');
+      area.remove();
+      if (done) copied();
+      else tell("the page's text could not be put on the clipboard");
+    };
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(text).then(copied, byHand);
+    } else {
+      byHand();
+    }
+  }
+
+  // ---- tones: a square wave after the tones before it; Web Audio starts at the first key ------
+  let audio = null;
+  let audioUntil = 0;
+  let audioRest = null;
+  function startAudio() {
+    if (audio || !window.AudioContext) return;
+    try {
+      audio = new AudioContext();
+      // A running audio device costs the processor even in silence: it wakes with a tone.
+      audio.suspend();
+    } catch (e) {
+      audio = null;
+    }
+  }
+  function tone(frequencyHz, seconds) {
+    if (test) startAudio();
+    if (!audio) return;
+    if (audio.state === 'suspended') audio.resume();
+    const start = Math.max(audio.currentTime, audioUntil);
+    const oscillator = audio.createOscillator();
+    const level = audio.createGain();
+    oscillator.type = 'square';
+    oscillator.frequency.value = frequencyHz;
+    level.gain.value = 0.15;
+    oscillator.connect(level);
+    level.connect(audio.destination);
+    oscillator.start(start);
+    oscillator.stop(start + seconds);
+    oscillator.onended = function () {
+      oscillator.disconnect();
+      level.disconnect();
+    };
+    audioUntil = start + seconds;
+    // A running audio device costs the processor all the time: it rests a little after the last
+    // tone, and wakes with the next.
+    if (audioRest !== null) clearTimeout(audioRest);
+    audioRest = setTimeout(function () {
+      audioRest = null;
+      if (audio.currentTime >= audioUntil) audio.suspend();
+    }, (audioUntil - audio.currentTime) * 1000 + 3000);
+  }
+
+  // ---- the clock, told lines, the end ---------------------------------------------------------
+  function secondsSinceMidnight() {
+    const now = performance.timeOrigin + performance.now();
+    const day = new Date(now);
+    return (now - new Date(day.getFullYear(), day.getMonth(), day.getDate()).getTime()) / 1000;
+  }
+  let toldTimer = null;
+  function tell(message) {
+    console.warn('kovir: ' + message);
+    toldLine.textContent = message;
+    if (toldTimer !== null) clearTimeout(toldTimer);
+    toldTimer = setTimeout(function () {
+      toldLine.textContent = '';
+    }, 4000);
+  }
+  function programEnded() {
+    endedNotice.hidden = false;
+    if (test && test.onEnd) test.onEnd();
+  }
+  document.getElementById('start-again').addEventListener('click', function () {
+    location.reload();
+  });
+
+  // ---- printouts ------------------------------------------------------------------------------
+  function openPrintView(text) {
+    printView.querySelector('pre').textContent = text;
+    printView.hidden = false;
+  }
+  function closePrintView() {
+    printView.hidden = true;
+    canvas.focus();
+  }
+  document.getElementById('print-view-print').addEventListener('click', function () {
+    window.print();
+  });
+  document.getElementById('print-view-close').addEventListener('click', closePrintView);
+
+  function listPrintout(name, url, text) {
+    const item = document.createElement('span');
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    link.textContent = name;
+    const view = document.createElement('button');
+    view.textContent = 'print view';
+    view.addEventListener('click', function () {
+      openPrintView(text);
+    });
+    item.append(link, ' ', view);
+    printoutList.append(item);
+  }
+  // Returns null when the page may offer a printout now, or why not.
+  function printoutRefusal() {
+    if (test && test.printouts) return null;
+    if (navigator.userActivation && !navigator.userActivation.isActive) {
+      return 'the browser lets a page download only just after a key or a click';
+    }
+    return null;
+  }
+  // Returns null when the printout was offered, or why not.
+  function offerPrintout(number, text) {
+    const name = 'kovir-printout-' + number + '.txt';
+    if (test && test.printouts) {
+      test.printouts.push(text);
+      return null;
+    }
+    const refused = printoutRefusal();
+    if (refused !== null) return refused;
+    const url = URL.createObjectURL(new Blob([text], { type: 'text/plain;charset=utf-8' }));
+    download(name, url);
+    listPrintout(name, url, text);
+    return null;
+  }
+
+  // ---- the test hook ------------------------------------------------------------------------
+  function testScript() {
+    return test && typeof test.keys === 'string' ? { keys: test.keys, clock: test.clock || 0 }
+                                                  : null;
+  }
+  function testKeyWait(keysBefore, kind, rgba, width, height) {
+    if (test && test.onKeyWait) {
+      test.onKeyWait({ keysBefore: keysBefore, kind: kind, rgba: rgba, width: width,
+                       height: height });
+    }
+  }
+  function firstDrawn() {
+    performance.mark('kovir-first-page');
+  }
+
+  measure();
+  showFocus();
+  canvas.focus();
+  return {
+    canvasSize: function () { return size; },
+    showPixels: showPixels,
+    firstDrawn: firstDrawn,
+    sleepUntilInput: sleepUntilInput,
+    nextKey: function () { return keys.length ? keys[0] : null; },
+    takeKey: function () { keys.shift(); },
+    secondsSinceMidnight: secondsSinceMidnight,
+    tone: tone,
+    tell: tell,
+    printoutRefusal: printoutRefusal,
+    offerPrintout: offerPrintout,
+    programEnded: programEnded,
+    testScript: testScript,
+    testKeyWait: testKeyWait,
+  };
+})();

@@ -1,0 +1,187 @@
+// The page's figures, measured in headless chromium on this machine:
+//   node tests/web/measure.mjs [NATIVE_BENCH]   (tests/web/measure.sh builds what it needs)
+// - everything the page loads, gzip-compressed;
+// - navigation start to the title page drawn (the median and the slowest of 7 cold loads);
+// - chromium's processor time over 20 s: a waiting page (the help menu), a blinking prompt (the
+//   first reply), the ring animation of the optimum layout screen; besides, chromium with a
+//   blank page, for comparison;
+// - layout_largest in WebAssembly (node, built as the page is) against the native benchmark.
+// Prints one line a figure with its limit; exits 1 when a figure is over its limit.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import {
+  openPage, press, serveSite, site, sleep, startChromium, typeSmallProblemToAnimation,
+  waitForText, screens,
+} from './support.mjs';
+
+const here = path.dirname(new URL(import.meta.url).pathname);
+const root = path.resolve(here, '../..');
+const nativeBench = process.argv[2] || path.join(root, 'build-release/bench/kovir-bench');
+const wasmBench = path.join(root, 'build-web/bench/kovir-bench-wasm.js');
+const kMeasureSeconds = Number(process.env.KOVIR_MEASURE_SECONDS || 20);
+const clockTicks = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
+let failed = false;
+
+function figure(name, value, unit, limit) {
+  const within = value <= limit + 1e-9;
+  if (!within) failed = true;
+  console.log(`${name}: ${value.toFixed(unit === '%' ? 3 : 1)} ${unit}` +
+              ` (at most ${limit} ${unit}${within ? '' : ': OVER'})`);
+}
+
+// The processor time (user and system, seconds) of chromium's processes: the browser's and
+// every process below it.
+function chromiumSeconds(rootPid, kinds = null) {
+  const parents = new Map();
+  const times = new Map();
+  const kindOf = (pid) => {
+    const line = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+    const type = /--type=([a-z-]+)/.exec(line);
+    return type ? type[1] : 'browser';
+  };
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parents.set(Number(entry), Number(fields[1]));
+      times.set(Number(entry), (Number(fields[11]) + Number(fields[12])) / clockTicks);
+    } catch {
+      // a process that ended meanwhile
+    }
+  }
+  let seconds = 0;
+  for (const [pid, time] of times) {
+    for (let p = pid; p > 1; p = parents.get(p) || 0) {
+      if (p === rootPid) {
+        seconds += time;
+        if (kinds) {
+          try {
+            const kind = kindOf(pid);
+            kinds[kind] = (kinds[kind] || 0) + time;
+          } catch {
+            // ended meanwhile
+          }
+        }
+        break;
+      }
+    }
+  }
+  return seconds;
+}
+
+// Chromium's share of a core over the measuring time, all its processes together, and the
+// renderer's, which runs the page.
+async function cpuShare(chromium) {
+  const pid = chromium.browser.process().pid;
+  const kindsBefore = {};
+  const before = chromiumSeconds(pid, kindsBefore);
+  await sleep(kMeasureSeconds * 1000);
+  const kindsAfter = {};
+  const total = ((chromiumSeconds(pid, kindsAfter) - before) / kMeasureSeconds) * 100;
+  const shares = Object.keys(kindsAfter).map((kind) => `${kind} ${(((kindsAfter[kind] -
+    (kindsBefore[kind] || 0)) / kMeasureSeconds) * 100).toFixed(2)} %`);
+  return { total, renderer: (((kindsAfter.renderer || 0) - (kindsBefore.renderer || 0)) /
+                             kMeasureSeconds) * 100, shares: shares.join(', ') };
+}
+
+// A canvas of the same size and kind with nothing but a 20 x 20 square drawn again every `ms`
+// milliseconds: what chromium itself costs for showing a change that often.
+const bareCanvas = (ms) => `<!DOCTYPE html><body style="margin:0;background:#000">
+<canvas id="c" width="1020" height="765"></canvas><script>
+const context = document.getElementById('c').getContext('2d', { alpha: false, desynchronized: true });
+const image = context.createImageData(1020, 765);
+let n = 0;
+setInterval(() => {
+  image.data[(++n * 4) % image.data.length] = n & 255;
+  context.putImageData(image, 0, 0, (n * 20) % 1000, 10, 20, 20);
+}, ${ms});
+</script>`;
+
+// One chromium a measurement, so that nothing of another page is counted.
+async function measureCpu(server, name, limit, reach, html = null) {
+  const chromium = await startChromium();
+  const page = await openPage(chromium);
+  if (reach) {
+    await page.goto(server.url);
+    await reach(page);
+  } else if (html) {
+    await page.setContent(html);
+  } else {
+    await page.goto('about:blank');
+  }
+  await sleep(2000);  // the page settles (the audio device rests after its last tone)
+  const share = await cpuShare(chromium);
+  if (limit === null) {
+    console.log(`${name}: ${share.renderer.toFixed(3)} % of a core (for comparison)`);
+  } else {
+    figure(name, share.renderer, '%', limit);
+  }
+  console.log(`  chromium's processes: ${share.shares}; all ${share.total.toFixed(3)} %`);
+  await chromium.close();
+}
+
+async function measureStart(server) {
+  const chromium = await startChromium();
+  const times = [];
+  for (let i = 0; i < 7; ++i) {
+    const context = await chromium.browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.goto(server.url);
+    await page.waitForFunction(() => performance.getEntriesByName('kovir-first-page').length > 0);
+    times.push(await page.evaluate(() => performance.getEntriesByName('kovir-first-page')[0].startTime));
+    await context.close();
+  }
+  await chromium.close();
+  times.sort((a, b) => a - b);
+  figure('navigation start to the title page drawn, median of 7', times[3], 'ms', 300);
+  figure('navigation start to the title page drawn, slowest of 7', times[6], 'ms', 300);
+}
+
+function measureSize() {
+  let bytes = 0;
+  for (const file of fs.readdirSync(site)) {
+    bytes += zlib.gzipSync(fs.readFileSync(path.join(site, file)), { level: 9 }).length;
+  }
+  figure(`everything the page loads (${fs.readdirSync(site).join(', ')}), gzip`, bytes / 1024,
+         'KiB', 1024);
+}
+
+function measureEngine() {
+  const wasm = Number(/layout_largest (\d+) ns/.exec(execFileSync('node', [wasmBench],
+                                                                  { encoding: 'utf8' }))[1]);
+  const json = JSON.parse(execFileSync(nativeBench, [
+    '--benchmark_filter=^layout_largest$', '--benchmark_repetitions=9',
+    '--benchmark_report_aggregates_only=true', '--benchmark_format=json',
+  ], { encoding: 'utf8' }));
+  const native = json.benchmarks.find((b) => b.name === 'layout_largest_median').real_time;
+  console.log(`layout_largest: WebAssembly ${wasm} ns, native ${native.toFixed(0)} ns`);
+  figure('layout_largest in WebAssembly / native', wasm / native, 'times', 3);
+}
+
+const server = await serveSite();
+try {
+  measureSize();
+  await measureStart(server);
+  await measureCpu(server, 'chromium with a blank page, its renderer', null, null);
+  await measureCpu(server, 'a bare canvas changed every 267 ms (the blink), its renderer', null,
+                   null, bareCanvas(267));
+  await measureCpu(server, 'a bare canvas changed every 1/60 s (an animation), its renderer', null,
+                   null, bareCanvas(1000 / 60));
+  await measureCpu(server, 'a waiting page (the help menu), its renderer process\'s processor time', 0.1,
+                   (page) => waitForText(page, ...screens.title));
+  await measureCpu(server, 'a blinking prompt (the first reply), its renderer process\'s processor time', 1,
+                   async (page) => {
+                     await waitForText(page, ...screens.title);
+                     await press(page, '{Space}{Space}{Space}{Space}');
+                   });
+  await measureCpu(server, 'the ring animation, its renderer process\'s processor time', 5,
+                   typeSmallProblemToAnimation);
+  measureEngine();
+} finally {
+  server.close();
+}
+process.exit(failed ? 1 : 0);

@@ -1,0 +1,282 @@
+// What the page's tests share: the site served on 127.0.0.1, the system's chromium, kovir-replay
+// and its PNGs, key scripts cut into keys.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import puppeteer from 'puppeteer-core';
+
+const here = path.dirname(new URL(import.meta.url).pathname);
+const root = path.resolve(here, '../..');
+export const site = process.env.KOVIR_SITE || path.join(root, 'build-web/site');
+export const nativeBuild = process.env.KOVIR_BUILD || path.join(root, 'build');
+export const replayProgram = path.join(nativeBuild, 'kovir-replay');
+
+// ---- the site, served as any static server would --------------------------------------------
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+export async function serveSite() {
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const file = path.join(site, name === '/' ? 'index.html' : name);
+    if (!file.startsWith(site) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(response);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+}
+
+// ---- chromium: headless, quiet, a profile of its own; no sandbox only for root --------------
+export async function startChromium() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kovir-chromium-'));
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                `--user-data-dir=${profile}`];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({
+    executablePath: process.env.KOVIR_CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args,
+    ignoreDefaultArgs: ['--enable-automation'],
+  });
+  return {
+    browser,
+    profile,
+    async close() {
+      await browser.close();
+      fs.rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// A new page of `width` x `height` CSS pixels that fails the test on any error of its script.
+export async function openPage(chromium, { width = 1024, height = 800 } = {}) {
+  const page = await chromium.browser.newPage();
+  await page.setViewport({ width, height });
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(e.message));
+  return page;
+}
+
+// ---- key scripts -----------------------------------------------------------------------------
+// A key script cut into its steps: each character, {{, {Name}, {wait S}, {clock S}.
+export function scriptSteps(script) {
+  const steps = [];
+  for (let i = 0; i < script.length;) {
+    if (script.startsWith('{{', i)) {
+      steps.push({ text: '{{', key: true });
+      i += 2;
+    } else if (script[i] === '{') {
+      const end = script.indexOf('}', i);
+      const text = script.slice(i, end + 1);
+      steps.push({ text, key: !/^\{(wait|clock) /.test(text) });
+      i = end + 1;
+    } else {
+      const character = String.fromCodePoint(script.codePointAt(i));
+      steps.push({ text: character, key: true });
+      i += character.length;
+    }
+  }
+  return steps;
+}
+
+// The script up to (not with) its key number `keys` + 1.
+export function scriptPrefix(steps, keys) {
+  let text = '';
+  let seen = 0;
+  for (const step of steps) {
+    if (step.key && seen++ === keys) break;
+    text += step.text;
+  }
+  return text;
+}
+
+// ---- kovir-replay ---------------------------------------------------------------------------
+export function replay(args) {
+  return execFileSync(replayProgram, args, { encoding: 'utf8', maxBuffer: 1 << 26 });
+}
+
+// The page kovir-replay leaves after `script`: RGBA, one pixel a page pixel.
+export function replayPage(script, { clock = 36000, printer = 'none' } = {}) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kovir-replay-'));
+  const keys = path.join(dir, 'keys');
+  const png = path.join(dir, 'page.png');
+  fs.writeFileSync(keys, script);
+  const printerDest = printer === 'file' ? `file:${path.join(dir, 'printout.txt')}` : printer;
+  replay(['--keys-file', keys, '--clock', String(clock), '--screenshot', png,
+          '--printer', printerDest]);
+  const image = readPng(fs.readFileSync(png));
+  fs.rmSync(dir, { recursive: true, force: true });
+  return image;
+}
+
+// ---- PNG: the 8-bit RGB and palette images that kovir-replay writes ------------------------
+export function readPng(bytes) {
+  let offset = 8;
+  let width = 0;
+  let height = 0;
+  let type = 0;
+  let depth = 8;
+  let palette = null;
+  const data = [];
+  while (offset < bytes.length) {
+    const length = bytes.readUInt32BE(offset);
+    const name = bytes.toString('latin1', offset + 4, offset + 8);
+    const body = bytes.subarray(offset + 8, offset + 8 + length);
+    if (name === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      depth = body[8];
+      type = body[9];
+      if (body[12] !== 0 || (type !== 3 && depth !== 8)) throw new Error('an interlaced PNG');
+    } else if (name === 'PLTE') {
+      palette = body;
+    } else if (name === 'IDAT') {
+      data.push(body);
+    }
+    offset += 12 + length;
+  }
+  // Filters work on whole bytes: 3 or 4 a pixel for RGB and RGBA, 1 for palette indices of 8 bits
+  // or fewer.
+  const channels = { 2: 3, 6: 4, 3: 1 }[type];
+  if (!channels) throw new Error(`PNG colour type ${type} is not read here`);
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = type === 3 ? Math.ceil((width * depth) / 8) : width * channels;
+  const rows = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= channels ? rows[y * stride + x - channels] : 0;
+      const b = y > 0 ? rows[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? rows[(y - 1) * stride + x - channels] : 0;
+      const p = a + b - c;
+      const pa = Math.abs(p - a);
+      const pb = Math.abs(p - b);
+      const pc = Math.abs(p - c);
+      const predictors = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c];
+      rows[y * stride + x] = (line[x] + predictors[filter]) & 255;
+    }
+  }
+  const rgba = new Uint8Array(width * height * 4);
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const i = y * width + x;
+      let index = 0;
+      if (type === 3) {
+        const bit = x * depth;
+        index = (rows[y * stride + (bit >> 3)] >> (8 - depth - (bit & 7))) & ((1 << depth) - 1);
+      }
+      for (let k = 0; k < 3; ++k) {
+        rgba[i * 4 + k] = type === 3 ? palette[index * 3 + k] : rows[y * stride + x * channels + k];
+      }
+      rgba[i * 4 + 3] = 255;
+    }
+  }
+  return { width, height, rgba };
+}
+
+// FNV-1a of an RGBA image's colours (the page's hook computes the same in the browser).
+export function imageHash(width, height, rgba) {
+  let hash = 0x811c9dc5;
+  for (let i = 0; i < width * height * 4; ++i) {
+    if (i % 4 === 3) continue;
+    hash ^= rgba[i];
+    hash = Math.imul(hash, 0x01000193) >>> 0;
+  }
+  return `${width}x${height}:${hash.toString(16)}`;
+}
+
+// The first page pixel where two images differ, for a failure's message.
+export function firstDifference(a, b) {
+  if (a.width !== b.width || a.height !== b.height) {
+    return `${a.width}x${a.height} against ${b.width}x${b.height}`;
+  }
+  for (let i = 0; i < a.width * a.height; ++i) {
+    for (let k = 0; k < 3; ++k) {
+      if (a.rgba[i * 4 + k] !== b.rgba[i * 4 + k]) {
+        return `pixel (${i % a.width}, ${Math.floor(i / a.width)})`;
+      }
+    }
+  }
+  return 'none';
+}
+
+export function sleep(ms) {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+// Evaluates `expression` in the page as its own script would, without the user's activation
+// that puppeteer's evaluate gives (a download or full screen needs the user's key or click).
+export async function evaluateQuietly(page, expression) {
+  if (!page.kovirSession) page.kovirSession = await page.createCDPSession();
+  const { result, exceptionDetails } = await page.kovirSession.send('Runtime.evaluate', {
+    expression, returnByValue: true, awaitPromise: true, userGesture: false,
+  });
+  if (exceptionDetails) throw new Error(exceptionDetails.text);
+  return result.value;
+}
+
+// The page's text as Ctrl+C copies it, one string a row.
+export async function pageRows(page) {
+  return (await evaluateQuietly(page, 'UTF8ToString(Module._kovir_page_text())')).split('\n');
+}
+
+// Waits until the page's row `row` (from 1) holds `text` at `column` (from 1).
+export async function waitForText(page, row, column, text, timeoutMs = 20000) {
+  const until = Date.now() + timeoutMs;
+  let rows = [];
+  while (Date.now() < until) {
+    rows = await pageRows(page).catch(() => []);
+    const line = (rows[row - 1] || '').padEnd(column - 1 + text.length);
+    if (line.substr(column - 1, text.length) === text) return;
+    await sleep(50);
+  }
+  throw new Error(`row ${row}, column ${column} never read "${text}"; the page:\n${rows.join('\n')}`);
+}
+
+// Presses keys as chromium's input does (trusted events, with the user's activation); the key
+// script's names in braces.
+export async function press(page, script) {
+  const names = { Enter: 'Enter', Esc: 'Escape', Backspace: 'Backspace', Space: 'Space' };
+  for (const token of script.match(/\{[A-Za-z]+\}|./g)) {
+    const name = token.startsWith('{') ? names[token.slice(1, -1)] : token;
+    await page.keyboard.press(name);
+    await sleep(15);
+  }
+}
+
+// The screens of a small problem's run, by a text each shows (row, column, text).
+export const screens = {
+  title: [9, 22, ' PLANT  LAY-OUT  GENERATING  SOFTWARE '],
+  parametersDone: [22, 57, '    <Esc = Quit>    '],
+  areasDone: [23, 3, '<MODIFY = BckSpc>   <Continue = Spc>'],
+  chartDone: [22, 21, '< MODIFY = BckSpc >   < Continue = Spc >'],
+  layoutShown: [21, 2, '<BackSpc>'],
+  animation: [14, 29, 'Press SpaceBar to View'],
+};
+
+// Types a small problem on the live page and goes on from every shown layout until the optimum
+// layout screen's animation plays.
+export async function typeSmallProblemToAnimation(page) {
+  await waitForText(page, ...screens.title);
+  await press(page, '{Space}{Space}{Space}{Space}100{Enter}60{Enter}3{Enter}{Enter}{Enter}2{Enter}{Enter}');
+  await waitForText(page, ...screens.parametersDone);
+  await press(page, '{Enter}500{Enter}100{Enter}200{Enter}');
+  await waitForText(page, ...screens.areasDone);
+  await press(page, '{Space}a{Enter}E{Enter}u{Enter}');
+  await waitForText(page, ...screens.chartDone);
+  await press(page, '{Space}');
+  for (let i = 0; ; ++i) {
+    if (i > 150) throw new Error('the optimum layout screen never came');
+    const rows = await pageRows(page);
+    if ((rows[screens.animation[0] - 1] || '').includes(screens.animation[2])) return;
+    if ((rows[20] || '').includes('<Enter>')) await press(page, '{Enter}');
+    await sleep(200);
+  }
+}
