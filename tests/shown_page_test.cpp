@@ -131,7 +131,11 @@ TEST(ShownPage, PartsShownFrameByFrameKeepTheWholePagesPixels) {
     int width;
     int height;
   };
-  for (const Size size : {Size{1152, 864}, Size{800, 600}, Size{1283, 962}, Size{640, 480}}) {
+  // Screens of every class: below twice the page's height (no screen row lies wholly in each
+  // page row, so whole rects are drawn), of no whole ratio, one column a page column, whole
+  // multiples across and down.
+  for (const Size size : {Size{1152, 864}, Size{800, 600}, Size{1283, 962}, Size{640, 480},
+                          Size{640, 700}, Size{960, 720}, Size{1920, 1440}, Size{2560, 1400}}) {
     Page page{large_console_font(), small_console_font()};
     std::mt19937 random(size.width);
     for (int y = 0; y < kH; y += 2) page.line(0, y, kW - 1, y + 40, 1 + y % 15);
@@ -160,6 +164,16 @@ TEST(ShownPage, PartsShownFrameByFrameKeepTheWholePagesPixels) {
         const int y = static_cast<int>(std::lround(80 * std::cos(t) + cy));
         page.point(x, y, colour);
         page.circle(x, y, radius, colour);
+      }
+      // A box of one colour anywhere on the page, also across its edges, once the region is
+      // left: what the rings leave is drawn over as any other drawing is.
+      if (frame % 3 == 0) {
+        page.remove_region();
+        const int x1 = static_cast<int>(random() % (kW + 20)) - 10;
+        const int y1 = static_cast<int>(random() % (kH + 20)) - 10;
+        page.fill_box(x1, y1, x1 + static_cast<int>(random() % 120),
+                      y1 + static_cast<int>(random() % 60), static_cast<int>(random() % 16));
+        ASSERT_TRUE(page.set_region({110, 95, 510, 275}));
       }
       page.paint_cell(14, 28 + frame % 20, static_cast<unsigned char>('A' + frame % 3), 14);
       if (frame == 30) {

@@ -63,6 +63,11 @@ SharpScaler::SharpScaler(int page_width, int page_height, int screen_width, int 
     column_taps_.push_back((weight > 0 ? first + 1 : first) << 16 | first);
     column_pairs_.push_back(static_cast<std::uint32_t>(slot - column_weights_.begin()) * 256);
   }
+  column_spans_.reserve(static_cast<std::size_t>(std::max(page_width, 0)));
+  for (int x = 0; x < page_width; ++x) {
+    const ScreenRect rect = screen_rect_of(x, 0, x, 0);
+    column_spans_.push_back({rect.x, rect.x + rect.width - 1});
+  }
   // The first screen row that lies wholly in each page row, if every page row has one.
   copy_rows_.assign(static_cast<std::size_t>(std::max(page_height, 0)), -1);
   for (std::size_t j = rows_.size(); j-- > 0;) {
@@ -84,8 +89,8 @@ SharpScaler::SharpScaler(int page_width, int page_height, int screen_width, int 
 }
 
 ColumnSpan SharpScaler::columns_of(int x1, int x2) const {
-  const ScreenRect rect = screen_rect_of(x1, 0, x2, 0);
-  return {rect.x, rect.x + rect.width - 1};
+  return {column_spans_[static_cast<std::size_t>(x1)].from,
+          column_spans_[static_cast<std::size_t>(x2)].to};
 }
 
 ScreenRect SharpScaler::screen_rect_of(int x0, int y0, int x1, int y1) const {

@@ -137,6 +137,7 @@ class SharpScaler {
   // For each page row, the first screen row that takes nothing else (-1 where none does), and
   // whether every page row has one.
   std::vector<int> copy_rows_;
+  std::vector<ColumnSpan> column_spans_;  // the screen columns that each page column reaches
   bool every_row_copied_ = false;
 };
 
