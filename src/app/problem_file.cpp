@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cfloat>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include "app/problem_rules.h"
 #include "app/problem_typing.h"
 #include "entry/entry_rules.h"
+#include "shell/numbers.h"
 #include "shell/records.h"
 #include "shell/screen_text.h"
 
@@ -50,14 +50,10 @@ std::uint32_t line_of(const toml::node& node) {
 
 // A number as the messages show it: as the program writes it, or its shortest text.
 std::string shown(double value) {
-  char text[64];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
+  return shortest_decimal_text(value);
 }
 std::string shown(float value) {
-  char text[64];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
+  return float_chars(value, FloatForm::Shortest);
 }
 
 std::string joined(std::initializer_list<std::string_view> words) {
