@@ -346,6 +346,10 @@ ProblemFileFaults::ProblemFileFaults(std::vector<std::string> fault_messages)
     : std::runtime_error(joined_lines(fault_messages)), messages(std::move(fault_messages)) {}
 
 PlantProblem parse_problem(std::string_view text, const std::string& name) {
+  if (text.size() > kLongestProblemFile) {
+    throw ProblemFileFaults(
+        {name + ": cannot be read: longer than " + std::to_string(kLongestProblemFile) + " bytes"});
+  }
   toml::table root;
   try {
     root = toml::parse(text, std::string_view(name));
