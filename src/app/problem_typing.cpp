@@ -1,7 +1,6 @@
 #include "app/problem_typing.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "entry/entry_rules.h"
 #include "shell/numbers.h"
@@ -17,8 +16,8 @@ std::string chars_of(float value, FloatForm form, std::optional<int> precision) 
 bool reads_as(const std::string& text, float value, std::size_t characters) {
   if (text.empty() || text.size() > characters || text[0] < '1' || text[0] > '9') return false;
   const NumberReading reading = read_number(text);
-  // The very bits (the browser's standard library has no std::bit_cast).
-  return reading.in_range && std::memcmp(&reading.value, &value, sizeof value) == 0;
+  // The very value: 0 is never typed, so the sign of a zero does not count.
+  return reading.in_range && reading.value == value;
 }
 
 std::string line(const std::string& reply) {

@@ -142,7 +142,7 @@ std::string fixed_form(float value, const ShortestDigits& d) {
   if (d.exponent >= n - 1) return decimal_text(static_cast<double>(value), DecimalForm::Fixed, 0);
   std::string text = d.negative ? "-" : "";
   if (d.exponent >= 0) {
-    const auto whole = static_cast<std::size_t>(d.exponent + 1);
+    const std::size_t whole = static_cast<std::size_t>(d.exponent) + 1;
     text += d.digits.substr(0, whole) + "." + d.digits.substr(whole);
   } else {
     text += "0." + std::string(static_cast<std::size_t>(-d.exponent - 1), '0') + d.digits;

@@ -459,8 +459,15 @@ var KovirPage = (function () {
       kept = null;
     }
     if (kept !== null) {
-      problem = JSON.parse(kept);
-      return problem;
+      try {
+        problem = JSON.parse(kept);
+      } catch (e) {
+        problem = null;
+      }
+      if (problem && typeof problem.name === 'string' && typeof problem.text === 'string') {
+        return problem;
+      }
+      problem = null;
     }
     const url = new URLSearchParams(location.search).get('problem');
     if (url === null) return null;
