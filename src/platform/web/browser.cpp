@@ -142,7 +142,7 @@ void program_ended() {
 }
 
 namespace {
-// Part 0 of the problem the page was given is its name, part 1 its text.
+// Of the problem the page was given: its name (0) or its text (1).
 std::string problem_part(int part) {
   const int length = kovir_js_problem_length(part);
   std::vector<char> text(static_cast<std::size_t>(length) + 1);
