@@ -3,22 +3,30 @@
 // and reads every square with its two neighbours, in plain C++ and, as its yardstick, in SSE2.
 // A shown layout of the largest problem drawn on the page, beside writing its area's pixels once.
 // And two whole headless runs of the largest problem: one that shows no layout, one that shows
-// every layout.
+// every layout. And a frame of the optimum screen's rings as the window shows it: the ring drawn,
+// what changed found and scaled into a 1152 x 864 screen, one frame after another and after a
+// frame's sleep each.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_problem.h"
 #include "floor.h"
 #include "generation/iterations.h"
 #include "generation/sweep.h"
+#include "platform/imaging/sharp_scaling.h"
+#include "platform/imaging/shown_page.h"
+#include "presentation/generation_screens.h"
 #include "presentation/layout_drawing.h"
+#include "presentation/optimum_screen.h"
 #include "shell/machine.h"
 #include "shell/numbers.h"
 #include "shell/random.h"
@@ -173,6 +181,81 @@ void whole_run_largest_drawn(benchmark::State& state) {
   whole_run(state, KOVIR_LARGEST_DRAWN_KEYS);
 }
 
+// The optimum screen's rings in the layout area of the window measurement's problem (a plant of
+// 100 x 60 with unit squares of side 3), shown as the window shows them: what the page was drawn
+// in is compared with what the screen shows, and only the screen pixels that the changed pixels
+// take part in are scaled. With `sleep`, each frame follows a frame's sleep, as in the window,
+// where the caches have gone cold by then; the sleep is not timed. The parts are counters, in µs
+// a frame.
+void rings_frame(benchmark::State& state, bool sleep) {
+  constexpr int kScreenWidth = 1152;
+  constexpr int kScreenHeight = 864;
+  DrawingMachine d;
+  Page& page = d.m.page();
+  const float columns = 100.0F / 3;
+  const float rows = 60.0F / 3;
+  open_layout_area(d.m, columns, rows, drawing_scale_for(3, 100, columns, rows));
+  const int width = page.width_px();
+  const int height = page.height_px();
+  const SharpScaler scaler(width, height, kScreenWidth, kScreenHeight);
+  std::array<std::uint32_t, 16> colours{};
+  for (int c = 0; c < 16; ++c) colours[static_cast<std::size_t>(c)] = page.rgb_of(c);
+  std::vector<std::uint32_t> screen(std::size_t{kScreenWidth} * kScreenHeight);
+  SharpScaler::Workspace workspace;
+  ShownPage shown;
+  shown.take(page.pixels(), width, height, std::nullopt);
+  scaler.scale(shown.pixels(), colours, {0, 0, kScreenWidth, kScreenHeight}, screen.data(),
+               kScreenWidth, workspace);
+  std::uint64_t shown_changes = page.change_count();
+  std::vector<PixelBox> drawn_in;
+  using Clock = std::chrono::steady_clock;
+  Clock::duration drawing{};
+  Clock::duration finding{};
+  Clock::duration scaling{};
+  for (auto _ : state) {
+    if (sleep) {
+      state.PauseTiming();
+      std::this_thread::sleep_for(std::chrono::microseconds(16667));
+      state.ResumeTiming();
+    }
+    const auto start = Clock::now();
+    draw_ring(d.m);
+    const auto drawn = Clock::now();
+    drawn_in.clear();
+    for (int band = 0; band < page.change_bands(); ++band) {
+      const PixelBox box = page.changed_in_band(band, shown_changes);
+      if (box.x1 <= box.x2) drawn_in.push_back(box);
+    }
+    const std::vector<PixelBox>& changed =
+        shown.take(page.pixels(), width, height, std::nullopt, drawn_in);
+    shown_changes = page.change_count();
+    const auto found = Clock::now();
+    for (std::size_t k = 0; k < changed.size(); ++k) {
+      scaler.scale_runs(shown.pixels(), colours, shown.runs_of(k), screen.data(), kScreenWidth,
+                        workspace);
+    }
+    benchmark::DoNotOptimize(screen.data());
+    benchmark::ClobberMemory();
+    const auto scaled = Clock::now();
+    drawing += drawn - start;
+    finding += found - drawn;
+    scaling += scaled - found;
+  }
+  const auto us = [](Clock::duration t) {
+    return std::chrono::duration<double, std::micro>(t).count();
+  };
+  const auto per_frame = benchmark::Counter::kAvgIterations;
+  state.counters["draw_us"] = benchmark::Counter(us(drawing), per_frame);
+  state.counters["find_us"] = benchmark::Counter(us(finding), per_frame);
+  state.counters["scale_us"] = benchmark::Counter(us(scaling), per_frame);
+}
+void rings_frame(benchmark::State& state) {
+  rings_frame(state, false);
+}
+void rings_frame_after_sleep(benchmark::State& state) {
+  rings_frame(state, true);
+}
+
 BENCHMARK(layout_small);
 BENCHMARK(layout_largest);
 BENCHMARK(floor_largest);
@@ -181,6 +264,9 @@ BENCHMARK(draw_largest);
 BENCHMARK(area_memset_largest);
 BENCHMARK(whole_run_largest)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(whole_run_largest_drawn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(rings_frame)->Unit(benchmark::kMicrosecond);
+// A frame's sleep each: about 300 frames in five seconds.
+BENCHMARK(rings_frame_after_sleep)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 }  // namespace
 }  // namespace kovir
