@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench_problem.h"
 #include "floor.h"
 #include "generation/iterations.h"
 #include "generation/sweep.h"
@@ -27,37 +27,8 @@
 namespace kovir {
 namespace {
 
-Records problem(int columns, int rows, int departments, unsigned seed) {
-  Records r;
-  r.grid_columns = static_cast<float>(columns);
-  r.grid_rows = static_cast<float>(rows);
-  r.department_count = static_cast<float>(departments);
-  r.minimum_degree_rank = 4;  // down to O: the search runs its levels
-  r.closeness_value_table = kClosenessValues;
-  const auto size = static_cast<std::size_t>(departments) + 1;
-  r.unit_square_counts.assign(size, 0);
-  r.placement_order.assign(size, 0);
-  r.closeness_value_chart = Table<float>(departments, departments);
-  std::mt19937 gen(seed);
-  for (int a = 1; a <= departments; ++a) {
-    for (int b = a + 1; b <= departments; ++b) {
-      const float v = kClosenessValues[1 + gen() % 6];
-      r.closeness_value_chart(a, b) = v;
-      r.closeness_value_chart(b, a) = v;
-    }
-  }
-  // The departments fill the plant.
-  const int capacity = columns * rows;
-  for (int d = 1; d <= departments; ++d) {
-    r.unit_square_counts[static_cast<std::size_t>(d)] =
-        static_cast<float>(capacity / departments + (d <= capacity % departments ? 1 : 0));
-  }
-  r.layout_grid = Table<LayoutCell>(rows, columns);
-  return r;
-}
-
 void run_layouts(benchmark::State& state, int columns, int rows, int departments) {
-  Records r = problem(columns, rows, departments, 3);
+  Records r = bench_problem(columns, rows, departments, 3);
   ProgramRandom random;
   LayoutMaker maker(r);
   double clock = 0;
@@ -127,7 +98,7 @@ struct DrawingMachine {
 
 // Layouts of the largest problem as the engine lays them, a few different ones in turn.
 std::vector<Table<LayoutCell>> largest_layouts() {
-  Records r = problem(kLargestColumns, kLargestRows, 15, 3);
+  Records r = bench_problem(kLargestColumns, kLargestRows, 15, 3);
   ProgramRandom random;
   LayoutMaker maker(r);
   std::vector<Table<LayoutCell>> layouts;

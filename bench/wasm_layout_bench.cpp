@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <random>
 #include <vector>
 
+#include "bench_problem.h"
 #include "generation/iterations.h"
 #include "generation/sweep.h"
 #include "shell/random.h"
@@ -22,45 +22,10 @@
 EM_ASYNC_JS(void, kovir_bench_turn, (), { await new Promise((resolve) => setTimeout(resolve, 0)); });
 // clang-format on
 
-namespace kovir {
-namespace {
-
-// As layout_bench.cpp builds it: the largest grid filled by 15 departments, random codes.
-Records problem(int columns, int rows, int departments, unsigned seed) {
-  Records r;
-  r.grid_columns = static_cast<float>(columns);
-  r.grid_rows = static_cast<float>(rows);
-  r.department_count = static_cast<float>(departments);
-  r.minimum_degree_rank = 4;
-  r.closeness_value_table = kClosenessValues;
-  const auto size = static_cast<std::size_t>(departments) + 1;
-  r.unit_square_counts.assign(size, 0);
-  r.placement_order.assign(size, 0);
-  r.closeness_value_chart = Table<float>(departments, departments);
-  std::mt19937 gen(seed);
-  for (int a = 1; a <= departments; ++a) {
-    for (int b = a + 1; b <= departments; ++b) {
-      const float v = kClosenessValues[1 + gen() % 6];
-      r.closeness_value_chart(a, b) = v;
-      r.closeness_value_chart(b, a) = v;
-    }
-  }
-  const int capacity = columns * rows;
-  for (int d = 1; d <= departments; ++d) {
-    r.unit_square_counts[static_cast<std::size_t>(d)] =
-        static_cast<float>(capacity / departments + (d <= capacity % departments ? 1 : 0));
-  }
-  r.layout_grid = Table<LayoutCell>(rows, columns);
-  return r;
-}
-
-}  // namespace
-}  // namespace kovir
-
 int main() {
   using namespace kovir;
   using Clock = std::chrono::steady_clock;
-  Records r = problem(kMaxGridColumns, kMaxGridRows, 15, 3);
+  Records r = bench_problem(kMaxGridColumns, kMaxGridRows, 15, 3);
   ProgramRandom random;
   LayoutMaker maker(r);
   double clock = 0;

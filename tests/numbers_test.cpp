@@ -301,5 +301,63 @@ TEST(Numbers, ShortestDecimalTextIsToCharsShortestText) {
   EXPECT_EQ(mismatches, 0) << "of " << compared;
 }
 
+// Problem files, their messages and the run book write floats where the standard library has
+// no floating-point to_chars; their texts are to_chars's, in every form it is used with: random
+// bit patterns, every power of two (where the gap below is half the gap above), and the values
+// of problems.
+TEST(Numbers, FloatCharsIsToCharsText) {
+  struct Use {
+    FloatForm form;
+    std::chars_format format;
+    std::optional<int> precision;
+  };
+  const Use uses[] = {
+      {FloatForm::Shortest, std::chars_format::general, std::nullopt},
+      {FloatForm::Fixed, std::chars_format::fixed, std::nullopt},
+      {FloatForm::Exponent, std::chars_format::scientific, std::nullopt},
+      {FloatForm::General, std::chars_format::general, std::nullopt},
+      {FloatForm::General, std::chars_format::general, 9},
+      {FloatForm::Exponent, std::chars_format::scientific, 8},
+      {FloatForm::Fixed, std::chars_format::fixed, 1},
+  };
+  int mismatches = 0;
+  int compared = 0;
+  const auto compare = [&](float value) {
+    for (std::size_t u = 0; u < std::size(uses); ++u) {
+      const Use& use = uses[u];
+      if (use.form == FloatForm::Fixed && std::fabs(value) > 1e30F) continue;  // 40 digits
+      char buffer[128];
+      const auto result =
+          u == 0 ? std::to_chars(buffer, buffer + sizeof buffer, value)
+          : use.precision
+              ? std::to_chars(buffer, buffer + sizeof buffer, value, use.format, *use.precision)
+              : std::to_chars(buffer, buffer + sizeof buffer, value, use.format);
+      const std::string expected(buffer, result.ptr);
+      const std::string got = use.precision ? float_chars(value, use.form, *use.precision)
+                                            : float_chars(value, use.form);
+      ++compared;
+      if (got != expected && ++mismatches <= 10) {
+        ADD_FAILURE() << std::hexfloat << value << " (use " << u << "): " << got
+                      << " where to_chars writes " << expected;
+      }
+    }
+  };
+  std::mt19937 bits(42000);
+  for (int i = 0; i < 100000; ++i) {
+    const float any = std::bit_cast<float>(static_cast<std::uint32_t>(bits()));
+    if (std::isfinite(any)) compare(any);
+    compare(static_cast<float>(bits() % 100000) / 10.0F);
+  }
+  for (int e = -149; e <= 127; ++e) {
+    compare(std::ldexp(1.0F, e));
+    compare(-std::ldexp(1.0F, e));
+  }
+  for (const float special : {0.0F, -0.0F, 0.1F, 1e10F, 3e10F, 123456.0F, 1e-5F, 0.0001F,
+                              16777216.0F, FLT_MAX, FLT_MIN, FLT_TRUE_MIN}) {
+    compare(special);
+  }
+  EXPECT_EQ(mismatches, 0) << "of " << compared;
+}
+
 }  // namespace
 }  // namespace kovir

@@ -327,5 +327,96 @@ TEST_F(PageTest, TextPaintsWholeCellsAndEveryScreenCharacterShowsAsItself) {
   EXPECT_EQ(testing::ScreenReader(page).text(25, 40, 1), "■");
 }
 
+// A front end that showed the page at some change count looks again only where the page says it was
+// drawn in since: every pixel that any drawing changes lies in those bands' boxes, and a page
+// shown again after the drawing tells nothing more.
+TEST_F(PageTest, EveryDrawingTellsWhereItMayHaveChangedPixels) {
+  const PixelBox area{100, 50, 299, 149};
+  const struct {
+    const char* name;
+    void (*draw)(Page&);
+  } cases[] = {
+      {"point", [](Page& p) { p.point(5, 5, 4); }},
+      {"straight line", [](Page& p) { p.line(0, 7, 150, 7, 4); }},
+      {"slanted line", [](Page& p) { p.line(-20, -20, 120, 90, 4); }},
+      {"box", [](Page& p) { p.box(10, 10, 180, 20, 4); }},
+      {"filled box", [](Page& p) { p.fill_box(30, 30, 140, 40, 4); }},
+      {"circle", [](Page& p) { p.circle(-10, 25, 60, 4); }},
+      {"circle again, inside", [](Page& p) { p.circle(100, 50, 20, 4); }},
+      {"arc", [](Page& p) { p.arc(50, 25, 40, 4, 0.0, 3.0); }},
+      {"flood fill", [](Page& p) { p.fill(50, 25, 4, 9); }},
+      {"clear", [](Page& p) { p.clear(); }},
+      {"whole page clear",
+       [](Page& p) {
+         p.remove_region();
+         p.clear_whole_page();
+       }},
+      {"text cell", [](Page& p) { p.paint_cell(5, 14, 219, 4); }},
+      {"pattern rows",
+       [](Page& p) {
+         static constexpr std::uint8_t kColours[] = {4, 5, 4, 6, 4, 4, 7};
+         const Page::ColourRow rows[] = {kColours};
+         p.paint_rows(-2, 40, 90, rows);
+       }},
+      {"scroll",
+       [](Page& p) {
+         p.remove_region();
+         p.scroll_up_one_row();
+       }},
+  };
+  for (const auto& c : cases) {
+    page.remove_region();
+    for (int y = 0; y < page.height_px(); y += 3) page.line(0, y, 639, y, 1 + y % 13);
+    page.paint_cell(5, 14, 'A', 2);
+    ASSERT_TRUE(page.set_region(area));
+    const std::vector<std::uint8_t> before = page.pixels();
+    const std::uint64_t shown = page.change_count();
+    c.draw(page);
+    int changed = 0;
+    for (int y = 0; y < page.height_px(); ++y) {
+      const PixelBox drawn = page.changed_in_band(y / Page::kChangeRows, shown);
+      for (int x = 0; x < page.width_px(); ++x) {
+        const auto at = static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x);
+        if (page.pixels()[at] == before[at]) continue;
+        ++changed;
+        ASSERT_TRUE(x >= drawn.x1 && x <= drawn.x2 && y >= drawn.y1 && y <= drawn.y2)
+            << c.name << " changed pixel " << x << ", " << y << " outside what it told";
+      }
+    }
+    EXPECT_GT(changed, 0) << c.name;
+    const std::uint64_t again = page.change_count();
+    for (int band = 0; band < page.change_bands(); ++band) {
+      const PixelBox drawn = page.changed_in_band(band, again);
+      EXPECT_GT(drawn.x1, drawn.x2) << c.name << ": band " << band << " drawn in after it";
+    }
+  }
+}
+
+// Circles of one size drawn again and again (an animation's rings) show, where the region clips
+// them, exactly the pixels of the whole circle that lie inside the region.
+TEST_F(PageTest, AClippedCircleShowsTheWholeCirclesPixelsInTheRegion) {
+  const PixelBox area{200, 100, 359, 219};
+  Page whole{large_console_font(), small_console_font()};
+  for (const int r : {0, 1, 9, 40}) {
+    for (int cx = area.x1 - 60; cx <= area.x2 + 60; cx += 23) {
+      for (int cy = area.y1 - 50; cy <= area.y2 + 50; cy += 19) {
+        page.remove_region();
+        page.clear_whole_page();
+        ASSERT_TRUE(page.set_region(area));
+        page.circle(cx - area.x1, cy - area.y1, r, 5);
+        whole.clear_whole_page();
+        whole.circle(cx, cy, r, 5);
+        for (int y = 0; y < 350; ++y) {
+          for (int x = 0; x < 640; ++x) {
+            const bool inside = x >= area.x1 && x <= area.x2 && y >= area.y1 && y <= area.y2;
+            ASSERT_EQ(page.pixel(x, y), inside ? whole.pixel(x, y) : 0)
+                << "radius " << r << " about " << cx << ", " << cy << " at " << x << ", " << y;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kovir

@@ -93,6 +93,48 @@ TEST(SharpScaler, BandsOnSeveralThreadsDrawTheSamePixels) {
   }
 }
 
+// Drawing again only what changed page pixels take part in, over a screen that showed the page
+// before, gives the screen that a whole scaling of the changed page gives: runs at the page's
+// edges, on rows next to each other and alone, on screens more and less than twice the page's
+// height and of no whole ratio.
+TEST(SharpScaler, RunsDrawnOverTheOldScreenGiveTheWholeNewOne) {
+  constexpr int kW = 64;
+  constexpr int kH = 35;
+  std::array<std::uint32_t, 16> colours{};
+  for (std::size_t c = 0; c < 16; ++c)
+    colours[c] = 0xFF000000U | static_cast<std::uint32_t>(c * 0x0F0E0D);
+  struct Size {
+    int width;
+    int height;
+  };
+  for (const Size size : {Size{115, 86}, Size{160, 120}, Size{64, 48}, Size{301, 199}}) {
+    const SharpScaler scaler(kW, kH, size.width, size.height);
+    for (unsigned seed = 0; seed < 20; ++seed) {
+      std::vector<std::uint8_t> page(kW * kH);
+      for (std::size_t i = 0; i < page.size(); ++i)
+        page[i] = static_cast<std::uint8_t>((i * 7 + i / kW + seed) % 16);
+      std::vector<std::uint32_t> screen(static_cast<std::size_t>(size.width * size.height));
+      scaler.scale(page.data(), colours, {0, 0, size.width, size.height}, screen.data(),
+                   size.width);
+      // Runs on rows 0, 1, a middle row and the last, at both edges.
+      std::vector<PixelRun> runs = {
+          {0, 0, 3}, {0, 10, 10}, {1, 5, 20}, {17, 60, 63}, {kH - 1, 0, kW - 1}};
+      if (seed % 2 == 1) runs.insert(runs.begin() + 3, PixelRun{16, static_cast<int>(seed), 40});
+      for (const PixelRun& run : runs) {
+        for (int x = run.x1; x <= run.x2; ++x) {
+          auto& p = page[static_cast<std::size_t>(run.y * kW + x)];
+          p = static_cast<std::uint8_t>((p + 5 + seed) % 16);
+        }
+      }
+      SharpScaler::Workspace workspace;
+      scaler.scale_runs(page.data(), colours, runs, screen.data(), size.width, workspace);
+      std::vector<std::uint32_t> whole(screen.size());
+      scaler.scale(page.data(), colours, {0, 0, size.width, size.height}, whole.data(), size.width);
+      ASSERT_EQ(screen, whole) << size.width << " x " << size.height << ", seed " << seed;
+    }
+  }
+}
+
 TEST(SharpScaler, MixesEachChannelByItsWeight) {
   EXPECT_EQ(mix_colours(0xFF000000U, 0xFFFFFFFFU, 128), 0xFF7F7F7FU);
   EXPECT_EQ(mix_colours(0x00FF5500U, 0x0000AAFFU, 0), 0x00FF5500U);

@@ -29,9 +29,7 @@ const Page& layout_page() {
 }
 
 std::string number(float value) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
+  return float_chars(value, FloatForm::Shortest);
 }
 
 // Dark colours get a white letter, light ones a black letter.

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cfloat>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include "app/problem_rules.h"
 #include "app/problem_typing.h"
 #include "entry/entry_rules.h"
+#include "shell/numbers.h"
 #include "shell/records.h"
 #include "shell/screen_text.h"
 
@@ -50,14 +50,10 @@ std::uint32_t line_of(const toml::node& node) {
 
 // A number as the messages show it: as the program writes it, or its shortest text.
 std::string shown(double value) {
-  char text[64];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
+  return shortest_decimal_text(value);
 }
 std::string shown(float value) {
-  char text[64];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
+  return float_chars(value, FloatForm::Shortest);
 }
 
 std::string joined(std::initializer_list<std::string_view> words) {
@@ -350,6 +346,10 @@ ProblemFileFaults::ProblemFileFaults(std::vector<std::string> fault_messages)
     : std::runtime_error(joined_lines(fault_messages)), messages(std::move(fault_messages)) {}
 
 PlantProblem parse_problem(std::string_view text, const std::string& name) {
+  if (text.size() > kLongestProblemFile) {
+    throw ProblemFileFaults(
+        {name + ": cannot be read: longer than " + std::to_string(kLongestProblemFile) + " bytes"});
+  }
   toml::table root;
   try {
     root = toml::parse(text, std::string_view(name));

@@ -1,22 +1,19 @@
 // The problem as a problem file: the layout of docs/problem-file.md, every number written so
 // that it reads back as the very single-precision value the problem holds.
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
 
 #include "app/problem_file.h"
+#include "shell/numbers.h"
 #include "shell/records.h"
 
 namespace kovir {
 
 namespace {
 
-std::string float_text(float value, std::chars_format format, std::optional<int> precision) {
-  char text[64];
-  const auto result = precision ? std::to_chars(text, text + sizeof text, value, format, *precision)
-                                : std::to_chars(text, text + sizeof text, value, format);
-  return std::string(text, result.ptr);
+std::string float_text(float value, FloatForm form, std::optional<int> precision) {
+  return precision ? float_chars(value, form, *precision) : float_chars(value, form);
 }
 
 // A file's number is read as a double and held as a single-precision value: the shortest text
@@ -27,13 +24,12 @@ std::string number(float value) {
     return std::to_string(static_cast<long long>(value));
   }
   for (const std::optional<int> precision : {std::optional<int>(), std::optional<int>(9)}) {
-    std::string text = float_text(value, std::chars_format::general, precision);
+    std::string text = float_text(value, FloatForm::General, precision);
     if (text.find_first_of(".e") == std::string::npos) text += ".0";
-    double read = 0;
-    std::from_chars(text.data(), text.data() + text.size(), read);
+    const double read = whole_decimal(text).value_or(0);
     if (static_cast<float>(read) == value) return text;
   }
-  return float_text(value, std::chars_format::scientific, 8);
+  return float_text(value, FloatForm::Exponent, 8);
 }
 
 // A TOML basic string.

@@ -1,7 +1,5 @@
 #include "app/problem_rules.h"
 
-#include <charconv>
-
 #include "entry/entry_rules.h"
 #include "shell/numbers.h"
 #include "shell/records.h"
@@ -15,9 +13,7 @@ using Codes = std::vector<std::string>;
 
 // A number in a message: its shortest text.
 std::string shown(float value) {
-  char text[64];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
+  return float_chars(value, FloatForm::Shortest);
 }
 
 // The characters of a row (a UTF-8 sequence is one), blanks left out, a to z in capitals.

@@ -1,7 +1,5 @@
 #include "app/problem_typing.h"
 
-#include <bit>
-#include <charconv>
 #include <cmath>
 
 #include "entry/entry_rules.h"
@@ -11,19 +9,15 @@
 namespace kovir {
 
 namespace {
-std::string chars_of(float value, std::chars_format format, std::optional<int> precision) {
-  char text[64];
-  const auto result = precision ? std::to_chars(text, text + sizeof text, value, format, *precision)
-                                : std::to_chars(text, text + sizeof text, value, format);
-  if (result.ec != std::errc{}) return {};
-  return std::string(text, result.ptr);
+std::string chars_of(float value, FloatForm form, std::optional<int> precision) {
+  return precision ? float_chars(value, form, *precision) : float_chars(value, form);
 }
 
 bool reads_as(const std::string& text, float value, std::size_t characters) {
   if (text.empty() || text.size() > characters || text[0] < '1' || text[0] > '9') return false;
   const NumberReading reading = read_number(text);
-  return reading.in_range &&
-         std::bit_cast<std::uint32_t>(reading.value) == std::bit_cast<std::uint32_t>(value);
+  // The very value: 0 is never typed, so the sign of a zero does not count.
+  return reading.in_range && reading.value == value;
 }
 
 std::string line(const std::string& reply) {
@@ -40,10 +34,10 @@ std::optional<std::string> typed_number(float value, std::size_t characters) {
   // The shortest texts that give the value back, then nine significant digits, which always
   // do: the screen reads a reply by way of a double, which can round a shortest text astray.
   const std::string candidates[] = {
-      chars_of(value, std::chars_format::fixed, std::nullopt),
-      chars_of(value, std::chars_format::scientific, std::nullopt),
-      chars_of(value, std::chars_format::general, 9),
-      chars_of(value, std::chars_format::scientific, 8),
+      chars_of(value, FloatForm::Fixed, std::nullopt),
+      chars_of(value, FloatForm::Exponent, std::nullopt),
+      chars_of(value, FloatForm::General, 9),
+      chars_of(value, FloatForm::Exponent, 8),
   };
   for (const std::string& text : candidates) {
     if (reads_as(text, value, characters)) return text;

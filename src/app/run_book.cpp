@@ -30,6 +30,8 @@ RunBook::RunBook(std::string path, RunBookSource source)
   check_new_file(path_, kWhat);
 }
 
+RunBook::RunBook(RunBookSource source) : source_(std::move(source)) {}
+
 void RunBook::problem_entered(const Records& records) {
   records_ = &records;
   problem_ = records;
@@ -103,8 +105,13 @@ RunBookContents RunBook::contents() const {
   return c;
 }
 
+std::string RunBook::html() const {
+  return run_book_html(contents());
+}
+
 void RunBook::write() const {
-  write_new_file(path_, run_book_html(contents()), kWhat);
+  if (path_.empty()) throw NewFileError("the run book has no file to be written to");
+  write_new_file(path_, html(), kWhat);
 }
 
 }  // namespace kovir

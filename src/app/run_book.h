@@ -23,6 +23,8 @@ class RunBook final : public RunObserver, private GenerationView {
  public:
   // Throws NewFileError when FILE cannot be made.
   RunBook(std::string path, RunBookSource source);
+  // A book written to no file, for its html() (the browser offers it as a download).
+  explicit RunBook(RunBookSource source);
 
   void problem_entered(const Records& records) override;
   GenerationView& watching(GenerationView& screens) override;
@@ -32,7 +34,12 @@ class RunBook final : public RunObserver, private GenerationView {
   // What the book holds so far: the ratings of the layouts that were not shown are worked out
   // again from the clock values they were seeded from.
   RunBookContents contents() const;
-  // Writes the book of the run so far. Throws NewFileError.
+  // Whether the chart was confirmed: the book has a problem to show.
+  bool has_problem() const { return problem_.has_value(); }
+  // The page of the run so far.
+  std::string html() const;
+  // Writes the book of the run so far to its file. Throws NewFileError (also for a book made
+  // without a file).
   void write() const;
 
  private:

@@ -1,7 +1,6 @@
 #include "app/run_book_parts.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "app/layout_svg.h"
 #include "entry/plant_ground.h"
@@ -13,9 +12,7 @@ namespace {
 
 // Plot coordinates with one decimal, in any locale.
 std::string fixed(double value) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1).ptr;
-  return std::string(text, end);
+  return decimal_text(value, DecimalForm::Fixed, 1);
 }
 
 std::string letter(int d) {

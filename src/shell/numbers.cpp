@@ -70,6 +70,128 @@ std::string shortest_decimal_text(double value) {
 }
 
 namespace {
+float read_c_float(const std::string& text) {
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
+  return strtof_l(text.c_str(), nullptr, c_locale);
+}
+
+// A finite float as its fewest significant digits that read back as it: digits[0].digits[1..]
+// times ten to the `exponent`.
+struct ShortestDigits {
+  bool negative = false;
+  std::string digits;
+  int exponent = 0;
+};
+
+ShortestDigits digits_of(const std::string& exponent_text) {
+  ShortestDigits d;
+  std::size_t i = 0;
+  if (exponent_text[i] == '-') {
+    d.negative = true;
+    ++i;
+  }
+  const std::size_t e = exponent_text.find('E');
+  for (; i < e; ++i) {
+    if (exponent_text[i] != '.') d.digits += exponent_text[i];
+  }
+  d.exponent = std::atoi(exponent_text.c_str() + e + 1);
+  return d;
+}
+
+std::string text_of(const ShortestDigits& d) {
+  return (d.negative ? "-" : "") + d.digits + "E" +
+         std::to_string(d.exponent - static_cast<int>(d.digits.size()) + 1);
+}
+
+// The digits one unit further from zero (`step` 1) or nearer (-1) in their last place.
+ShortestDigits stepped(ShortestDigits d, int step) {
+  const std::size_t n = d.digits.size();
+  long long m = std::stoll(d.digits) + step;
+  long long low = 1;
+  for (std::size_t i = 1; i < n; ++i) low *= 10;
+  if (m >= low * 10) {
+    m /= 10;
+    ++d.exponent;
+  } else if (m < low && n > 1) {
+    m = m * 10 + 9;
+    --d.exponent;
+  }
+  d.digits = std::to_string(m).substr(0, n);
+  return d;
+}
+
+ShortestDigits shortest_digits(float value) {
+  const double exact = std::fabs(static_cast<double>(value));
+  for (int p = 0; p <= 8; ++p) {
+    // Correctly rounded to p + 1 digits: the nearest such text reads back if any does, but
+    // below a power of two, where the gap to the next float down is half the gap up, the
+    // nearest can lie outside and the text on the other side of the value read back.
+    const ShortestDigits nearest =
+        digits_of(decimal_text(static_cast<double>(value), DecimalForm::Exponent, p));
+    if (read_c_float(text_of(nearest)) == value) return nearest;
+    const double shown = std::fabs(read_c_number(text_of(nearest)));
+    const ShortestDigits other = stepped(nearest, shown < exact ? 1 : -1);
+    if (read_c_float(text_of(other)) == value) return other;
+  }
+  return digits_of(decimal_text(static_cast<double>(value), DecimalForm::Exponent, 8));
+}
+
+// A whole value is written with all its digits, as exact as printf's %.0f.
+std::string fixed_form(float value, const ShortestDigits& d) {
+  const int n = static_cast<int>(d.digits.size());
+  if (d.exponent >= n - 1) return decimal_text(static_cast<double>(value), DecimalForm::Fixed, 0);
+  std::string text = d.negative ? "-" : "";
+  if (d.exponent >= 0) {
+    const std::size_t whole = static_cast<std::size_t>(d.exponent) + 1;
+    text += d.digits.substr(0, whole) + "." + d.digits.substr(whole);
+  } else {
+    text += "0." + std::string(static_cast<std::size_t>(-d.exponent - 1), '0') + d.digits;
+  }
+  return text;
+}
+
+std::string exponent_form(const ShortestDigits& d) {
+  std::string text = d.negative ? "-" : "";
+  text += d.digits.substr(0, 1);
+  if (d.digits.size() > 1) text += "." + d.digits.substr(1);
+  const int magnitude = std::abs(d.exponent);
+  text += d.exponent < 0 ? "e-" : "e+";
+  text += (magnitude < 10 ? "0" : "") + std::to_string(magnitude);
+  return text;
+}
+}  // namespace
+
+std::string float_chars(float value, FloatForm form) {
+  if (!std::isfinite(value)) return decimal_text(static_cast<double>(value), DecimalForm::Fixed, 0);
+  const ShortestDigits d = shortest_digits(value);
+  switch (form) {
+    case FloatForm::Fixed:
+      return fixed_form(value, d);
+    case FloatForm::Exponent:
+      return exponent_form(d);
+    case FloatForm::General:
+      // The shortest digits, in the form printf's %g takes at its own precision, 6.
+      return d.exponent >= -4 && d.exponent < 6 ? fixed_form(value, d) : exponent_form(d);
+    case FloatForm::Shortest:
+      break;
+  }
+  std::string fixed = fixed_form(value, d);
+  std::string exponent = exponent_form(d);
+  return fixed.size() <= exponent.size() ? fixed : exponent;
+}
+
+std::string float_chars(float value, FloatForm form, int precision) {
+  const DecimalForm decimal = form == FloatForm::Fixed      ? DecimalForm::Fixed
+                              : form == FloatForm::Exponent ? DecimalForm::Exponent
+                                                            : DecimalForm::General;
+  std::string text = decimal_text(static_cast<double>(value), decimal, precision);
+  for (char& c : text) {
+    if (c == 'E') c = 'e';
+  }
+  return text;
+}
+
+namespace {
 bool starts_without_case(std::string_view text, std::string_view word) {
   if (text.size() < word.size()) return false;
   for (std::size_t i = 0; i < word.size(); ++i) {

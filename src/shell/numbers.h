@@ -38,6 +38,15 @@ std::string decimal_text(double value, DecimalForm form, int precision);
 // larger ones as printf's %.17g.
 std::string shortest_decimal_text(double value);
 
+// A float as std::to_chars writes it, for where the standard library has no floating-point
+// to_chars: in `form` with no precision, the shortest text in that form that reads back as
+// exactly `value` (Shortest: fixed or exponent form, whichever is shorter, fixed on a tie); with
+// a precision, as printf's %.*f, %.*e or %.*g writes it. Infinities and NaNs as "inf", "-inf"
+// and "nan".
+enum class FloatForm { Shortest, Fixed, Exponent, General };
+std::string float_chars(float value, FloatForm form);
+std::string float_chars(float value, FloatForm form, int precision);
+
 // The whole text as one decimal number, read as std::from_chars reads it in its general form: an
 // optional minus, digits with an optional point and fraction and an optional exponent, or inf,
 // infinity, nan, nan(...) in any case. nullopt when the text holds anything else, or a number

@@ -81,6 +81,9 @@ bool Page::set_mode(PageMode mode) {
   mode_ = mode;
   geometry_ = geometry_of(mode);
   pixels_.assign(static_cast<std::size_t>(geometry_.width_px) * geometry_.height_px, 0);
+  drawn_at_.assign(
+      static_cast<std::size_t>(change_bands()) * static_cast<std::size_t>(change_blocks()), 0);
+  mark_all_drawn();
   known_clear_ = PixelBox{0, 0, geometry_.width_px - 1, geometry_.height_px - 1};
   forget_all_cells();
   palette_ = kDefaultPalette;
@@ -242,6 +245,46 @@ void Page::paint_rows(int x, int y1, int y2, std::span<const ColourRow> pattern)
   }
 }
 
+namespace {
+// Calls visit(x, y) for each point of the upper right quarter of the oval with radii rx and ry
+// (both above 0) about (0, 0), as the midpoint algorithm steps from the top to the right end.
+template <typename Visit>
+void oval_quarter(int rx, int ry, Visit visit) {
+  const double rx2 = static_cast<double>(rx) * rx;
+  const double ry2 = static_cast<double>(ry) * ry;
+  int x = 0;
+  int y = ry;
+  double dx = 0;
+  double dy = 2 * rx2 * y;
+  double d1 = ry2 - rx2 * ry + 0.25 * rx2;
+  while (dx < dy) {
+    visit(x, y);
+    ++x;
+    dx += 2 * ry2;
+    if (d1 < 0) {
+      d1 += dx + ry2;
+    } else {
+      --y;
+      dy -= 2 * rx2;
+      d1 += dx - dy + ry2;
+    }
+  }
+  double d2 = ry2 * (x + 0.5) * (x + 0.5) + rx2 * (y - 1.0) * (y - 1.0) - rx2 * ry2;
+  while (y >= 0) {
+    visit(x, y);
+    --y;
+    dy -= 2 * rx2;
+    if (d2 > 0) {
+      d2 += rx2 - dy;
+    } else {
+      ++x;
+      dx += 2 * ry2;
+      d2 += dx - dy + rx2;
+    }
+  }
+}
+}  // namespace
+
 void Page::ellipse_points(int cx, int cy, int rx, int ry, int colour,
                           const std::optional<std::pair<double, double>>& angles) {
   const auto wanted = [&](int dx, int dy) {
@@ -257,12 +300,6 @@ void Page::ellipse_points(int cx, int cy, int rx, int ry, int colour,
   const Plotter plot = plotter(colour);
   touch(static_cast<long>(cx) - rx + plot.origin_x, static_cast<long>(cy) - ry + plot.origin_y,
         static_cast<long>(cx) + rx + plot.origin_x, static_cast<long>(cy) + ry + plot.origin_y);
-  const auto plot4 = [&](int x, int y) {
-    const std::pair<int, int> quadrant[4] = {{x, y}, {-x, y}, {x, -y}, {-x, -y}};
-    for (const auto& [dx, dy] : quadrant) {
-      if (wanted(dx, dy)) plot(static_cast<long>(cx) + dx, static_cast<long>(cy) + dy);
-    }
-  };
   if (rx == 0 || ry == 0) {
     for (int x = -rx; x <= rx; ++x) {
       for (int y = -ry; y <= ry; ++y) {
@@ -271,36 +308,81 @@ void Page::ellipse_points(int cx, int cy, int rx, int ry, int colour,
     }
     return;
   }
-  const double rx2 = static_cast<double>(rx) * rx;
-  const double ry2 = static_cast<double>(ry) * ry;
-  int x = 0;
-  int y = ry;
-  double dx = 0;
-  double dy = 2 * rx2 * y;
-  double d1 = ry2 - rx2 * ry + 0.25 * rx2;
-  while (dx < dy) {
-    plot4(x, y);
-    ++x;
-    dx += 2 * ry2;
-    if (d1 < 0) {
-      d1 += dx + ry2;
-    } else {
-      --y;
-      dy -= 2 * rx2;
-      d1 += dx - dy + ry2;
-    }
+  if (!angles) {
+    whole_oval(cx, cy, rx, ry, plot);
+    return;
   }
-  double d2 = ry2 * (x + 0.5) * (x + 0.5) + rx2 * (y - 1.0) * (y - 1.0) - rx2 * ry2;
-  while (y >= 0) {
-    plot4(x, y);
-    --y;
-    dy -= 2 * rx2;
-    if (d2 > 0) {
-      d2 += rx2 - dy;
-    } else {
-      ++x;
-      dx += 2 * ry2;
-      d2 += dx - dy + rx2;
+  oval_quarter(rx, ry, [&](int x, int y) {
+    const std::pair<int, int> quadrant[4] = {{x, y}, {-x, y}, {x, -y}, {-x, -y}};
+    for (const auto& [dx, dy] : quadrant) {
+      if (wanted(dx, dy)) plot(static_cast<long>(cx) + dx, static_cast<long>(cy) + dy);
+    }
+  });
+}
+
+void Page::whole_oval(int cx, int cy, int rx, int ry, const Plotter& plot) {
+  OvalPoints& oval = last_oval_;
+  if (oval.rx != rx || oval.ry != ry || oval.width_px != geometry_.width_px) {
+    // The points row by row, (dy, dx), left to right; on the axes two quarters meet, and their
+    // points are put once.
+    std::vector<std::pair<int, int>>& points = oval.points;
+    points.clear();
+    oval_quarter(rx, ry, [&](int x, int y) {
+      for (const std::pair<int, int>& point : {std::pair{y, x}, {y, -x}, {-y, x}, {-y, -x}})
+        points.push_back(point);
+    });
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    oval.reach_x = 0;
+    oval.reach_y = 0;
+    for (const auto& [dy, dx] : points) {
+      oval.reach_x = std::max(oval.reach_x, std::abs(dx));
+      oval.reach_y = std::max(oval.reach_y, std::abs(dy));
+    }
+    oval.offsets.clear();
+    const int rows = 2 * oval.reach_y + 1;
+    oval.row_starts.assign(static_cast<std::size_t>(rows) + 1, 0);
+    for (const auto& [dy, dx] : points) {
+      oval.offsets.push_back(static_cast<std::ptrdiff_t>(dy) * geometry_.width_px + dx);
+      const int row = dy + oval.reach_y;
+      ++oval.row_starts[static_cast<std::size_t>(row) + 1];
+    }
+    for (std::size_t r = 1; r < oval.row_starts.size(); ++r)
+      oval.row_starts[r] += oval.row_starts[r - 1];
+    oval.rx = rx;
+    oval.ry = ry;
+    oval.width_px = geometry_.width_px;
+  }
+  // Held here, not read through `plot`: the pixels are bytes, which the compiler would take to
+  // overlap anything reached through a pointer.
+  const long x = static_cast<long>(cx) + plot.origin_x;
+  const long y = static_cast<long>(cy) + plot.origin_y;
+  const PixelBox clip = plot.clip;
+  const std::uint8_t colour = plot.colour;
+  std::uint8_t* pixels = pixels_.data();
+  const long reach_x = oval.reach_x;
+  const long reach_y = oval.reach_y;
+  if (x + reach_x < clip.x1 || x - reach_x > clip.x2 || y + reach_y < clip.y1 ||
+      y - reach_y > clip.y2) {
+    return;  // wholly outside the clip
+  }
+  const std::ptrdiff_t centre = y * geometry_.width_px + x;
+  if (x - reach_x >= clip.x1 && x + reach_x <= clip.x2 && y - reach_y >= clip.y1 &&
+      y + reach_y <= clip.y2) {
+    // Wholly inside the clip: every point is put without a test.
+    for (const std::ptrdiff_t offset : oval.offsets) pixels[centre + offset] = colour;
+    return;
+  }
+  // The rows within the clip, and in them the points within it.
+  const long top = std::max(-reach_y, clip.y1 - y);
+  const long bottom = std::min(reach_y, clip.y2 - y);
+  const long left = clip.x1 - x;
+  const long right = clip.x2 - x;
+  for (long dy = top; dy <= bottom; ++dy) {
+    const auto row = static_cast<std::size_t>(dy + reach_y);
+    for (std::size_t k = oval.row_starts[row]; k < oval.row_starts[row + 1]; ++k) {
+      const long dx = oval.points[k].second;
+      if (dx >= left && dx <= right) pixels[centre + oval.offsets[k]] = colour;
     }
   }
 }
@@ -376,6 +458,7 @@ void Page::clear() {
     }
     known_clear_ = box;
     forget_cells(box.x1, box.y1, box.x2, box.y2);
+    mark_drawn(box.x1, box.y1, box.x2, box.y2);
     const auto width =
         static_cast<std::size_t>(region_->x2) - static_cast<std::size_t>(region_->x1) + 1;
     std::uint8_t* at = pixels_.data() +
@@ -393,6 +476,7 @@ void Page::clear_whole_page() {
   std::fill(pixels_.begin(), pixels_.end(), 0);
   known_clear_ = PixelBox{0, 0, geometry_.width_px - 1, geometry_.height_px - 1};
   forget_all_cells();
+  mark_all_drawn();
   ++revision_;
 }
 
@@ -414,6 +498,7 @@ void Page::paint_cell(int row, int column, unsigned char code, int colour) {
   const int width = geometry_.width_px;
   // The cell's own mark is set below: only what is known clear may have to be forgotten.
   forget_clear(x0, y0, x0 + geometry_.cell_width_px - 1, y0 + geometry_.cell_height_px - 1);
+  mark_drawn(x0, y0, x0 + geometry_.cell_width_px - 1, y0 + geometry_.cell_height_px - 1);
   static_assert(sizeof(std::uint64_t) == 8, "a cell row is eight pixels");
   // Each row of the glyph as eight bytes at once: its bits spread to bytes, ink where they are set.
   const std::uint64_t ink = 0x0101010101010101ULL * static_cast<std::uint64_t>(colour);
@@ -426,6 +511,41 @@ void Page::paint_cell(int row, int column, unsigned char code, int colour) {
   painted |= bit;
   painted_[cell] = {code, static_cast<std::uint8_t>(colour)};
   ++revision_;
+}
+
+void Page::mark_drawn(long x1, long y1, long x2, long y2) {
+  const long right = std::min<long>(x2, geometry_.width_px - 1);
+  const long bottom = std::min<long>(y2, geometry_.height_px - 1);
+  x1 = std::max<long>(x1, 0);
+  y1 = std::max<long>(y1, 0);
+  if (x1 > right || y1 > bottom) return;
+  const std::uint64_t after = ++change_count_;
+  const auto blocks = static_cast<std::size_t>(change_blocks());
+  for (long band = y1 / kChangeRows; band <= bottom / kChangeRows; ++band) {
+    std::uint64_t* row = drawn_at_.data() + static_cast<std::size_t>(band) * blocks;
+    for (long block = x1 / kChangeColumns; block <= right / kChangeColumns; ++block) {
+      row[block] = after;
+    }
+  }
+}
+
+PixelBox Page::changed_in_band(int band, std::uint64_t since) const {
+  PixelBox box{1, band * kChangeRows, 0,
+               std::min(band * kChangeRows + kChangeRows, geometry_.height_px) - 1};
+  if (band < 0 || band >= change_bands()) return box;
+  const int blocks = change_blocks();
+  const std::uint64_t* row = drawn_at_.data() + static_cast<std::size_t>(band) * blocks;
+  int first = blocks;
+  int last = -1;
+  for (int block = 0; block < blocks; ++block) {
+    if (row[block] <= since) continue;
+    first = std::min(first, block);
+    last = block;
+  }
+  if (last < 0) return box;
+  box.x1 = first * kChangeColumns;
+  box.x2 = std::min(last * kChangeColumns + kChangeColumns, geometry_.width_px) - 1;
+  return box;
 }
 
 void Page::forget_cells(long x1, long y1, long x2, long y2) {
@@ -455,6 +575,7 @@ void Page::forget_cells(long x1, long y1, long x2, long y2) {
 void Page::scroll_up_one_row() {
   known_clear_.reset();
   forget_all_cells();
+  mark_all_drawn();
   const auto row_bytes = static_cast<std::size_t>(geometry_.width_px) * geometry_.cell_height_px;
   std::move(pixels_.begin() + static_cast<long>(row_bytes), pixels_.end(), pixels_.begin());
   std::fill(pixels_.end() - static_cast<long>(row_bytes), pixels_.end(), 0);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "shell/font.h"
@@ -100,6 +101,15 @@ class Page {
   const std::vector<std::uint8_t>& pixels() const { return pixels_; }
   // Grows whenever a pixel or the palette may have changed: tells a front end to present again.
   std::uint64_t revision() const { return revision_; }
+  // Grows at every drawing into the pixels. Where pixels may have changed since change_count()
+  // was `since`: in band `band` of kChangeRows pixel rows (from the top; change_bands() of them),
+  // the box around the blocks of kChangeColumns columns drawn in since then, or an empty box
+  // (x1 > x2) where none was. A front end that showed the page then need look nowhere else.
+  static constexpr int kChangeRows = 8;
+  static constexpr int kChangeColumns = 64;
+  std::uint64_t change_count() const { return change_count_; }
+  int change_bands() const { return (geometry_.height_px + kChangeRows - 1) / kChangeRows; }
+  PixelBox changed_in_band(int band, std::uint64_t since) const;
   const Font& font() const { return mode_ == PageMode::Large ? large_font_ : small_font_; }
 
  private:
@@ -128,6 +138,20 @@ class Page {
   Plotter plotter(int colour);
   void ellipse_points(int cx, int cy, int rx, int ry, int colour,
                       const std::optional<std::pair<double, double>>& angles);
+  void whole_oval(int cx, int cy, int rx, int ry, const Plotter& plot);
+  // The points of the last whole oval drawn, about its centre, and where they lie in the pixels
+  // from it: the rings of an animation are ovals of one size drawn again and again.
+  struct OvalPoints {
+    int rx = -1;
+    int ry = -1;
+    int width_px = 0;
+    int reach_x = 0;  // the farthest point from the centre across and down
+    int reach_y = 0;
+    std::vector<std::pair<int, int>> points;  // (dy, dx), row by row and left to right
+    std::vector<std::ptrdiff_t> offsets;
+    std::vector<std::size_t> row_starts;  // where the points of row dy begin, from -reach_y on
+  };
+  OvalPoints last_oval_;
 
   const Font& large_font_;
   const Font& small_font_;
@@ -158,10 +182,20 @@ class Page {
       known_clear_.reset();
     }
   }
+  // The change count at each block's last drawing, band by band.
+  std::uint64_t change_count_ = 0;
+  std::vector<std::uint64_t> drawn_at_ =
+      std::vector<std::uint64_t>(std::size_t{(350 + kChangeRows - 1) / kChangeRows} *
+                                     ((640 + kChangeColumns - 1) / kChangeColumns),
+                                 0);
+  int change_blocks() const { return (geometry_.width_px + kChangeColumns - 1) / kChangeColumns; }
+  void mark_drawn(long x1, long y1, long x2, long y2);
+  void mark_all_drawn() { mark_drawn(0, 0, geometry_.width_px - 1, geometry_.height_px - 1); }
   // Any drawing that may reach the whole-page pixels from (x1, y1) to (x2, y2) tells it here.
   void touch(long x1, long y1, long x2, long y2) {
     forget_clear(x1, y1, x2, y2);
     forget_cells(x1, y1, x2, y2);
+    mark_drawn(x1, y1, x2, y2);
   }
 };
 

@@ -33,7 +33,9 @@ fail() {
 # display (3 connections in 300 under load).
 start_display() {
   exec 9>"$WORK/display"
-  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
+  # XVFB_OPTIONS: more of the server's options, as "-extension MIT-SHM" to leave one out.
+  # shellcheck disable=SC2086
+  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset ${XVFB_OPTIONS:-} >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 100); do
     [ -s "$WORK/display" ] && break

@@ -16,11 +16,12 @@ export const replayProgram = path.join(nativeBuild, 'kovir-replay');
 
 // ---- the site, served as any static server would --------------------------------------------
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-export async function serveSite() {
+// `extra` serves more files beside the site's: { '/name': 'path of the file' }.
+export async function serveSite({ extra = {} } = {}) {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    const file = path.join(site, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(site) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+    const file = extra[name] || path.join(site, name === '/' ? 'index.html' : name);
+    if ((!extra[name] && !file.startsWith(site)) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
       response.writeHead(404).end();
       return;
     }

@@ -42,6 +42,26 @@ EM_JS(int, kovir_js_printout_refusal, (char* why, int size), {
   return 1;
 });
 EM_JS(void, kovir_js_program_ended, (), { KovirPage.programEnded(); });
+EM_ASYNC_JS(int, kovir_js_opened_problem, (), {
+  return (await KovirPage.openedProblem()) ? 1 : 0;
+});
+EM_JS(int, kovir_js_problem_length, (int part), {
+  const problem = KovirPage.problemGiven();
+  return lengthBytesUTF8(part === 0 ? problem.name : problem.text);
+});
+EM_JS(void, kovir_js_problem_part, (int part, char* text, int size), {
+  const problem = KovirPage.problemGiven();
+  stringToUTF8(part === 0 ? problem.name : problem.text, text, size);
+});
+EM_JS(void, kovir_js_show_problem_faults, (const char* lines), {
+  KovirPage.showProblemFaults(UTF8ToString(lines).split('\n'));
+});
+EM_JS(int, kovir_js_offer_run_book, (const char* html, char* why, int size), {
+  const refused = KovirPage.offerRunBook(UTF8ToString(html));
+  if (refused === null) return 0;
+  stringToUTF8(refused, why, size);
+  return 1;
+});
 EM_JS(int, kovir_js_test_keys_length, (), {
   const test = KovirPage.testScript();
   return test ? lengthBytesUTF8(test.keys) : -1;
@@ -119,6 +139,31 @@ std::optional<std::string> printout_refusal() {
 
 void program_ended() {
   kovir_js_program_ended();
+}
+
+namespace {
+// Of the problem the page was given: its name (0) or its text (1).
+std::string problem_part(int part) {
+  const int length = kovir_js_problem_length(part);
+  std::vector<char> text(static_cast<std::size_t>(length) + 1);
+  kovir_js_problem_part(part, text.data(), length + 1);
+  return std::string(text.data(), static_cast<std::size_t>(length));
+}
+}  // namespace
+
+std::optional<PageProblem> opened_problem() {
+  if (kovir_js_opened_problem() == 0) return std::nullopt;
+  return PageProblem{problem_part(0), problem_part(1)};
+}
+
+void show_problem_faults(const std::string& lines) {
+  kovir_js_show_problem_faults(lines.c_str());
+}
+
+std::optional<std::string> offer_run_book(const std::string& html) {
+  char why[512] = {};
+  if (kovir_js_offer_run_book(html.c_str(), why, sizeof why) == 0) return std::nullopt;
+  return std::string(why);
 }
 
 std::optional<TestScript> test_script() {

@@ -53,6 +53,20 @@ std::optional<std::string> offer_printout(int number, const std::string& text);
 // The program has ended: the page says so and offers to start again.
 void program_ended();
 
+// A problem file for the page to open: the one its "Open problem" button kept for this fresh
+// page, or the one at ?problem=URL in its address, fetched. Waits for the fetch; none when there
+// is none or it could not be fetched (the page then says why).
+struct PageProblem {
+  std::string name;  // the file's name or the URL, for the messages and the run book
+  std::string text;
+};
+std::optional<PageProblem> opened_problem();
+// The faults of a problem file, one a line, shown on the page until the user closes them.
+void show_problem_faults(const std::string& lines);
+// Offers the run book (HTML) as the download kovir-run-book.html; returns why not when the page
+// may not download now (nullopt: offered).
+std::optional<std::string> offer_run_book(const std::string& html);
+
 // The test hook: a key script and a virtual clock that a test gave the page before it started.
 struct TestScript {
   std::string keys;

@@ -13,6 +13,7 @@
 #include "platform/process/stop_signals.h"
 #include "platform/window/video_start.h"
 #include "platform/window/window_keys.h"
+#include "platform/window/window_shared_image.h"
 #include "platform/window/window_state.h"
 #include "shell/page_text.h"
 #include "shell/program_end.h"
@@ -80,7 +81,8 @@ WindowBackend::Sdl::Sdl(const WindowSettings& settings) {
   if (software) {
     // The window's own pixels, not a texture that SDL would draw with OpenGL.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    screen = std::make_unique<SoftwareScreen>(window.get());
+    screen = open_shared_image_screen(window.get());
+    if (!screen) screen = std::make_unique<SoftwareScreen>(window.get());
   }
   SDL_StartTextInput();
   x_display = x_display_of(window.get());
@@ -109,6 +111,7 @@ void WindowBackend::Sdl::take_window_events() {
 bool WindowBackend::Sdl::take_events(Take how) {
   stop_if_signalled();
   SDL_PumpEvents();
+  pumped_at = Clock::now();
   bool pressed = false;
   blocked = false;
   SDL_Event event;
@@ -200,15 +203,56 @@ Clock::time_point WindowBackend::Sdl::next_wake(Clock::time_point deadline) cons
   return wake;
 }
 
-void WindowBackend::Sdl::sleep_until(Clock::time_point until) {
+bool WindowBackend::Sdl::events_waiting() const {
+  return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 ||
+         (x_display != nullptr && XEventsQueued(x_display, QueuedAfterFlush) > 0);
+}
+
+void WindowBackend::Sdl::take_frame_events() {
+  // What the X connection brought during the frame, read once: the screen's own notices are
+  // taken out, and SDL is asked only when events are left.
+  if (x_display != nullptr) XEventsQueued(x_display, QueuedAfterReading);
+  screen->take_notices();
+  const bool left = x_fd < 0 || Clock::now() - pumped_at >= kQuietPumpPeriod ||
+                    SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 ||
+                    XEventsQueued(x_display, QueuedAlready) > 0;
+  if (left) {
+    take_events(Take::WhileRoom);
+  } else {
+    stop_if_signalled();
+  }
+  frame_events_at = Clock::now();
+}
+
+bool WindowBackend::Sdl::events_may_wait() const {
+  return x_fd < 0 || Clock::now() - pumped_at >= kQuietPumpPeriod || events_waiting();
+}
+
+void WindowBackend::Sdl::sleep_through(Clock::time_point until) {
+  while (true) {
+    const auto now = Clock::now();
+    if (now >= until) return;
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+    if (signal_fd < 0) {
+      SDL_Delay(static_cast<Uint32>(ms));
+      continue;
+    }
+    pollfd stop{signal_fd, POLLIN, 0};
+    const int woken = ::poll(&stop, 1, static_cast<int>(ms));
+    if (woken < 0 && errno != EINTR) report_sdl_failure("waiting for the next frame");
+    if (woken > 0) return;  // a stop signal: the events' taking ends the program
+  }
+}
+
+bool WindowBackend::Sdl::sleep_until(Clock::time_point until) {
   const auto now = Clock::now();
-  if (until <= now) return;
+  if (until <= now) return false;
   if (blocked) {
     // SDL's queue is not empty, so waiting on it would not sleep.
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(
         std::min<Clock::duration>(until - now, kFullBufferRecheck));
     SDL_Delay(static_cast<Uint32>(ms.count()));
-    return;
+    return true;
   }
   const auto ms = until == Clock::time_point::max()
                       ? -1LL
@@ -216,27 +260,24 @@ void WindowBackend::Sdl::sleep_until(Clock::time_point until) {
   if (x_fd >= 0) {
     // Events that Xlib or SDL already hold are taken at once; otherwise the X connection and the
     // stop signals are waited on.
-    SDL_PumpEvents();
-    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 ||
-        XEventsQueued(x_display, QueuedAfterFlush) > 0) {
-      return;
-    }
+    if (events_waiting()) return true;
     std::array<pollfd, 2> ready{{{x_fd, POLLIN, 0}, {signal_fd, POLLIN, 0}}};
     const int count = signal_fd >= 0 ? 2 : 1;
-    if (::poll(ready.data(), count, static_cast<int>(std::min<long long>(ms, 1000000))) < 0 &&
-        errno != EINTR) {
-      report_sdl_failure("waiting for the window's events");
-    }
-    return;
+    const int woken =
+        ::poll(ready.data(), count, static_cast<int>(std::min<long long>(ms, 1000000)));
+    if (woken < 0 && errno != EINTR) report_sdl_failure("waiting for the window's events");
+    return woken != 0;
   }
   // Another video driver: SDL's own wait, looking at the stop signals now and then.
   const auto capped =
       ms < 0 ? kSignalRecheck.count() : std::min<long long>(ms, kSignalRecheck.count());
   // 0 is also a timeout with nothing to tell, so only a failure SDL reports is told.
   SDL_ClearError();
-  if (SDL_WaitEventTimeout(nullptr, static_cast<int>(capped)) == 0 && *SDL_GetError() != '\0') {
-    report_sdl_failure("waiting for the window's events");
+  if (SDL_WaitEventTimeout(nullptr, static_cast<int>(capped)) == 0) {
+    if (*SDL_GetError() != '\0') report_sdl_failure("waiting for the window's events");
+    return false;
   }
+  return true;
 }
 
 // ---- the Backend calls -------------------------------------------------------------------------
@@ -275,9 +316,20 @@ bool WindowBackend::wait_for_press(std::optional<double> limit_s) {
 }
 
 void WindowBackend::poll() {
-  sdl_->take_events(Sdl::Take::OneKey);
-  sdl_->restore_title_when_due();
-  sdl_->sound.close_when_due();
+  Sdl& s = *sdl_;
+  // Right after an animation's frame took in what came during it, the X connection is not read
+  // again; otherwise SDL is asked when something has come on the X connection since it was
+  // last asked, a moment ago.
+  const bool just_taken =
+      Clock::now() - s.frame_events_at < Sdl::kJustTaken &&
+      SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0;
+  if (!just_taken && s.events_may_wait()) {
+    s.take_events(Sdl::Take::OneKey);
+  } else {
+    s.stop_if_signalled();
+  }
+  s.restore_title_when_due();
+  s.sound.close_when_due();
 }
 
 void WindowBackend::wait_outside(double limit_s) {
@@ -296,14 +348,13 @@ void WindowBackend::wait_outside(double limit_s) {
 void WindowBackend::frame_done() {
   Sdl& s = *sdl_;
   s.present_if_needed();
-  // Keep a steady 60 frames a second while taking in events (keys go into the buffer while it
-  // has room; the rest wait in SDL's queue).
+  // A steady 60 frames a second. The frame's time is waited out whole and what came in meanwhile
+  // taken as it ends (keys go into the buffer while it has room; the rest wait in SDL's queue):
+  // the program looks at its keys between frames, and the X server's word that it has taken the
+  // frame's pixels, which comes during the wait, need not end it.
   s.next_frame = std::max(s.next_frame + kFramePeriod, Clock::now() - kFramePeriod);
-  while (true) {
-    s.take_events(Sdl::Take::WhileRoom);
-    if (Clock::now() >= s.next_frame) break;
-    s.sleep_until(std::min(s.next_frame, s.next_wake(s.next_frame)));
-  }
+  s.sleep_through(s.next_frame);
+  s.take_frame_events();
 }
 
 void WindowBackend::tone(float frequency_hz, float duration_ticks) {

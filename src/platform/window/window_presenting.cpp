@@ -35,60 +35,54 @@ void WindowBackend::Sdl::present(bool whole) {
     whole = true;
   }
   whole = whole || whole_again;
+  std::array<std::uint32_t, 16> rgb{};
+  for (int c = 0; c < 16; ++c) rgb[static_cast<std::size_t>(c)] = page->rgb_of(c);
+  if (rgb != presented_rgb) whole = true;
+  if (whole) shown.forget();
   // The page as shown: the cursor is an underline in the last two pixel rows of its cell, over
   // the page: the cell's colour indices XORed with the text colour, so it shows on any
   // background (on the yellow panel as well as on a blue reply).
-  shown = page->pixels();
+  std::optional<XorMark> underline;
   if (cursor_lit()) {
     const PageGeometry& g = page->geometry();
     const int x0 = (cursor->column - 1) * g.cell_width_px;
     const int y0 = (cursor->row - 1) * g.cell_height_px;
-    for (int y = std::max(0, y0 + g.cell_height_px - 2); y < std::min(h, y0 + g.cell_height_px);
-         ++y) {
-      for (int x = std::max(0, x0); x < std::min(w, x0 + g.cell_width_px); ++x) {
-        auto& pixel = shown[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
-                            static_cast<std::size_t>(x)];
-        pixel = static_cast<std::uint8_t>((pixel ^ cursor->colour) & 15);
-      }
-    }
+    underline = XorMark{
+        {x0, y0 + g.cell_height_px - 2, x0 + g.cell_width_px - 1, y0 + g.cell_height_px - 1},
+        cursor->colour};
   }
-  std::array<std::uint32_t, 16> rgb{};
-  for (int c = 0; c < 16; ++c) rgb[static_cast<std::size_t>(c)] = page->rgb_of(c);
-  if (rgb != presented_rgb) whole = true;
-  // Only the rows and columns that changed since the last present are drawn and shown.
-  int x0 = 0;
-  int y0 = 0;
-  int x1 = w - 1;
-  int y1 = h - 1;
-  if (!whole) {
-    x0 = w;
-    y0 = h;
-    x1 = -1;
-    y1 = -1;
-    for (int y = 0; y < h; ++y) {
-      const auto row = static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-      const std::uint8_t* now = shown.data() + row;
-      const std::uint8_t* before = presented.data() + row;
-      if (std::memcmp(now, before, static_cast<std::size_t>(w)) == 0) continue;
-      int left = 0;
-      while (now[left] == before[left]) ++left;
-      int right = w - 1;
-      while (now[right] == before[right]) --right;
-      x0 = std::min(x0, left);
-      x1 = std::max(x1, right);
-      y0 = std::min(y0, y);
-      y1 = y;
-    }
-    if (y1 < 0) return;  // nothing changed
+  // Only the boxes of pixels that changed since the last present are drawn and shown, looked
+  // for where the page was drawn in since then.
+  drawn_in.clear();
+  for (int band = 0; band < page->change_bands(); ++band) {
+    const PixelBox box = page->changed_in_band(band, shown_changes);
+    if (box.x1 <= box.x2) drawn_in.push_back(box);
   }
+  const std::vector<PixelBox>& changed = shown.take(page->pixels(), w, h, underline, drawn_in);
+  shown_changes = page->change_count();
+  if (changed.empty()) return;
+  changed_rects.clear();
+  for (const PixelBox& box : changed)
+    changed_rects.push_back(scaler->screen_rect_of(box.x1, box.y1, box.x2, box.y2));
   std::array<std::uint32_t, 16> values{};
   for (std::size_t c = 0; c < 16; ++c) values[c] = screen->pixel_value(rgb[c]);
-  const ScreenRect rect = scaler->screen_rect_of(x0, y0, x1, y1);
-  const bool shown_ok = screen->show(rect, whole, [&](std::uint32_t* out, int pitch_px) {
-    scaler->scale(shown.data(), values, rect, out, pitch_px, drawing_threads);
-  });
-  if (!shown_ok) return;  // tried again at the next present
-  presented.swap(shown);
+  // Where the screen keeps what it showed, only the pixels that the changed page pixels take
+  // part in are drawn again; elsewhere all of each rect.
+  const bool only_changes = !whole && screen->keeps_pixels();
+  const auto draw = [&](std::size_t k, const ScreenRect& rect, std::uint32_t* out, int pitch) {
+    if (!only_changes) {
+      scaler->scale(shown.pixels(), values, rect, out, pitch, scaling, drawing_threads);
+      return;
+    }
+    // `out` is the rect's first pixel: the page's first one is up and left of it.
+    std::uint32_t* page_origin = out - static_cast<std::ptrdiff_t>(rect.y) * pitch - rect.x;
+    scaler->scale_runs(shown.pixels(), values, shown.runs_of(k), page_origin, pitch, scaling);
+  };
+  const bool shown_ok = screen->show(changed_rects, whole, draw);
+  if (!shown_ok) {
+    whole_again = true;  // tried again at the next present
+    return;
+  }
   presented_rgb = rgb;
   whole_again = false;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,10 +30,18 @@ class Screen {
   virtual void place_page(const SDL_Rect& page_rect) = 0;
   // The 32-bit value that shows colour 0xRRGGBB.
   virtual std::uint32_t pixel_value(std::uint32_t rgb) const = 0;
-  // Lets `draw` write `rect` (in page-rectangle coordinates) and shows it; `whole` shows the
-  // black bars around the page too. Returns false when the screen cannot be drawn on now.
-  using Draw = std::function<void(std::uint32_t* out, int pitch_px)>;
-  virtual bool show(const ScreenRect& rect, bool whole, const Draw& draw) = 0;
+  // Lets `draw` write each of `rects` (the one at `index` in page-rectangle coordinates, at
+  // `out`, whose rows are `pitch_px` apart) and shows them; `whole` shows the black bars around
+  // the page too. Returns false when the screen cannot be drawn on now.
+  using Draw = std::function<void(std::size_t index, const ScreenRect& rect, std::uint32_t* out,
+                                  int pitch_px)>;
+  virtual bool show(std::span<const ScreenRect> rects, bool whole, const Draw& draw) = 0;
+  // Whether the pixels of a rect that `draw` leaves alone show what they showed before (the
+  // window's own memory); otherwise it writes all of them.
+  virtual bool keeps_pixels() const { return true; }
+  // Takes out of the events that Xlib holds what the display has told of the screen alone
+  // (that it has taken the pixels shown), so that only the window's own events are left.
+  virtual void take_notices() {}
 };
 
 // Drawing straight into the window's own memory (shared with the X server): no OpenGL at all.
@@ -55,31 +64,42 @@ class SoftwareScreen final : public Screen {
     return SDL_MapRGB(format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
                       static_cast<Uint8>(rgb));
   }
-  bool show(const ScreenRect& rect, bool whole, const Draw& draw) override {
+  // A window of another pixel format is drawn through staging memory, which holds nothing shown.
+  bool keeps_pixels() const override {
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    return s != nullptr && direct(s);
+  }
+  bool show(std::span<const ScreenRect> rects, bool whole, const Draw& draw) override {
     SDL_Surface* s = surface();
     if (s == nullptr) return false;
     if (whole && !clear_bars(s)) return false;
-    const SDL_Rect on_screen{page_rect_.x + rect.x, page_rect_.y + rect.y, rect.width, rect.height};
     if (SDL_MUSTLOCK(s) && !checked(SDL_LockSurface(s), "drawing in the window")) return false;
-    if (direct(s)) {
+    on_screen_.clear();
+    for (std::size_t k = 0; k < rects.size(); ++k) {
+      const ScreenRect& rect = rects[k];
+      const SDL_Rect at{page_rect_.x + rect.x, page_rect_.y + rect.y, rect.width, rect.height};
+      if (at.w <= 0 || at.h <= 0) continue;
+      on_screen_.push_back(at);
       auto* origin = static_cast<std::uint8_t*>(s->pixels) +
-                     static_cast<std::ptrdiff_t>(on_screen.y) * s->pitch +
-                     static_cast<std::ptrdiff_t>(on_screen.x) * 4;
-      draw(reinterpret_cast<std::uint32_t*>(origin), s->pitch / 4);
-    } else {
+                     static_cast<std::ptrdiff_t>(at.y) * s->pitch +
+                     static_cast<std::ptrdiff_t>(at.x) * s->format->BytesPerPixel;
+      if (direct(s)) {
+        draw(k, rect, reinterpret_cast<std::uint32_t*>(origin), s->pitch / 4);
+        continue;
+      }
       // A window of another pixel format: drawn in ARGB, then converted.
       staging_.resize(static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height));
-      draw(staging_.data(), rect.width);
-      auto* origin = static_cast<std::uint8_t*>(s->pixels) +
-                     static_cast<std::ptrdiff_t>(on_screen.y) * s->pitch +
-                     static_cast<std::ptrdiff_t>(on_screen.x) * s->format->BytesPerPixel;
+      draw(k, rect, staging_.data(), rect.width);
       checked(SDL_ConvertPixels(rect.width, rect.height, SDL_PIXELFORMAT_ARGB8888, staging_.data(),
                                 rect.width * 4, s->format->format, origin, s->pitch),
               "converting the page's pixels");
     }
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     if (whole) return checked(SDL_UpdateWindowSurface(window_), "showing the window");
-    return checked(SDL_UpdateWindowSurfaceRects(window_, &on_screen, 1), "showing the window");
+    if (on_screen_.empty()) return true;
+    return checked(SDL_UpdateWindowSurfaceRects(window_, on_screen_.data(),
+                                                static_cast<int>(on_screen_.size())),
+                   "showing the window");
   }
 
  private:
@@ -112,6 +132,7 @@ class SoftwareScreen final : public Screen {
 
   SDL_Window* window_;
   SDL_Rect page_rect_{0, 0, 0, 0};
+  std::vector<SDL_Rect> on_screen_;
   std::vector<std::uint32_t> staging_;
   std::unique_ptr<SDL_PixelFormat, SdlDeleter<SDL_PixelFormat, SDL_FreeFormat>> argb_{
       SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888)};
@@ -143,16 +164,20 @@ class AcceleratedScreen final : public Screen {
     if (!texture_) report_sdl_failure("the page's texture");
   }
   std::uint32_t pixel_value(std::uint32_t rgb) const override { return 0xFF000000U | rgb; }
-  bool show(const ScreenRect& rect, bool, const Draw& draw) override {
+  bool keeps_pixels() const override { return false; }
+  bool show(std::span<const ScreenRect> rects, bool, const Draw& draw) override {
     if (!texture_) return false;
-    if (rect.width > 0 && rect.height > 0) {
+    // Each rect on its own: the pixels of a locked area are written whole.
+    for (std::size_t k = 0; k < rects.size(); ++k) {
+      const ScreenRect& rect = rects[k];
+      if (rect.width <= 0 || rect.height <= 0) continue;
       const SDL_Rect area{rect.x, rect.y, rect.width, rect.height};
       void* pixels = nullptr;
       int pitch = 0;
       if (!checked(SDL_LockTexture(texture_.get(), &area, &pixels, &pitch), "drawing the page")) {
         return false;
       }
-      draw(static_cast<std::uint32_t*>(pixels), pitch / 4);
+      draw(k, rect, static_cast<std::uint32_t*>(pixels), pitch / 4);
       SDL_UnlockTexture(texture_.get());
     }
     // What the renderer showed before is gone after a present: all of it is drawn again.

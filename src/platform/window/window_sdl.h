@@ -16,6 +16,9 @@ inline constexpr auto kTitleMessageTime = std::chrono::seconds(4);
 // While the keyboard buffer is full, the events behind it are looked at this often (for the
 // close button); nothing else wakes the program then.
 inline constexpr auto kFullBufferRecheck = std::chrono::milliseconds(10);
+// While the X connection brings nothing, SDL is still asked for events this often, for what
+// comes from elsewhere (an input method's text, a focus change that it tells late).
+inline constexpr auto kQuietPumpPeriod = std::chrono::milliseconds(100);
 inline constexpr const char* kTitle = "KOVIR";
 inline constexpr int kUnitWidth = 640;  // the smallest window
 inline constexpr int kUnitHeight = 480;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/imaging/sharp_scaling.h"
+#include "platform/imaging/shown_page.h"
 #include "platform/window/sound_output.h"
 #include "platform/window/window_backend.h"
 #include "platform/window/window_screens.h"
@@ -35,13 +36,24 @@ struct WindowBackend::Sdl {
   // Events, taken from SDL's queue in order.
   enum class Take { OneKey, WhileRoom };
   bool take_events(Take how);
+  // At the end of an animation's frame: takes what came during it.
+  void take_frame_events();
   void take_window_events();
   bool handle(const SDL_Event& event);
   void press(Key key) { keys->press(key); }
   std::size_t room() const { return keys ? Keyboard::kCapacity - keys->size() : 0; }
-  // Sleeps until `until` or until an event comes that can be taken.
-  void sleep_until(Clock::time_point until);
+  // Sleeps until `until` or until an event comes that can be taken; returns whether events may
+  // be waiting (false: the time is up and nothing came).
+  bool sleep_until(Clock::time_point until);
+  // Sleeps until `until`, or until a stop signal comes, whatever the window's events.
+  void sleep_through(Clock::time_point until);
   Clock::time_point next_wake(Clock::time_point deadline) const;
+  // Whether SDL or Xlib hold events, or the X connection has brought some.
+  bool events_waiting() const;
+  // Whether SDL is to be asked for events: they are waiting, or it was last asked
+  // kQuietPumpPeriod ago or more (it also brings in what comes from elsewhere than the X
+  // connection, as an input method's text).
+  bool events_may_wait() const;
 
   // Showing the page.
   void present(bool whole);
@@ -59,11 +71,17 @@ struct WindowBackend::Sdl {
 
   const Page* page = nullptr;
   Keyboard* keys = nullptr;
-  bool blocked = false;  // the event at the head of SDL's queue waits for room in the buffer
+  bool blocked = false;         // the event at the head of SDL's queue waits for room in the buffer
+  Clock::time_point pumped_at;  // when SDL last took in events
+  Clock::time_point frame_events_at;  // when the end of a frame last took in what came
+  static constexpr auto kJustTaken = std::chrono::milliseconds(1);
 
   // What the screen shows: the page with the cursor over it, in page pixels, and where.
-  std::vector<std::uint8_t> shown;
-  std::vector<std::uint8_t> presented;
+  ShownPage shown;
+  std::uint64_t shown_changes = 0;        // the page's change count when `shown` took it
+  std::vector<PixelBox> drawn_in;         // where the page was drawn in since then
+  std::vector<ScreenRect> changed_rects;  // the screen's parts that the last present drew
+  SharpScaler::Workspace scaling;
   std::array<std::uint32_t, 16> presented_rgb{};
   SDL_Point output{0, 0};
   SDL_Point scaled_page{0, 0};  // the page size the scaler was made for

@@ -288,10 +288,13 @@ var KovirPage = (function () {
     }, 4000);
   }
   function programEnded() {
+    ended = true;
     endedNotice.hidden = false;
     if (test && test.onEnd) test.onEnd();
   }
   document.getElementById('start-again').addEventListener('click', function () {
+    // A problem opened from a file is opened again; one at ?problem= is fetched again.
+    if (problem && !new URLSearchParams(location.search).has('problem')) keepProblem(problem);
     location.reload();
   });
 
@@ -346,6 +349,168 @@ var KovirPage = (function () {
     return null;
   }
 
+  // ---- problem files: the "Open problem" button, ?problem=URL and the run book ---------------
+  // A problem opens into a fresh run: the button checks the file by the program's own check
+  // (the faults are shown and the run goes on untouched), keeps it in the tab's session storage
+  // and reloads the page, which then types it in from the title page.
+  const kKeptProblem = 'kovir-problem';
+  const kFetchLimitMs = 20000;
+  const kLongestProblem = 1 << 20;
+  const faultsBox = document.getElementById('problem-faults');
+  const problemInput = document.getElementById('problem-file');
+  let problem = null;  // { name, text } of the problem this page opened
+  let keysTaken = 0;
+  let ended = false;
+
+  // The faults of a problem file (or why it could not be had), as text, never as markup.
+  function showProblemFaults(lines) {
+    const list = faultsBox.querySelector('ul');
+    list.replaceChildren();
+    for (const line of lines) {
+      const item = document.createElement('li');
+      item.textContent = line;
+      list.append(item);
+    }
+    faultsBox.hidden = false;
+  }
+  document.getElementById('problem-faults-close').addEventListener('click', function () {
+    faultsBox.hidden = true;
+    canvas.focus();
+  });
+
+  function problemFaults(text, name) {
+    const length = lengthBytesUTF8(text);
+    const textPointer = Module._malloc(length + 1);
+    const nameLength = lengthBytesUTF8(name);
+    const namePointer = Module._malloc(nameLength + 1);
+    stringToUTF8(text, textPointer, length + 1);
+    stringToUTF8(name, namePointer, nameLength + 1);
+    const faults = UTF8ToString(Module._kovir_problem_faults(textPointer, length, namePointer));
+    Module._free(textPointer);
+    Module._free(namePointer);
+    return faults === '' ? [] : faults.split('\n');
+  }
+  function keepProblem(kept) {
+    try {
+      sessionStorage.setItem(kKeptProblem, JSON.stringify(kept));
+      return true;
+    } catch (e) {
+      showProblemFaults([kept.name + ': the browser keeps nothing for this page (' + e.message +
+                         '), so the problem cannot be opened from a file']);
+      return false;
+    }
+  }
+  // A fresh page of the same address, without ?problem= (the kept problem is opened instead).
+  function reloadWithout() {
+    const address = new URL(location.href);
+    address.searchParams.delete('problem');
+    history.replaceState(null, '', address.href);
+    location.reload();
+  }
+  async function openChosenFile(file) {
+    faultsBox.hidden = true;
+    if (file.size > kLongestProblem) {
+      showProblemFaults([file.name + ': cannot be read: longer than ' + kLongestProblem +
+                         ' bytes']);
+      return;
+    }
+    let text;
+    try {
+      text = await file.text();
+    } catch (e) {
+      showProblemFaults([file.name + ': cannot be read: ' + e.message]);
+      return;
+    }
+    const faults = problemFaults(text, file.name);
+    if (faults.length > 0) {
+      showProblemFaults(faults);
+      return;
+    }
+    if (keysTaken > 0 && !ended &&
+        !window.confirm('Open ' + file.name + ' in a fresh run? This run ends; its keys, ' +
+                        'report and run book are lost unless downloaded first.')) {
+      return;
+    }
+    if (keepProblem({ name: file.name, text: text })) reloadWithout();
+  }
+  document.getElementById('open-problem').addEventListener('click', function () {
+    problemInput.value = '';
+    problemInput.click();
+  });
+  problemInput.addEventListener('change', function () {
+    if (problemInput.files.length > 0) openChosenFile(problemInput.files[0]);
+  });
+
+  // The text at `url`, or an error that says why not; never waits longer than kFetchLimitMs.
+  async function fetchText(url) {
+    const stop = new AbortController();
+    const timer = setTimeout(function () { stop.abort(); }, kFetchLimitMs);
+    try {
+      const response = await fetch(url, { signal: stop.signal });
+      if (!response.ok) {
+        throw new Error('the server answered ' + response.status +
+                        (response.statusText ? ' ' + response.statusText : ''));
+      }
+      if (Number(response.headers.get('Content-Length')) > kLongestProblem) {
+        throw new Error('longer than ' + kLongestProblem + ' bytes');
+      }
+      return await response.text();
+    } catch (e) {
+      if (e.name === 'AbortError') {
+        throw new Error('no answer within ' + kFetchLimitMs / 1000 + ' seconds');
+      }
+      throw new Error(e.message || String(e));
+    } finally {
+      clearTimeout(timer);
+    }
+  }
+  // The problem for this page to open, if any: the one the button kept, else ?problem=URL.
+  async function openedProblem() {
+    let kept = null;
+    try {
+      kept = sessionStorage.getItem(kKeptProblem);
+      sessionStorage.removeItem(kKeptProblem);
+    } catch (e) {
+      kept = null;
+    }
+    if (kept !== null) {
+      try {
+        problem = JSON.parse(kept);
+      } catch (e) {
+        problem = null;
+      }
+      if (problem && typeof problem.name === 'string' && typeof problem.text === 'string') {
+        return problem;
+      }
+      problem = null;
+    }
+    const url = new URLSearchParams(location.search).get('problem');
+    if (url === null) return null;
+    try {
+      problem = { name: url, text: await fetchText(url) };
+    } catch (e) {
+      showProblemFaults([url + ': cannot be fetched: ' + e.message]);
+    }
+    return problem;
+  }
+
+  function saveRunBook() {
+    saveText('kovir-run-book.html', Module._kovir_run_book(), 'text/html;charset=utf-8');
+  }
+  document.getElementById('save-book').addEventListener('click', saveRunBook);
+  // Returns null when the run book was offered, or why not.
+  function offerRunBook(html) {
+    if (test && test.runBooks) {
+      test.runBooks.push(html);
+      return null;
+    }
+    const refused = printoutRefusal();
+    if (refused !== null) return refused;
+    download('kovir-run-book.html',
+             URL.createObjectURL(new Blob([html], { type: 'text/html;charset=utf-8' })));
+    return null;
+  }
+
   // ---- the test hook ------------------------------------------------------------------------
   function testScript() {
     return test && typeof test.keys === 'string' ? { keys: test.keys, clock: test.clock || 0 }
@@ -371,13 +536,20 @@ var KovirPage = (function () {
     sleepUntilInput: sleepUntilInput,
     programWorkMs: programWorkMs,
     nextKey: function () { return keys.length ? keys[0] : null; },
-    takeKey: function () { keys.shift(); },
+    takeKey: function () {
+      keys.shift();
+      ++keysTaken;
+    },
     secondsSinceMidnight: secondsSinceMidnight,
     tone: tone,
     tell: tell,
     printoutRefusal: printoutRefusal,
     offerPrintout: offerPrintout,
     programEnded: programEnded,
+    openedProblem: openedProblem,
+    problemGiven: function () { return problem; },
+    showProblemFaults: showProblemFaults,
+    offerRunBook: offerRunBook,
     testScript: testScript,
     testKeyWait: testKeyWait,
   };
