@@ -156,15 +156,18 @@ test('a small problem: every key wait, the printouts and the tones', async (t) =
 });
 
 test('the canvas shows the page with sharp pixels, at two sizes of the window', async () => {
-  // Up to the first shown layout: colours, lines and text.
-  const keys = smallRun.slice(0, smallRun.indexOf('{Backspace}'));
-  const outputs = replayOutputs(keys);
-  for (const [width, height] of [[1024, 800], [777, 611]]) {
-    const run = await hookRun(keys, { width, height });
-    await checkCanvas(run.page, path.join(outputs.dir, 'page.png'));
-    await run.page.close();
+  // Up to the first shown layout (colours, lines and text), and up to the rings, drawn over the
+  // last layout's page: only what changed is scaled again.
+  const toRings = smallRun.slice(0, smallRun.indexOf(enters(20)) + enters(20).length);
+  for (const keys of [smallRun.slice(0, smallRun.indexOf('{Backspace}')), toRings]) {
+    const outputs = replayOutputs(keys);
+    for (const [width, height] of [[1024, 800], [777, 611]]) {
+      const run = await hookRun(keys, { width, height });
+      await checkCanvas(run.page, path.join(outputs.dir, 'page.png'));
+      await run.page.close();
+    }
+    fs.rmSync(outputs.dir, { recursive: true, force: true });
   }
-  fs.rmSync(outputs.dir, { recursive: true, force: true });
 });
 
 test('the largest problem (118 x 100, 15 departments): every key wait and the tones', async (t) => {

@@ -65,8 +65,20 @@ var KovirPage = (function () {
       resume();
     }
   }
+  // The program's own processor time is the time between its sleeps (the page's measurement
+  // reads it: what the page costs beside what the browser costs for showing it).
+  let workedMs = 0;
+  let workingSince = performance.now();
+  let sleeping = false;
   function sleepUntilInput(limitMs) {
-    return new Promise(function (resolve) {
+    workedMs += performance.now() - workingSince;
+    sleeping = true;
+    return new Promise(function (wakeUp) {
+      const resolve = function () {
+        sleeping = false;
+        workingSince = performance.now();
+        wakeUp();
+      };
       let timer = null;
       wakeProgram = function () {
         if (timer !== null) clearTimeout(timer);
@@ -79,6 +91,9 @@ var KovirPage = (function () {
         }, limitMs);
       }
     });
+  }
+  function programWorkMs() {
+    return workedMs + (sleeping ? 0 : performance.now() - workingSince);
   }
   function resized() {
     measure();
@@ -519,6 +534,7 @@ var KovirPage = (function () {
     showPixels: showPixels,
     firstDrawn: firstDrawn,
     sleepUntilInput: sleepUntilInput,
+    programWorkMs: programWorkMs,
     nextKey: function () { return keys.length ? keys[0] : null; },
     takeKey: function () {
       keys.shift();
