@@ -2,6 +2,7 @@
 // only what changed), going full screen and back, and its title messages.
 #include <cstring>
 
+#include "platform/imaging/page_changes.h"
 #include "platform/window/video_start.h"
 #include "platform/window/window_state.h"
 
@@ -39,25 +40,12 @@ void WindowBackend::Sdl::present(bool whole) {
   for (int c = 0; c < 16; ++c) rgb[static_cast<std::size_t>(c)] = page->rgb_of(c);
   if (rgb != presented_rgb) whole = true;
   if (whole) shown.forget();
-  // The page as shown: the cursor is an underline in the last two pixel rows of its cell, over
-  // the page: the cell's colour indices XORed with the text colour, so it shows on any
-  // background (on the yellow panel as well as on a blue reply).
+  // The page as shown, with the cursor's underline over it.
   std::optional<XorMark> underline;
-  if (cursor_lit()) {
-    const PageGeometry& g = page->geometry();
-    const int x0 = (cursor->column - 1) * g.cell_width_px;
-    const int y0 = (cursor->row - 1) * g.cell_height_px;
-    underline = XorMark{
-        {x0, y0 + g.cell_height_px - 2, x0 + g.cell_width_px - 1, y0 + g.cell_height_px - 1},
-        cursor->colour};
-  }
+  if (cursor_lit()) underline = cursor_underline(page->geometry(), *cursor);
   // Only the boxes of pixels that changed since the last present are drawn and shown, looked
   // for where the page was drawn in since then.
-  drawn_in.clear();
-  for (int band = 0; band < page->change_bands(); ++band) {
-    const PixelBox box = page->changed_in_band(band, shown_changes);
-    if (box.x1 <= box.x2) drawn_in.push_back(box);
-  }
+  drawn_in_since(*page, shown_changes, drawn_in);
   const std::vector<PixelBox>& changed = shown.take(page->pixels(), w, h, underline, drawn_in);
   shown_changes = page->change_count();
   if (changed.empty()) return;
