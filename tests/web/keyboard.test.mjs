@@ -6,7 +6,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  evaluateQuietly, openPage, pageRows, press, replay, serveSite, sleep, startChromium, waitForText,
+  downloadsTo, evaluateQuietly, openPage, pageRows, press, replay, serveSite, sleep, startChromium,
+  waitForFile, waitForText,
 } from './support.mjs';
 
 let server;
@@ -46,21 +47,6 @@ async function recordTones(page) {
       return stop.apply(this, arguments);
     };
   });
-}
-
-async function downloadsTo(page, folder) {
-  const cdp = await page.browser().target().createCDPSession();
-  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
-}
-
-async function waitForFile(file, timeoutMs = 10000) {
-  const until = Date.now() + timeoutMs;
-  while (!fs.existsSync(file)) {
-    if (Date.now() > until) throw new Error(`${file} was never downloaded`);
-    await sleep(50);
-  }
-  await sleep(100);
-  return fs.readFileSync(file, 'utf8');
 }
 
 const at = (page, [row, column, text]) => waitForText(page, row, column, text);

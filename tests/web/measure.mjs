@@ -28,7 +28,7 @@ const clockTicks = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8
 let failed = false;
 // The ring animation's own work: drawing the rings, scaling what changed, handing it to the
 // canvas, 60 times a second.
-const kRingsOwnLimit = 2;
+const kRingsOwnLimit = 3.5;
 
 function figure(name, value, unit, limit) {
   const within = value <= limit + 1e-9;

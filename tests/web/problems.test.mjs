@@ -10,8 +10,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  evaluateQuietly, imageHash, openPage, pageRows, readPng, replay, replayProgram, screens,
-  serveSite, sleep, startChromium, waitForText,
+  downloadsTo, evaluateQuietly, imageHash, openPage, pageRows, readPng, replay, replayProgram,
+  screens, serveSite, sleep, startChromium, waitForFile, waitForText,
 } from './support.mjs';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
@@ -213,21 +213,6 @@ test('the run book offered at the end of a run is the replay\'s --book of the sa
   assert.deepEqual(page.errors, []);
   await page.close();
 });
-
-async function downloadsTo(page, folder) {
-  const cdp = await page.browser().target().createCDPSession();
-  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
-}
-
-async function waitForFile(file, timeoutMs = 10000) {
-  const until = Date.now() + timeoutMs;
-  while (!fs.existsSync(file)) {
-    if (Date.now() > until) throw new Error(`${file} was never downloaded`);
-    await sleep(50);
-  }
-  await sleep(200);
-  return fs.readFileSync(file, 'utf8');
-}
 
 test('Run book gives the run so far; another problem asks before it ends the run under way', async () => {
   const folder = path.join(work, 'downloads');

@@ -281,3 +281,21 @@ export async function typeSmallProblemToAnimation(page) {
     await sleep(200);
   }
 }
+
+// ---- downloads --------------------------------------------------------------------------------
+// The page's downloads go to `folder`.
+export async function downloadsTo(page, folder) {
+  const cdp = await page.browser().target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+}
+
+// The text of a downloaded file once it is there (and a moment more, for its last bytes).
+export async function waitForFile(file, timeoutMs = 10000) {
+  const until = Date.now() + timeoutMs;
+  while (!fs.existsSync(file)) {
+    if (Date.now() > until) throw new Error(`${file} was never downloaded`);
+    await sleep(50);
+  }
+  await sleep(200);
+  return fs.readFileSync(file, 'utf8');
+}
