@@ -139,7 +139,8 @@ void draw_largest(benchmark::State& state) {
 void area_memset_largest(benchmark::State& state) {
   const PixelBox area = layout_area(kDrawnColumns, kDrawnRows, 1);
   std::vector<std::uint8_t> page(std::size_t{640} * 350, 0);
-  const auto width = static_cast<std::size_t>(area.x2 - area.x1 + 1);
+  const std::size_t width =
+      static_cast<std::size_t>(area.x2) - static_cast<std::size_t>(area.x1) + 1;
   int colour = 1;
   for (auto _ : state) {
     for (int y = area.y1; y <= area.y2; ++y) {
