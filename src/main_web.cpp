@@ -75,8 +75,14 @@ class BookOfTheRun {
     book_under_way = &book_;
   }
   ~BookOfTheRun() {
-    book_kept = book_.html();
     book_under_way = nullptr;
+    // Also when the run ends by an exception: a book that cannot be written out now (no memory
+    // left) is the one thing lost, not the program.
+    try {
+      book_kept = book_.html();
+    } catch (const std::exception&) {
+      book_kept.clear();
+    }
   }
   BookOfTheRun(const BookOfTheRun&) = delete;
   BookOfTheRun& operator=(const BookOfTheRun&) = delete;

@@ -29,6 +29,11 @@ fs.writeFileSync(bad, fs.readFileSync(example('clinic.kovir.toml'), 'utf8')
   .replace('areas = [180, 90,', 'areas = [1800, 90,')
   .replace('"-  A  E  O  U  I  E  U"', '"-  A  E  O  Q  I  E  U"'));
 
+// Over the page's limit of 1 MiB, and served as the test server serves every file: in chunks,
+// with no length told before.
+const long = path.join(work, 'long.kovir.toml');
+fs.writeFileSync(long, `# ${'x'.repeat((1 << 20) + 100)}\n`);
+
 let server;
 let chromium;
 before(async () => {
@@ -36,6 +41,7 @@ before(async () => {
     '/examples/clinic.kovir.toml': example('clinic.kovir.toml'),
     '/examples/press-shop.kovir.toml': example('press-shop.kovir.toml'),
     '/bad.kovir.toml': bad,
+    '/long.kovir.toml': long,
   } });
   chromium = await startChromium();
 });
@@ -159,6 +165,7 @@ test('a problem that cannot be fetched is told on the page, as text, and the pro
     { url: '/missing.kovir.toml', told: /^\/missing\.kovir\.toml: cannot be fetched: the server answered 404/ },
     { url: 'http://127.0.0.1:9/x.kovir.toml', told: /^http:\/\/127\.0\.0\.1:9\/x\.kovir\.toml: cannot be fetched: ./ },
     { url: '<img src=x onerror="window.injected=1">', told: /^<img src=x onerror="window\.injected=1">: cannot be fetched: the server answered 404/ },
+    { url: '/long.kovir.toml', told: /^\/long\.kovir\.toml: cannot be fetched: longer than 1048576 bytes$/ },
   ];
   for (const c of cases) {
     await page.goto(`${server.url}?problem=${encodeURIComponent(c.url)}`);

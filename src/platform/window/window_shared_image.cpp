@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <stdexcept>
 
 namespace kovir {
 
@@ -208,7 +209,12 @@ bool SharedImageScreen::show(std::span<const ScreenRect> rects, bool whole, cons
   const SDL_Point size = output_size();
   if (image_ == nullptr || image_->width != size.x || image_->height != size.y) {
     if (!fit()) {
-      fallback_ = std::make_unique<SoftwareScreen>(window_);
+      // SDL's own surface may fail at this size too: the next present tries both again.
+      try {
+        fallback_ = std::make_unique<SoftwareScreen>(window_);
+      } catch (const std::runtime_error&) {
+        return false;
+      }
       fallback_->place_page(page_rect_);
       return false;  // drawn whole at the next present, by SDL
     }

@@ -173,25 +173,42 @@ var KovirPage = (function () {
   }
   document.getElementById('full-screen').addEventListener('click', toggleFullScreen);
 
-  function download(name, url) {
+  // The program's functions can be called once it has drawn its first page; before that the
+  // page's buttons and keys say so.
+  let programReady = false;
+  function ready() {
+    if (!programReady) tell('KOVIR is still starting');
+    return programReady;
+  }
+  // Offers `url` as a download; a URL that nothing else on the page links to is let go a minute
+  // later (by then the browser has the file), so that the page does not hold every download.
+  function download(name, url, { kept = false } = {}) {
     const link = document.createElement('a');
     link.href = url;
     link.download = name;
     document.body.appendChild(link);
     link.click();
     link.remove();
+    if (!kept) {
+      setTimeout(function () {
+        URL.revokeObjectURL(url);
+      }, 60000);
+    }
   }
   function saveText(name, pointer, type) {
     download(name, URL.createObjectURL(new Blob([UTF8ToString(pointer)], { type: type })));
   }
   document.getElementById('save-keys').addEventListener('click', function () {
+    if (!ready()) return;
     saveText('kovir-keys.txt', Module._kovir_recorded_keys(), 'text/plain;charset=utf-8');
   });
   document.getElementById('save-report').addEventListener('click', function () {
+    if (!ready()) return;
     saveText('kovir-report.jsonl', Module._kovir_run_report(), 'application/x-ndjson');
   });
   let pictures = 0;
   function savePicture() {
+    if (!ready()) return;
     const width = Module._kovir_page_width();
     const height = Module._kovir_page_height();
     if (width === 0) return;
@@ -209,6 +226,7 @@ var KovirPage = (function () {
     }, 'image/png');
   }
   function copyText() {
+    if (!ready()) return;
     const text = UTF8ToString(Module._kovir_page_text());
     const copied = function () {
       tell("the page's text is on the clipboard");
@@ -344,7 +362,7 @@ var KovirPage = (function () {
     const refused = printoutRefusal();
     if (refused !== null) return refused;
     const url = URL.createObjectURL(new Blob([text], { type: 'text/plain;charset=utf-8' }));
-    download(name, url);
+    download(name, url, { kept: true });  // the page's list of printouts links to it
     listPrintout(name, url, text);
     return null;
   }
@@ -434,6 +452,7 @@ var KovirPage = (function () {
     if (keepProblem({ name: file.name, text: text })) reloadWithout();
   }
   document.getElementById('open-problem').addEventListener('click', function () {
+    if (!ready()) return;
     problemInput.value = '';
     problemInput.click();
   });
@@ -451,10 +470,30 @@ var KovirPage = (function () {
         throw new Error('the server answered ' + response.status +
                         (response.statusText ? ' ' + response.statusText : ''));
       }
-      if (Number(response.headers.get('Content-Length')) > kLongestProblem) {
-        throw new Error('longer than ' + kLongestProblem + ' bytes');
+      const tooLong = new Error('longer than ' + kLongestProblem + ' bytes');
+      if (Number(response.headers.get('Content-Length')) > kLongestProblem) throw tooLong;
+      // The length a server tells may be missing or that of a compressed body: the bytes are
+      // counted as they come, and the fetch stopped past the limit.
+      const reader = response.body.getReader();
+      const parts = [];
+      let length = 0;
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        length += value.length;
+        if (length > kLongestProblem) {
+          stop.abort();
+          throw tooLong;
+        }
+        parts.push(value);
       }
-      return await response.text();
+      const bytes = new Uint8Array(length);
+      let at = 0;
+      for (const part of parts) {
+        bytes.set(part, at);
+        at += part.length;
+      }
+      return new TextDecoder().decode(bytes);
     } catch (e) {
       if (e.name === 'AbortError') {
         throw new Error('no answer within ' + kFetchLimitMs / 1000 + ' seconds');
@@ -495,6 +534,7 @@ var KovirPage = (function () {
   }
 
   function saveRunBook() {
+    if (!ready()) return;
     saveText('kovir-run-book.html', Module._kovir_run_book(), 'text/html;charset=utf-8');
   }
   document.getElementById('save-book').addEventListener('click', saveRunBook);
@@ -523,6 +563,7 @@ var KovirPage = (function () {
     }
   }
   function firstDrawn() {
+    programReady = true;
     performance.mark('kovir-first-page');
   }
 
