@@ -44,14 +44,14 @@ enum class Code : int {
 
 enum class Door { Both, Window, Replay };
 
-struct OptionSpec {
+struct OptionRule {
   const char* name;
   bool takes_value;
   Code code;
   Door door;
 };
 
-constexpr OptionSpec kOptionSpecs[] = {
+constexpr OptionRule kOptionRules[] = {
     {"help", false, Code::Help, Door::Both},
     {"version", false, Code::Version, Door::Both},
     {"printer", true, Code::Printer, Door::Both},
@@ -71,17 +71,17 @@ constexpr OptionSpec kOptionSpecs[] = {
     {"book", true, Code::Book, Door::Both},
 };
 
-std::vector<const OptionSpec*> door_options(bool replay) {
-  std::vector<const OptionSpec*> specs;
-  for (const OptionSpec& spec : kOptionSpecs) {
-    if (spec.door == Door::Both || (spec.door == Door::Replay) == replay) specs.push_back(&spec);
+std::vector<const OptionRule*> door_options(bool replay) {
+  std::vector<const OptionRule*> rules;
+  for (const OptionRule& rule : kOptionRules) {
+    if (rule.door == Door::Both || (rule.door == Door::Replay) == replay) rules.push_back(&rule);
   }
-  return specs;
+  return rules;
 }
 
-const OptionSpec* spec_of(int code) {
-  for (const OptionSpec& spec : kOptionSpecs) {
-    if (static_cast<int>(spec.code) == code) return &spec;
+const OptionRule* rule_of(int code) {
+  for (const OptionRule& rule : kOptionRules) {
+    if (static_cast<int>(rule.code) == code) return &rule;
   }
   return nullptr;
 }
@@ -107,21 +107,21 @@ double clock_seconds(const std::string& text) {
 
 // The message getopt_long itself would print for what it refused, in its words.
 std::string refusal(int result, int code, std::string_view word,
-                    const std::vector<const OptionSpec*>& specs) {
-  const OptionSpec* spec = spec_of(code);
+                    const std::vector<const OptionRule*>& rules) {
+  const OptionRule* rule = rule_of(code);
   if (result == ':') {
-    return "option '--" + std::string(spec != nullptr ? spec->name : "") + "' requires an argument";
+    return "option '--" + std::string(rule != nullptr ? rule->name : "") + "' requires an argument";
   }
   if (code != 0) {
-    if (spec != nullptr && !spec->takes_value) {
-      return "option '--" + std::string(spec->name) + "' doesn't allow an argument";
+    if (rule != nullptr && !rule->takes_value) {
+      return "option '--" + std::string(rule->name) + "' doesn't allow an argument";
     }
     return "invalid option -- '" + std::string(1, static_cast<char>(code)) + "'";
   }
   // A long option that names none of the door's options, or more than one of them.
   const std::string_view name = word.substr(2, word.find('=') - 2);
   std::string possibilities;
-  for (const OptionSpec* s : specs) {
+  for (const OptionRule* s : rules) {
     if (std::string_view(s->name).substr(0, name.size()) == name) {
       possibilities += " '--" + std::string(s->name) + "'";
     }
@@ -208,9 +208,9 @@ bool take(Options& o, int code, const std::string& value) {
 Options parse_options(const std::vector<std::string>& args, bool replay) {
   Options o;
   o.printer = replay ? "none" : "cups";
-  const std::vector<const OptionSpec*> specs = door_options(replay);
+  const std::vector<const OptionRule*> rules = door_options(replay);
   std::vector<option> long_options;
-  for (const OptionSpec* s : specs) {
+  for (const OptionRule* s : rules) {
     long_options.push_back({s->name, s->takes_value ? required_argument : no_argument, nullptr,
                             static_cast<int>(s->code)});
   }
@@ -229,10 +229,10 @@ Options parse_options(const std::vector<std::string>& args, bool replay) {
     if (result == -1) break;
     if (result == '?' || result == ':') {
       throw OptionsError(
-          refusal(result, optopt, argv[static_cast<std::size_t>(optind - 1)], specs));
+          refusal(result, optopt, argv[static_cast<std::size_t>(optind - 1)], rules));
     }
     const std::string value = optarg != nullptr ? optarg : "";
-    o.given.emplace_back(spec_of(result)->name, value);
+    o.given.emplace_back(rule_of(result)->name, value);
     if (!take(o, result, value)) return o;
   }
   if (optind < argc) {
