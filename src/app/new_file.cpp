@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/files/appending_file.h"
+
 namespace kovir {
 
 namespace {
@@ -18,17 +20,6 @@ std::string folder_of(const std::string& path) {
 
 NewFileError cannot(const std::string& what, const std::string& path, const std::string& why) {
   return NewFileError("cannot write " + what + " " + path + ": " + why);
-}
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written == 0) errno = EIO;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
 }
 }  // namespace
 
@@ -47,24 +38,15 @@ void check_new_file(const std::string& path, const std::string& what) {
 }
 
 void write_new_file(const std::string& path, std::string_view bytes, const std::string& what) {
-  const std::string name = std::filesystem::path(path).filename().string();
-  std::string temporary = folder_of(path) + "/." + name + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) throw cannot(what, path, std::strerror(errno));
-  const auto fail = [&](int error) {
-    ::unlink(temporary.c_str());
-    return cannot(what, path, error == EEXIST ? "it exists already" : std::strerror(error));
-  };
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(fd, 0666 & ~mask) != 0 || !write_all(fd, bytes) || ::fsync(fd) != 0) {
-    const int error = errno;
-    ::close(fd);
-    throw fail(error);
-  }
-  if (::close(fd) != 0) throw fail(errno);
+  int error = 0;
+  const std::string temporary = write_beside(path, bytes, error);
+  if (temporary.empty()) throw cannot(what, path, std::strerror(error));
   // link() never replaces a file: the name is taken only if it is still free.
-  if (::link(temporary.c_str(), path.c_str()) != 0) throw fail(errno);
+  if (::link(temporary.c_str(), path.c_str()) != 0) {
+    error = errno;
+    ::unlink(temporary.c_str());
+    throw cannot(what, path, error == EEXIST ? "it exists already" : std::strerror(error));
+  }
   ::unlink(temporary.c_str());
 }
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 namespace kovir {
@@ -21,6 +22,27 @@ bool write_all(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return true;
+}
+
+std::string write_beside(const std::string& path, std::string_view bytes, int& error) {
+  const std::filesystem::path target(path);
+  const std::filesystem::path folder =
+      target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+  std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) {
+    error = errno;
+    return "";
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  int failure = 0;
+  if (::fchmod(fd, 0666 & ~mask) != 0 || !write_all(fd, bytes) || ::fsync(fd) != 0) failure = errno;
+  if (::close(fd) != 0 && failure == 0) failure = errno;
+  if (failure == 0) return temporary;
+  error = failure;
+  ::unlink(temporary.c_str());
+  return "";
 }
 
 AppendingFile::AppendingFile(const std::string& path, Mode mode) : path_(path) {

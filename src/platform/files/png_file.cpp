@@ -211,24 +211,14 @@ void write_file_whole(const std::string& path, std::string_view bytes) {
     if (!closed) throw cannot_write(path, reason(errno));
     return;
   }
-  const std::filesystem::path target(path);
-  std::string temporary =
-      (folder_of(path) / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) throw cannot_write(path, reason(errno));
-  const auto fail = [&](int error) {
+  int error = 0;
+  const std::string temporary = write_beside(path, bytes, error);
+  if (temporary.empty()) throw cannot_write(path, reason(error));
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    error = errno;
     ::unlink(temporary.c_str());
-    return cannot_write(path, reason(error));
-  };
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(fd, 0666 & ~mask) != 0 || !write_all(fd, bytes) || ::fsync(fd) != 0) {
-    const int error = errno;
-    ::close(fd);
-    throw fail(error);
+    throw cannot_write(path, reason(error));
   }
-  if (::close(fd) != 0) throw fail(errno);
-  if (::rename(temporary.c_str(), path.c_str()) != 0) throw fail(errno);
 }
 
 RgbImage read_png(const std::string& path) {
