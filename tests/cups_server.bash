@@ -51,8 +51,9 @@ CONF
 cups_start() {
   cupsd -f -c "$CUPS_DIR/cupsd.conf" -s "$CUPS_DIR/cups-files.conf" >>"$CUPS_DIR/cupsd.out" 2>&1 &
   echo $! >"$CUPS_DIR/cupsd.pid"
-  for _ in $(seq 100); do
-    lpstat -r >/dev/null 2>&1 && return 0
+  # lpstat -r exits 0 whether or not the scheduler answers: its words tell.
+  for _ in $(seq 200); do
+    [ "$(lpstat -r 2>/dev/null)" = "scheduler is running" ] && return 0
     sleep 0.05
   done
   fail "the private cupsd did not start: $(cat "$CUPS_DIR/cupsd.out")"
