@@ -769,13 +769,44 @@ var KovirPage = (function () {
   }
 
   // ---- a program that cannot start: the page says why, and what to do on a page from disk ----
+  // The page loads the WebAssembly itself (emscripten's loader leaves a failed fetch unanswered):
+  // kovir.html holds it, the served page fetches kovir.wasm, compiled while it arrives where the
+  // server says it is application/wasm. A browser lets no page opened from disk read another
+  // file, and then the page says what to do instead.
   const startNotice = document.getElementById('cannot-start');
-  Module['onAbort'] = function (why) {
+  function cannotStart(why) {
+    if (programReady) return;
     const fromDisk = location.protocol === 'file:' && !Module['wasmBinary'];
     startNotice.querySelector('.from-disk').hidden = !fromDisk;
-    startNotice.querySelector('.why').textContent =
-        fromDisk ? '' : 'KOVIR could not start: ' + String(why);
+    const told = startNotice.querySelector('.why');
+    told.hidden = fromDisk;
+    told.textContent = 'KOVIR could not start: ' + String((why && why.message) || why);
     startNotice.hidden = false;
+  }
+  Module['onAbort'] = cannotStart;
+  Module['instantiateWasm'] = function (imports, receive) {
+    let instantiated;
+    if (Module['wasmBinary']) {
+      instantiated = WebAssembly.instantiate(Module['wasmBinary'], imports);
+    } else {
+      instantiated = fetch('kovir.wasm', { credentials: 'same-origin' }).then(function (response) {
+        if (!response.ok) throw new Error('kovir.wasm: the server answered ' + response.status);
+        if (typeof WebAssembly.instantiateStreaming !== 'function') {
+          return response.arrayBuffer().then(function (bytes) {
+            return WebAssembly.instantiate(bytes, imports);
+          });
+        }
+        return WebAssembly.instantiateStreaming(response.clone(), imports).catch(function () {
+          return response.arrayBuffer().then(function (bytes) {
+            return WebAssembly.instantiate(bytes, imports);
+          });
+        });
+      });
+    }
+    instantiated.then(function (result) {
+      receive(result.instance, result.module);
+    }, cannotStart);
+    return {};
   };
 
   measure();
