@@ -15,13 +15,16 @@ export const nativeBuild = process.env.KOVIR_BUILD || path.join(root, 'build');
 export const replayProgram = path.join(nativeBuild, 'kovir-replay');
 
 // ---- the site, served as any static server would --------------------------------------------
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-// `extra` serves more files beside the site's: { '/name': 'path of the file' }.
-export async function serveSite({ extra = {} } = {}) {
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                '.webmanifest': 'application/manifest+json', '.png': 'image/png',
+                '.svg': 'image/svg+xml' };
+// `extra` serves more files beside the site's: { '/name': 'path of the file' }; `folder` is the
+// site's folder (the build's by default).
+export async function serveSite({ extra = {}, folder = site } = {}) {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    const file = extra[name] || path.join(site, name === '/' ? 'index.html' : name);
-    if ((!extra[name] && !file.startsWith(site)) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+    const file = extra[name] || path.join(folder, name === '/' ? 'index.html' : name);
+    if ((!extra[name] && !file.startsWith(folder)) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
       response.writeHead(404).end();
       return;
     }
@@ -29,8 +32,16 @@ export async function serveSite({ extra = {} } = {}) {
     fs.createReadStream(file).pipe(response);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    close: () => new Promise((resolve) => {
+      server.close(resolve);
+      server.closeAllConnections();
+    }),
+  };
 }
+// The page in one file, made beside the site.
+export const oneFile = path.join(path.dirname(site), 'kovir.html');
 
 // ---- chromium: headless, quiet, a profile of its own; no sandbox only for root --------------
 export async function startChromium() {
@@ -55,9 +66,36 @@ export async function startChromium() {
   };
 }
 
+// ---- firefox (Debian's ESR), driven over WebDriver BiDi; downloads go to `downloads` ------
+export async function startFirefox({ downloads = null } = {}) {
+  const prefs = {
+    'browser.shell.checkDefaultBrowser': false,
+    'datareporting.policy.dataSubmissionEnabled': false,
+    'app.update.disabledForTesting': true,
+  };
+  if (downloads) {
+    Object.assign(prefs, {
+      'browser.download.folderList': 2,
+      'browser.download.dir': downloads,
+      'browser.download.useDownloadDir': true,
+      'browser.download.always_ask_before_handling_new_types': false,
+      'browser.download.start_downloads_in_tmp_dir': false,
+      'browser.helperApps.neverAsk.saveToDisk': 'text/plain,text/html,application/x-ndjson',
+    });
+  }
+  const browser = await puppeteer.launch({
+    browser: 'firefox',
+    executablePath: process.env.KOVIR_FIREFOX || '/usr/bin/firefox-esr',
+    headless: true,
+    extraPrefsFirefox: prefs,
+  });
+  return { browser, engine: 'firefox', async close() { await browser.close(); } };
+}
+
 // A new page of `width` x `height` CSS pixels that fails the test on any error of its script.
 export async function openPage(chromium, { width = 1024, height = 800 } = {}) {
   const page = await chromium.browser.newPage();
+  page.kovirEngine = chromium.engine || 'chromium';
   await page.setViewport({ width, height });
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e.message));
@@ -214,7 +252,9 @@ export function sleep(ms) {
 
 // Evaluates `expression` in the page as its own script would, without the user's activation
 // that puppeteer's evaluate gives (a download or full screen needs the user's key or click).
+// (Firefox's WebDriver has no such choice: there the page's own evaluate.)
 export async function evaluateQuietly(page, expression) {
+  if (page.kovirEngine === 'firefox') return page.evaluate(expression);
   if (!page.kovirSession) page.kovirSession = await page.createCDPSession();
   const { result, exceptionDetails } = await page.kovirSession.send('Runtime.evaluate', {
     expression, returnByValue: true, awaitPromise: true, userGesture: false,
@@ -280,6 +320,61 @@ export async function typeSmallProblemToAnimation(page) {
     if ((rows[20] || '').includes('<Enter>')) await press(page, '{Enter}');
     await sleep(200);
   }
+}
+
+// ---- problems --------------------------------------------------------------------------------
+// kovir-replay's page at the chart's closing prompt for --problem FILE, hashed as pageHash does.
+export function replayProblemHash(file) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kovir-replay-'));
+  const png = path.join(dir, 'page.png');
+  replay(['--problem', file, '--screenshot', png]);
+  const image = readPng(fs.readFileSync(png));
+  fs.rmSync(dir, { recursive: true, force: true });
+  return imageHash(image.width, image.height, image.rgba);
+}
+
+// The address fragment of a shared link to `bytes` (the file's), as the page's Share problem
+// makes it: raw deflate in URL-safe base64.
+export function linkFragment(bytes, name) {
+  const packed = zlib.deflateRawSync(bytes).toString('base64url');
+  return `#problem=${packed}` + (name ? `&name=${encodeURIComponent(name)}` : '');
+}
+
+// The page as the program holds it (without the blinking cursor), hashed as imageHash does.
+export async function pageHash(page) {
+  return evaluateQuietly(page, `(() => {
+    const width = Module._kovir_page_width();
+    const height = Module._kovir_page_height();
+    const pixels = Module._kovir_page_image();
+    let h = 0x811c9dc5;
+    for (let i = 0; i < width * height * 4; ++i) {
+      if (i % 4 === 3) continue;
+      h ^= HEAPU8[pixels + i];
+      h = Math.imul(h, 0x01000193) >>> 0;
+    }
+    return width + 'x' + height + ':' + h.toString(16);
+  })()`);
+}
+
+// Waits for the chart's closing prompt, seeing the page as it is typed: the number of distinct
+// pages seen on the way.
+export async function typedToChartPrompt(page, timeoutMs = 30000) {
+  const seen = new Set();
+  const until = Date.now() + timeoutMs;
+  const [row, column, text] = screens.chartDone;
+  while (Date.now() < until) {
+    const rows = await pageRows(page).catch(() => []);
+    seen.add(rows.join('\n'));
+    if ((rows[row - 1] || '').substr(column - 1, text.length) === text) return seen.size;
+    await sleep(20);
+  }
+  throw new Error('the chart\'s closing prompt never came');
+}
+
+// The lines of the page's box of a problem's faults, once it is shown.
+export async function faultsShown(page) {
+  await page.waitForSelector('#problem-faults:not([hidden])', { timeout: 20000 });
+  return page.$$eval('#problem-faults li', (items) => items.map((li) => li.textContent));
 }
 
 // ---- downloads --------------------------------------------------------------------------------
