@@ -20,8 +20,14 @@ const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
                 '.svg': 'image/svg+xml' };
 // `extra` serves more files beside the site's: { '/name': 'path of the file' }; `folder` is the
 // site's folder (the build's by default).
+// `setOffline(true)` makes the server drop every request unanswered, as a network that is gone.
 export async function serveSite({ extra = {}, folder = site } = {}) {
+  let offline = false;
   const server = http.createServer((request, response) => {
+    if (offline) {
+      request.socket.destroy();
+      return;
+    }
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     const file = extra[name] || path.join(folder, name === '/' ? 'index.html' : name);
     if ((!extra[name] && !file.startsWith(folder)) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
@@ -34,6 +40,10 @@ export async function serveSite({ extra = {}, folder = site } = {}) {
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
+    setOffline: (gone) => {
+      offline = gone;
+      server.closeIdleConnections();
+    },
     close: () => new Promise((resolve) => {
       server.close(resolve);
       server.closeAllConnections();
