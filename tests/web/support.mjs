@@ -296,7 +296,9 @@ export async function waitForText(page, row, column, text, timeoutMs = 20000) {
 export async function press(page, script) {
   const names = { Enter: 'Enter', Esc: 'Escape', Backspace: 'Backspace', Space: 'Space' };
   for (const token of script.match(/\{[A-Za-z]+\}|./g)) {
-    const name = token.startsWith('{') ? names[token.slice(1, -1)] : token;
+    let name = token.startsWith('{') ? names[token.slice(1, -1)] : token;
+    // Firefox's WebDriver knows the space bar by its character.
+    if (name === 'Space' && page.kovirEngine === 'firefox') name = ' ';
     await page.keyboard.press(name);
     await sleep(15);
   }
