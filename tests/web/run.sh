@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The page's tests in headless chromium and firefox: builds the page (scripts/web --build), installs
+# The page's tests in headless chromium and firefox and in WebKit under Xvfb: builds the page (scripts/web --build), installs
 # puppeteer-core from the lockfile (it drives the system's browsers and downloads none) and
 # runs every tests/web/*.test.mjs. kovir-replay and sharp_check come from the native build.
 # Usage: tests/web/run.sh [NATIVE_BUILD_DIR]   (default build/, made by scripts/build)
@@ -10,7 +10,10 @@ for program in "$native/kovir-replay" "$native/tests/sharp_check"; do
   [ -x "$program" ] || { echo "tests/web: $program is missing: build the program first" >&2; exit 1; }
 done
 command -v chromium >/dev/null || { echo "tests/web: chromium is missing" >&2; exit 1; }
-command -v firefox-esr >/dev/null || { echo "tests/web: firefox-esr is missing (scripts/bootstrap test)" >&2; exit 1; }
+for browser in firefox-esr WebKitWebDriver xvfb-run; do
+  command -v "$browser" >/dev/null ||
+    { echo "tests/web: $browser is missing (scripts/bootstrap test installs it)" >&2; exit 1; }
+done
 "$root/scripts/web" --build >/dev/null
 cd "$root/tests/web"
 if [ ! -d node_modules ] || [ package-lock.json -nt node_modules ]; then
