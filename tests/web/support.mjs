@@ -177,6 +177,7 @@ export async function startWebKit() {
   return {
     engine: 'webkit',
     page,
+    driverPid: driver.pid,
     async close() {
       await call('DELETE', session('')).catch(() => {});
       try {
@@ -418,6 +419,11 @@ export async function press(page, script) {
   const names = { Enter: 'Enter', Esc: 'Escape', Backspace: 'Backspace', Space: 'Space' };
   for (const token of script.match(/\{[A-Za-z]+\}|./g)) {
     let name = token.startsWith('{') ? names[token.slice(1, -1)] : token;
+    if (page.kovirEngine === 'webkit') {
+      await page.keys([name]);
+      await sleep(15);
+      continue;
+    }
     // Firefox's WebDriver knows the space bar by its character.
     if (name === 'Space' && page.kovirEngine === 'firefox') name = ' ';
     await page.keyboard.press(name);
