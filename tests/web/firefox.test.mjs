@@ -1,7 +1,8 @@
 // The page in firefox (Debian's ESR, over WebDriver BiDi), as a student on another computer would
 // have it: the browser's keys kept for the program, a problem opened by Open problem and by a
 // shared link up to kovir-replay's page, a printout and the run book downloaded, kovir.html from
-// disk. (Its pages at every key wait and its canvas are held against the replay's in same_pages.)
+// disk, the served site offline once visited. (Its pages at every key wait and its canvas are
+// held against the replay's in same_pages.)
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -102,6 +103,23 @@ test('firefox: Open problem and a shared link type the problem in, up to the rep
   assert.deepEqual(page.errors, []);
   await other.close();
   await page.close();
+});
+
+test('firefox: once visited the served site opens with no network', async () => {
+  const offline = await serveSite();
+  const page = await openPage(firefox);
+  await page.goto(offline.url);
+  await waitForText(page, ...screens.title);
+  for (let i = 0; !(await page.evaluate(() => navigator.serviceWorker.controller !== null)); ++i) {
+    assert.ok(i < 400, 'the service worker never took the page');
+    await sleep(50);
+  }
+  offline.setOffline(true);
+  await page.reload();
+  await waitForText(page, ...screens.title);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+  await offline.close();
 });
 
 test('firefox: kovir.html from disk: the first page, a printout and the run book downloaded', async () => {

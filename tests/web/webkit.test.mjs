@@ -1,7 +1,8 @@
 // The page in WebKit, Safari's engine (Debian's WebKitGTK WebDriver and its MiniBrowser, under
 // Xvfb): kovir.html from disk at kovir-replay's first page, the browser's keys kept for the
 // program, a problem by Open problem and by a shared link typed in up to the replay's page, the
-// canvas's sharp pixels, a printout offered with the file printer's text.
+// canvas's sharp pixels, a printout offered with the file printer's text, the served site offline
+// once visited.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -116,4 +117,15 @@ test('webkit: the canvas shows a layout with sharp pixels; a printout is offered
   const printout = await page.evaluate(
     "fetch(document.querySelector('#printouts a').href).then((r) => r.text())");
   assert.match(printout, /TOTAL {2}CLOSENESS {2}RATING = /);
+});
+
+test('webkit: once visited the served site opens with no network', async () => {
+  const offline = await serveSite();
+  await page.goto(offline.url);
+  await waitForText(page, ...screens.title);
+  await waitFor('navigator.serviceWorker.controller !== null', 'the service worker', 30000);
+  offline.setOffline(true);
+  await page.goto(offline.url);
+  await waitForText(page, ...screens.title);
+  await offline.close();
 });
