@@ -1,5 +1,5 @@
-// Problems inside a link: Share problem gives the page's address with the problem file after #,
-// and opening that link types the problem in as Open problem does, from a server and from
+// Problems inside a link: Share problem gives the page's address with the problem file after #
+// (the file the run was opened with, or the problem typed by hand), and opening that link types the problem in as Open problem does, from a server and from
 // kovir.html; a link that does not give a file that passes the program's check shows the
 // desktop's messages (kovir-replay's, for the same bytes) and leaves the run alone. A file's bytes
 // are read as they are: not UTF-8 is told as the desktop tells it, by Open problem, ?problem=
@@ -10,9 +10,11 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
+import zlib from 'node:zlib';
 import {
-  faultsShown, linkFragment, oneFile, openPage, pageHash, pageRows, replayProblemHash,
-  replayProgram, screens, serveSite, sleep, startChromium, typedToChartPrompt, waitForText,
+  faultsShown, linkFragment, oneFile, openPage, pageHash, pageRows, press, replay,
+  replayProblemHash, replayProgram, screens, serveSite, sleep, startChromium, typedToChartPrompt,
+  waitForText,
 } from './support.mjs';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
@@ -91,6 +93,40 @@ for (const where of ['the served page', 'kovir.html from disk']) {
     await page.close();
   });
 }
+
+test('Share problem of a problem typed by hand carries it as --save-problem writes it', async () => {
+  const keys = ['{Space}{Space}{Space}{Space}100{Enter}60{Enter}3{Enter}{Enter}{Enter}2{Enter}{Enter}',
+                '{Enter}500{Enter}100{Enter}200{Enter}', '{Space}a{Enter}E{Enter}u{Enter}', '{Space}'];
+  const page = await openPage(chromium);
+  await page.goto(server.url);
+  await waitForText(page, ...screens.title);
+  await press(page, keys[0]);
+  await waitForText(page, ...screens.parametersDone);
+  await press(page, keys[1]);
+  await waitForText(page, ...screens.areasDone);
+  await press(page, keys[2]);
+  await waitForText(page, ...screens.chartDone);
+  await press(page, keys[3]);
+  await waitForText(page, ...screens.layoutShown);
+  const link = new URL(await sharedLink(page));
+  const fields = new URLSearchParams(link.hash.slice(1));
+  assert.equal(fields.get('name'), 'typed.kovir.toml');
+  const typed = zlib.inflateRawSync(Buffer.from(fields.get('problem'), 'base64url')).toString('utf8');
+  const saved = path.join(work, 'saved.kovir.toml');
+  replay(['--keys', keys.join(''), '--save-problem', saved]);
+  const withoutHeading = (text) => text.replace(/^# A problem typed into KOVIR .*\n/, '');
+  assert.equal(withoutHeading(typed), withoutHeading(fs.readFileSync(saved, 'utf8')));
+  assert.match(typed, /^# A problem typed into KOVIR .* \(browser\)\.\n/);
+
+  const other = await openPage(chromium);
+  await other.goto(link.href);
+  await typedToChartPrompt(other);
+  assert.equal(await pageHash(other), replayProblemHash(saved));
+  assert.deepEqual(other.errors, []);
+  assert.deepEqual(page.errors, []);
+  await other.close();
+  await page.close();
+});
 
 test('a link pasted into a page under way opens in a fresh run, after asking', async () => {
   const page = await openPage(chromium);

@@ -528,22 +528,32 @@ var KovirPage = (function () {
   }
   const shareBox = document.getElementById('share');
   const shareLink = document.getElementById('share-link');
+  // The problem to share: the file this run was opened with, as it is; else the problem typed by
+  // hand, as a problem file, once its chart is confirmed.
+  function problemToShare() {
+    if (problem) return problem;
+    const typed = UTF8ToString(Module._kovir_typed_problem());
+    if (typed === '') return null;
+    return { name: 'typed.kovir.toml', bytes: new TextEncoder().encode(typed) };
+  }
   document.getElementById('share-problem').addEventListener('click', async function () {
-    if (!problem) {
-      tell('open a problem first (Open problem): its link carries the file');
+    if (!ready()) return;
+    const shared = problemToShare();
+    if (!shared) {
+      tell('open a problem (Open problem), or type one up to its chart\'s end, to share it');
       return;
     }
     if (typeof CompressionStream !== 'function') {
       tell('this browser cannot make a link (it has no CompressionStream)');
       return;
     }
-    shareLink.value = await sharedLink(problem);
+    shareLink.value = await sharedLink(shared);
     shareBox.hidden = false;
     shareLink.focus();
     shareLink.select();
     if (navigator.clipboard && navigator.clipboard.writeText) {
       navigator.clipboard.writeText(shareLink.value).then(function () {
-        tell('the link to ' + problem.name + ' is on the clipboard');
+        tell('the link to ' + shared.name + ' is on the clipboard');
       }, function () {});
     }
   });
