@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/problem_file.h"
-#include "app/problem_typing.h"
-#include "app/session.h"
+#include "app/problem/problem_file.h"
+#include "app/problem/problem_typing.h"
+#include "app/program/session.h"
 #include "generation/run_observer.h"
 #include "platform/printing/file_printer.h"
 #include "platform/replay/headless_backend.h"
