@@ -20,8 +20,12 @@
 #undef TOML_UNREACHABLE
 #define TOML_UNREACHABLE __builtin_unreachable()
 
+#include <stdexcept>
+
 namespace kovir {
-struct TomlReadingStopped {};
+struct TomlReadingStopped : std::logic_error {
+  TomlReadingStopped() : std::logic_error("the TOML reader stopped at a check of its own") {}
+};
 [[noreturn]] inline void stop_toml_reading() {
   throw TomlReadingStopped{};
 }
