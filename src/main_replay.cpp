@@ -43,7 +43,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  kovir::ignore_file_size_signal();
+  kovir::install_stop_signals();
   return kovir::front_door_main(
       argc, argv, "kovir-replay", true, kUsage, [](const kovir::Options& options) {
         const std::string script = options.keys_file ? kovir::read_key_file(*options.keys_file)

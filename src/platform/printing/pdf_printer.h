@@ -1,8 +1,8 @@
 #pragma once
 // `pdf:PATH`: each printout becomes one PDF document, set as a line printer puts it on paper:
 // 80 columns of a monospace font, six lines an inch, a new sheet when one is full. The job's
-// text is kept until the printout ends; then the document is written under a temporary name and
-// renamed, never over an existing file: PATH, then PATH with -2, -3 … before its extension.
+// text is kept until the printout ends; then the document is written whole as a new file, never
+// over an existing one: PATH, then PATH with -2, -3 … before its extension.
 // A printout that never ends (the window closed) leaves no file.
 
 #include <string>
@@ -27,8 +27,9 @@ PaperSize paper_named(const std::string& name);
 
 class PdfPrinter final : public Printer {
  public:
-  // Throws std::runtime_error when the monospace font is missing or PATH names a folder. The
-  // document is written outside the program's thread while the program takes in its input.
+  // Throws std::runtime_error when the monospace font is missing, PATH names a folder or is too
+  // long a name. The document is written outside the program's thread while the program takes
+  // in its input.
   PdfPrinter(std::string path, PaperSize paper, Backend& backend);
   // A folder that is missing or cannot be written is "not ready" (and the job is refused until it
   // ends); a document that cannot be written whole at the end (a full disk) is another failure,
