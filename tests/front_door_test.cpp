@@ -1,7 +1,15 @@
 // The options of both front doors.
 #include "app/program/front_door.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace kovir {
 namespace {
@@ -100,6 +108,55 @@ TEST(FrontDoor, OptionsMayBeShortenedTakeTheirValueEitherWayAndEndAtTwoDashes) {
   EXPECT_EQ(parse_options({"--keys-file", "k"}, false).keys_pace, KeysPace::Fast);
   EXPECT_EQ(parse_options({"--keys-file", "k", "--keys-pace=real"}, false).keys_pace,
             KeysPace::Real);
+}
+
+// A front door's main run in a child whose stdout is `out`: its status and what it said on
+// stderr.
+struct DoorEnd {
+  int status = -1;
+  std::string errors;
+};
+DoorEnd door_answering(const char* program, bool replay, const std::string& option,
+                       const char* out) {
+  int ends[2];
+  if (::pipe(ends) != 0) return {};
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int fd = ::open(out, O_WRONLY | O_CLOEXEC);
+    if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(ends[1], 2) < 0) ::_exit(99);
+    std::string word = option;
+    std::string name = program;
+    std::vector<char*> argv = {name.data(), word.data(), nullptr};
+    ::_exit(front_door_main(2, argv.data(), program, replay, "Usage: the program\n",
+                            [](const Options&) { return 0; }));
+  }
+  ::close(ends[1]);
+  DoorEnd end;
+  char chunk[256];
+  ssize_t got = 0;
+  while ((got = ::read(ends[0], chunk, sizeof chunk)) > 0) end.errors.append(chunk, got);
+  ::close(ends[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  end.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return end;
+}
+
+// --help and --version that stdout cannot take (a full disk) are a write error, told as a GNU
+// program tells it, status 1; taken, they are status 0 and nothing on stderr.
+TEST(FrontDoor, AnAnswerThatStdoutCannotTakeIsAWriteError) {
+  for (const auto& [program, replay] : {std::pair{"kovir", false}, {"kovir-replay", true}}) {
+    for (const char* option : {"--help", "--version"}) {
+      SCOPED_TRACE(std::string(program) + " " + option);
+      const DoorEnd full = door_answering(program, replay, option, "/dev/full");
+      EXPECT_EQ(full.status, 1);
+      EXPECT_EQ(full.errors, std::string(program) + ": write error: No space left on device\n");
+      const DoorEnd taken = door_answering(program, replay, option, "/dev/null");
+      EXPECT_EQ(taken.status, 0);
+      EXPECT_EQ(taken.errors, "");
+    }
+  }
 }
 
 }  // namespace
