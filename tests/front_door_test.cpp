@@ -3,13 +3,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "support/child_process.h"
 
 namespace kovir {
 namespace {
@@ -110,37 +111,19 @@ TEST(FrontDoor, OptionsMayBeShortenedTakeTheirValueEitherWayAndEndAtTwoDashes) {
             KeysPace::Real);
 }
 
-// A front door's main run in a child whose stdout is `out`: its status and what it said on
-// stderr.
-struct DoorEnd {
-  int status = -1;
-  std::string errors;
-};
-DoorEnd door_answering(const char* program, bool replay, const std::string& option,
-                       const char* out) {
-  int ends[2];
-  if (::pipe(ends) != 0) return {};
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
+// A front door's main, answering `option` in a child whose stdout is `out`: its status and
+// what it said on stderr.
+testing::ChildEnd door_answering(const char* program, bool replay, const std::string& option,
+                                 const char* out) {
+  return testing::run_in_child([&](int errors) {
     const int fd = ::open(out, O_WRONLY | O_CLOEXEC);
-    if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(ends[1], 2) < 0) ::_exit(99);
+    if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(errors, 2) < 0) return 99;
     std::string word = option;
     std::string name = program;
     std::vector<char*> argv = {name.data(), word.data(), nullptr};
-    ::_exit(front_door_main(2, argv.data(), program, replay, "Usage: the program\n",
-                            [](const Options&) { return 0; }));
-  }
-  ::close(ends[1]);
-  DoorEnd end;
-  char chunk[256];
-  ssize_t got = 0;
-  while ((got = ::read(ends[0], chunk, sizeof chunk)) > 0) end.errors.append(chunk, got);
-  ::close(ends[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  end.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return end;
+    return front_door_main(2, argv.data(), program, replay, "Usage: the program\n",
+                           [](const Options&) { return 0; });
+  });
 }
 
 // --help and --version that stdout cannot take (a full disk) are a write error, told as a GNU
@@ -149,12 +132,12 @@ TEST(FrontDoor, AnAnswerThatStdoutCannotTakeIsAWriteError) {
   for (const auto& [program, replay] : {std::pair{"kovir", false}, {"kovir-replay", true}}) {
     for (const char* option : {"--help", "--version"}) {
       SCOPED_TRACE(std::string(program) + " " + option);
-      const DoorEnd full = door_answering(program, replay, option, "/dev/full");
+      const testing::ChildEnd full = door_answering(program, replay, option, "/dev/full");
       EXPECT_EQ(full.status, 1);
-      EXPECT_EQ(full.errors, std::string(program) + ": write error: No space left on device\n");
-      const DoorEnd taken = door_answering(program, replay, option, "/dev/null");
+      EXPECT_EQ(full.said, std::string(program) + ": write error: No space left on device\n");
+      const testing::ChildEnd taken = door_answering(program, replay, option, "/dev/null");
       EXPECT_EQ(taken.status, 0);
-      EXPECT_EQ(taken.errors, "");
+      EXPECT_EQ(taken.said, "");
     }
   }
 }

@@ -8,14 +8,13 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstring>
 #include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,6 +27,7 @@
 
 #include "app/outputs/new_file.h"
 #include "platform/process/stop_signals.h"
+#include "support/child_process.h"
 
 namespace kovir {
 namespace {
@@ -96,27 +96,15 @@ bool refuse(Refused refused) {
 // results it gave; empty when the child could not be made so.
 std::vector<NewFileResult> in_child(Refused refused,
                                     const std::function<std::vector<NewFileResult>()>& work) {
-  int ends[2];
-  if (::pipe(ends) != 0) return {};
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(ends[0]);
-    if (!refuse(refused)) ::_exit(1);
+  const testing::ChildEnd end = testing::run_in_child([&](int out) {
+    if (!refuse(refused)) return 1;
     const std::vector<NewFileResult> results = work();
-    const auto bytes = static_cast<ssize_t>(results.size() * sizeof(NewFileResult));
-    ::_exit(::write(ends[1], results.data(), static_cast<std::size_t>(bytes)) == bytes ? 0 : 1);
-  }
-  ::close(ends[1]);
-  std::vector<NewFileResult> results;
-  NewFileResult result;
-  while (::read(ends[0], &result, sizeof result) == static_cast<ssize_t>(sizeof result)) {
-    results.push_back(result);
-  }
-  ::close(ends[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    const std::size_t bytes = results.size() * sizeof(NewFileResult);
+    return ::write(out, results.data(), bytes) == static_cast<ssize_t>(bytes) ? 0 : 1;
+  });
+  if (end.status != 0) return {};
+  std::vector<NewFileResult> results(end.said.size() / sizeof(NewFileResult));
+  std::memcpy(results.data(), end.said.data(), results.size() * sizeof(NewFileResult));
   return results;
 }
 
@@ -223,33 +211,13 @@ TEST(WholeFile, ANameTooLongIsToldAtTheStart) {
             "cannot write the run book " + path + ": File name too long");
 }
 
-// A child that takes the stop signals as a front door does, runs `work` and ends with status 0;
-// returns its status and what it wrote to `out` (a pipe's end).
-struct ChildEnd {
-  int status = -1;
-  std::string said;
-};
-ChildEnd run_stoppable(const std::function<void(int out)>& work) {
-  int ends[2];
-  if (::pipe(ends) != 0) return {};
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(ends[0]);
+// A child that takes the stop signals as a front door does, runs `work` and ends with status 0.
+testing::ChildEnd run_stoppable(const std::function<void(int out)>& work) {
+  return testing::run_in_child([&](int out) {
     install_stop_signals();
-    work(ends[1]);
-    ::_exit(0);
-  }
-  ::close(ends[1]);
-  ChildEnd end;
-  char chunk[64];
-  ssize_t got = 0;
-  while ((got = ::read(ends[0], chunk, sizeof chunk)) > 0) end.said.append(chunk, got);
-  ::close(ends[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  end.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return end;
+    work(out);
+    return 0;
+  });
 }
 
 void say(int out, std::string_view text) {
@@ -260,14 +228,14 @@ TEST(StopSignals, ASignalWaitsWhileAFileIsMadeAndThenEndsTheProgramAsItWould) {
   for (const int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal);
     // Not held: the program ends at once.
-    const ChildEnd at_once = run_stoppable([signal](int out) {
+    const testing::ChildEnd at_once = run_stoppable([signal](int out) {
       ::raise(signal);
       say(out, "went on");
     });
     EXPECT_EQ(at_once.status, 128 + signal);
     EXPECT_EQ(at_once.said, "");
     // Held: the work goes on to the end of the hold, and not past it.
-    const ChildEnd held = run_stoppable([signal](int out) {
+    const testing::ChildEnd held = run_stoppable([signal](int out) {
       {
         const StopSignalsHeld hold;
         ::raise(signal);
@@ -279,7 +247,7 @@ TEST(StopSignals, ASignalWaitsWhileAFileIsMadeAndThenEndsTheProgramAsItWould) {
     EXPECT_EQ(held.said, "finished the file;");
     // Held on another thread (a printout written outside the program's thread): the signal
     // that the program's thread takes waits for that thread's file.
-    const ChildEnd elsewhere = run_stoppable([signal](int out) {
+    const testing::ChildEnd elsewhere = run_stoppable([signal](int out) {
       int go[2];
       if (::pipe(go) != 0) return;
       int holding[2];

@@ -233,9 +233,6 @@ PdfPrinter::PdfPrinter(std::string path, PaperSize paper, Backend& backend)
       (::stat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
     throw std::runtime_error("pdf:" + path_ + " names a folder; the PDF printer needs a file name");
   }
-  if (::lstat(path_.c_str(), &st) != 0 && errno == ENAMETOOLONG) {
-    throw std::runtime_error("pdf:" + path_ + ": " + std::strerror(errno));
-  }
 }
 
 void PdfPrinter::begin_job() {

@@ -27,9 +27,8 @@ PaperSize paper_named(const std::string& name);
 
 class PdfPrinter final : public Printer {
  public:
-  // Throws std::runtime_error when the monospace font is missing, PATH names a folder or is too
-  // long a name. The document is written outside the program's thread while the program takes
-  // in its input.
+  // Throws std::runtime_error when the monospace font is missing or PATH names a folder. The
+  // document is written outside the program's thread while the program takes in its input.
   PdfPrinter(std::string path, PaperSize paper, Backend& backend);
   // A folder that is missing or cannot be written is "not ready" (and the job is refused until it
   // ends); a document that cannot be written whole at the end (a full disk) is another failure,

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/printing/cups_printer.h"
 #include "platform/printing/file_printer.h"
 #include "platform/printing/pdf_printer.h"
@@ -15,7 +18,8 @@ std::string folder_of(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A file printer's or PDF printer's path whose folder is missing can never print.
+// A file printer's or PDF printer's path whose folder is missing, or whose name is too long for
+// it, can never print.
 void check_folder(const std::string& destination, const std::string& path) {
   struct stat st {};
   const std::string folder = folder_of(path);
@@ -25,6 +29,9 @@ void check_folder(const std::string& destination, const std::string& path) {
   }
   if (!S_ISDIR(st.st_mode)) {
     throw PrinterChoiceError("printer " + destination + ": " + folder + " is not a folder");
+  }
+  if (::lstat(path.c_str(), &st) != 0 && errno == ENAMETOOLONG) {
+    throw PrinterChoiceError("printer " + destination + ": " + std::strerror(errno));
   }
 }
 
