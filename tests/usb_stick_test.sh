@@ -3,8 +3,9 @@
 # exfat-fuse (on a loop device), file systems where a file takes no second name (link() is
 # refused) and a rename cannot be kept from replacing. On each, the saved problem, the run book,
 # the screenshot and the PDF printouts are written whole, the same as on a local disk; names in use
-# are never replaced; a name as long as the stick holds is written; SIGTERM while the book is
-# written under its own name waits for it; no temporary file is ever left.
+# are never replaced; a name as long as the stick holds is written, one it refuses is told
+# before the run; SIGTERM while the book is written under its own name waits for it; no
+# temporary file is ever left.
 # Skipped (status 77), with the reason, where no image can be mounted (no FUSE, not root, the
 # tools missing: Debian packages dosfstools, fusefat, exfatprogs, exfat-fuse).
 # Usage: usb_stick_test.sh KOVIR_REPLAY PROBLEM_FILE
@@ -129,6 +130,18 @@ for kind in "${sticks[@]}"; do
   (cd "$stick/long" && "$replay" --problem "$problem" --keys '{Space}' --book "$long_name") \
     2>"$W/err" || fail "$kind: a book of a 255-byte name: $(cat "$W/err")"
   [ "$(listing "$stick/long")" = "$long_name " ] || fail "$kind: a long name left $(listing "$stick/long")"
+
+  # A name the stick refuses (FAT and exFAT take no ':') is told at the start: the problem is
+  # not saved either.
+  mkdir "$stick/refused"
+  status=0
+  (cd "$stick/refused" && "$replay" --problem "$problem" --keys '{Space}' \
+    --save-problem p.kovir.toml --book "run 12:30.html") 2>"$W/err" || status=$?
+  [ "$status" = 1 ] || fail "$kind: a name the stick refuses: status $status"
+  grep -q "cannot write the run book run 12:30.html: " "$W/err" ||
+    fail "$kind: a name the stick refuses: $(cat "$W/err")"
+  [ -z "$(listing "$stick/refused")" ] ||
+    fail "$kind: a name the stick refuses left $(listing "$stick/refused")"
 
   # SIGTERM while the book is written again under its own name (the second fsync: the first is
   # its temporary file's).

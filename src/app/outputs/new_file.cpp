@@ -34,8 +34,11 @@ void check_new_file(const std::string& path, const std::string& what) {
   if (::access(folder.c_str(), W_OK) != 0) {
     throw cannot(what, path, "the folder " + folder + " is not writable");
   }
-  // A name the folder cannot hold (too long) is told now, not after the run.
+  // A name the folder cannot hold (too long, or refused) is told now, not after the run.
   if (looked != ENOENT) throw cannot(what, path, std::strerror(looked));
+  if (const int error = try_making_beside(path); error != 0) {
+    throw cannot(what, path, std::strerror(error));
+  }
 }
 
 void write_new_file(const std::string& path, std::string_view bytes, const std::string& what) {

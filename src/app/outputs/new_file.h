@@ -15,8 +15,9 @@ struct NewFileError : std::runtime_error {
 };
 
 // Throws NewFileError, naming the path, when the file could not be made there now: a file of
-// that name exists, its folder does not or is not writable, or the name is too long for it. Run
-// before the work whose result goes there; `what` names the file in the message ("the run book").
+// that name exists, its folder does not or is not writable, or the name is one it cannot hold
+// (too long, or refused by its file system). Run before the work whose result goes there; `what`
+// names the file in the message ("the run book").
 void check_new_file(const std::string& path, const std::string& what);
 
 // Writes `bytes` as a new file at `path`, whole or not at all. Throws NewFileError.

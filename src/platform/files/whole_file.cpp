@@ -113,8 +113,20 @@ void check_output_path(const std::string& path) {
   if (::access(folder.c_str(), W_OK) != 0) {
     throw cannot_write(path, "the folder " + folder.string() + " is not writable");
   }
-  // A name the folder cannot hold (too long) is told now, not after the work.
+  // A name the folder cannot hold (too long, or refused) is told now, not after the work.
   if (!there && looked != ENOENT) throw cannot_write(path, std::strerror(looked));
+  if (const int error = try_making_beside(path); error != 0) {
+    throw cannot_write(path, std::strerror(error));
+  }
+}
+
+int try_making_beside(const std::string& path) {
+  std::string temporary = temporary_template(path);
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return errno;
+  ::close(fd);
+  ::unlink(temporary.c_str());
+  return 0;
 }
 
 void write_file_whole(const std::string& path, std::string_view bytes) {

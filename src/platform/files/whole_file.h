@@ -15,8 +15,13 @@ namespace kovir {
 
 // Throws std::runtime_error, naming the path, when no file can be made there: its folder does not
 // exist or is no folder, the path is a folder, or the name is not one the folder can hold (too
-// long). Run before work whose result goes there.
+// long, or refused by its file system). Run before work whose result goes there.
 void check_output_path(const std::string& path);
+
+// 0 when a file can be made beside `path` now, else the errno value: a temporary file is made
+// and removed again, so that the folder is seen to take files and, on a stick, names like this
+// one (FAT refuses ':' and '?', say). Part of the checks before the work.
+int try_making_beside(const std::string& path);
 
 // Writes `bytes` as the file at `path`, whole or not at all, replacing what is there. A path that
 // is a device or a pipe is written straight. Throws std::runtime_error with the path and the
