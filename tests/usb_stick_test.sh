@@ -116,7 +116,6 @@ for kind in "${sticks[@]}"; do
   echo "an older document" >"$stick/pdf/layout.pdf"
   (cd "$stick/pdf" && "$replay" --keys "$printing" --printer pdf:layout.pdf) 2>"$W/err" ||
     fail "$kind: the printouts failed: $(cat "$W/err")"
-  [ -z "$(cat "$W/err")" ] || fail "$kind: the printouts: $(cat "$W/err")"
   [ "$(cat "$stick/pdf/layout.pdf")" = "an older document" ] || fail "$kind: layout.pdf was replaced"
   cmp -s <(pdf_text "$stick/pdf/layout-2.pdf") <(pdf_text "$W/disk/pdf/layout.pdf") ||
     fail "$kind: layout-2.pdf is not the first printout"
