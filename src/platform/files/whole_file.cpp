@@ -169,10 +169,12 @@ NewFileResult write_new_whole(const std::string& path, std::string_view bytes) {
     ::unlink(temporary.c_str());
     return {NewFileResult::Failed::Naming, error};
   }
+#ifdef RENAME_NOREPLACE
   if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
     return {};
   }
   error = errno;
+#endif
   ::unlink(temporary.c_str());
   if (!no_replace_rename_missing(error) && !links_refused(error)) {
     return {NewFileResult::Failed::Naming, error};
