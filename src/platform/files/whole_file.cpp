@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 
 #include "platform/files/appending_file.h"
@@ -27,21 +28,39 @@ std::filesystem::path folder_of(const std::string& path) {
   return parent.empty() ? std::filesystem::path(".") : parent;
 }
 
-// The temporary name beside `path`: ".NAME.XXXXXX", NAME cut (never inside a UTF-8 character)
-// where the whole would be longer than the folder's longest name.
-std::string temporary_template(const std::string& path) {
-  constexpr std::string_view kEnd = ".XXXXXX";
+// The temporary name beside `path`: ".NAME." and six random letters or digits, NAME cut (never
+// inside a UTF-8 character) where the whole would be longer than the folder's longest name.
+std::string temporary_name(const std::string& path) {
+  constexpr std::size_t kRandom = 6;
   const std::filesystem::path folder = folder_of(path);
   const std::string name = std::filesystem::path(path).filename().string();
   long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
   if (longest <= 0) longest = NAME_MAX;  // no limit told: the common one
   const auto room = static_cast<std::size_t>(longest);
-  std::size_t keep = std::min(name.size(), room > kEnd.size() + 1 ? room - kEnd.size() - 1 : 0);
+  std::size_t keep = std::min(name.size(), room > kRandom + 2 ? room - kRandom - 2 : 0);
   while (keep > 0 && keep < name.size() &&
          (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) {
     --keep;
   }
-  return (folder / ("." + name.substr(0, keep) + std::string(kEnd))).string();
+  static constexpr std::string_view kLetters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937 random{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> letter(0, kLetters.size() - 1);
+  std::string end = ".";
+  for (std::size_t i = 0; i < kRandom; ++i) end += kLetters[letter(random)];
+  return (folder / ("." + name.substr(0, keep) + end)).string();
+}
+
+// A new temporary file beside `path`, made with the mode the umask gives a new file: its
+// descriptor, with its name in `temporary`; -1 with errno set when none can be made.
+int make_beside(const std::string& path, std::string& temporary) {
+  constexpr int kNamesTried = 100;
+  for (int tries = 0; tries < kNamesTried; ++tries) {
+    temporary = temporary_name(path);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;  // EEXIST: the folder holds every name tried
 }
 
 // Writes the bytes into a new file's descriptor and closes it, every write, the fsync and the
@@ -53,20 +72,15 @@ int fill_and_close(int fd, std::string_view bytes) {
   return failure;
 }
 
-// The bytes in a new temporary file beside `path`, with the mode the umask gives a new file.
-// Returns its name, or "" with `result` telling the failure (nothing is left then).
+// The bytes in a new temporary file beside `path`. Returns its name, or "" with `result` telling
+// the failure (nothing is left then).
 std::string write_beside(const std::string& path, std::string_view bytes, NewFileResult& result) {
-  std::string temporary = temporary_template(path);
-  const int fd = ::mkstemp(temporary.data());
+  std::string temporary;
+  const int fd = make_beside(path, temporary);
   if (fd < 0) {
     result = {NewFileResult::Failed::Creating, errno};
     return "";
   }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  // Readable as any file the user makes; a file system without modes (FAT through FUSE) refuses,
-  // and the file stays the user's alone.
-  [[maybe_unused]] const int mode_set = ::fchmod(fd, 0666 & ~mask);
   if (const int failure = fill_and_close(fd, bytes); failure != 0) {
     ::unlink(temporary.c_str());
     result = {NewFileResult::Failed::Writing, failure};
@@ -121,8 +135,8 @@ void check_output_path(const std::string& path) {
 }
 
 int try_making_beside(const std::string& path) {
-  std::string temporary = temporary_template(path);
-  const int fd = ::mkstemp(temporary.data());
+  std::string temporary;
+  const int fd = make_beside(path, temporary);
   if (fd < 0) return errno;
   ::close(fd);
   ::unlink(temporary.c_str());

@@ -1,12 +1,12 @@
 #pragma once
 // Files written whole or not at all. The bytes go first into a temporary file beside the name
-// (".NAME.XXXXXX", NAME shortened where the folder's limit on a name asks it), every write, the
-// fsync and the close checked; only then does the file take its name, renamed over what is there
-// (write_file_whole) or, for a file that must never replace one (write_new_whole), linked, or
-// renamed without replacing where links are refused, or, on a file system that has neither (a FAT
-// or exFAT stick through FUSE), made anew under its name exclusively and written again, removed
-// should that fail. SIGINT and SIGTERM wait while a file is made, so the program never ends
-// leaving a temporary file or a file cut short.
+// (".NAME.XXXXXX", NAME shortened where the folder's limit on a name asks it, with the mode the
+// umask gives a new file), every write, the fsync and the close checked; only then does the file
+// take its name, renamed over what is there (write_file_whole) or, for a file that must never
+// replace one (write_new_whole), linked, or renamed without replacing where links are refused,
+// or, on a file system that has neither (a FAT or exFAT stick through FUSE), made anew under its
+// name exclusively and written again, removed should that fail. SIGINT and SIGTERM wait while a
+// file is made, so the program never ends leaving a temporary file or a file cut short.
 
 #include <string>
 #include <string_view>
