@@ -135,6 +135,7 @@ void check_output_path(const std::string& path) {
 }
 
 int try_making_beside(const std::string& path) {
+  const StopSignalsHeld held;
   std::string temporary;
   const int fd = make_beside(path, temporary);
   if (fd < 0) return errno;
