@@ -139,6 +139,12 @@ for kind in "${sticks[@]}"; do
   [ "$status" = 1 ] || fail "$kind: a name the stick refuses: status $status"
   grep -q "cannot write the run book run 12:30.html: " "$W/err" ||
     fail "$kind: a name the stick refuses: $(cat "$W/err")"
+  status=0
+  (cd "$stick/refused" && "$replay" --keys "$printing" --printer "pdf:layout 12:30.pdf") \
+    2>"$W/err" || status=$?
+  [ "$status" = 2 ] || fail "$kind: a PDF printer's name the stick refuses: status $status"
+  grep -q "printer pdf:layout 12:30.pdf: no file of this name can be made there" "$W/err" ||
+    fail "$kind: a PDF printer's name the stick refuses: $(cat "$W/err")"
   [ -z "$(listing "$stick/refused")" ] ||
     fail "$kind: a name the stick refuses left $(listing "$stick/refused")"
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/files/whole_file.h"
 #include "platform/printing/cups_printer.h"
 #include "platform/printing/file_printer.h"
 #include "platform/printing/pdf_printer.h"
@@ -35,6 +36,17 @@ void check_folder(const std::string& destination, const std::string& path) {
   }
 }
 
+// A name that the folder's file system refuses (a ':' on a FAT or exFAT stick, which says
+// EPERM or ENOENT) can never be had; a folder that cannot be written now may be later (not ready).
+void check_name_can_be_had(const std::string& destination, const std::string& path) {
+  const int error = try_making_beside(path);
+  if (error == EPERM || error == ENOENT || error == EINVAL || error == EILSEQ ||
+      error == ENAMETOOLONG) {
+    throw PrinterChoiceError("printer " + destination +
+                             ": no file of this name can be made there: " + std::strerror(error));
+  }
+}
+
 // The file printer writes to a file or a device: a pipe would hold the printout (and the program)
 // until some program reads it, and a socket or a folder cannot be written.
 void check_file_printer_path(const std::string& destination, const std::string& path) {
@@ -61,6 +73,7 @@ std::unique_ptr<Printer> make_printer(const std::string& destination, Backend& b
                                " names a folder; the PDF printer needs a file name");
     }
     check_folder(destination, path);
+    check_name_can_be_had(destination, path);
     return std::make_unique<PdfPrinter>(path, paper_named(paper), backend);
   }
   if (destination == "none") return std::make_unique<NoPrinter>();
