@@ -111,26 +111,30 @@ NewFileResult write_under_name(const std::string& path, std::string_view bytes) 
 }
 }  // namespace
 
+std::string why_no_file_can_be_made(const std::string& path) {
+  struct stat st {};
+  const std::filesystem::path folder = folder_of(path);
+  if (::stat(folder.c_str(), &st) != 0) {
+    return "no folder " + folder.string() + " (" + std::strerror(errno) + ")";
+  }
+  if (!S_ISDIR(st.st_mode)) return folder.string() + " is not a folder";
+  if (::access(folder.c_str(), W_OK) != 0) {
+    return "the folder " + folder.string() + " is not writable";
+  }
+  // A name the folder cannot hold (too long, or refused) is told now, not after the work.
+  if (::lstat(path.c_str(), &st) != 0 && errno != ENOENT) return std::strerror(errno);
+  if (const int error = try_making_beside(path); error != 0) return std::strerror(error);
+  return "";
+}
+
 void check_output_path(const std::string& path) {
   struct stat st {};
-  const bool there = ::stat(path.c_str(), &st) == 0;
-  const int looked = errno;
-  if (there && !S_ISREG(st.st_mode)) {
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
     if (S_ISDIR(st.st_mode)) throw cannot_write(path, "it is a folder");
     return;  // a device or a pipe, written straight
   }
-  const std::filesystem::path folder = folder_of(path);
-  if (::stat(folder.c_str(), &st) != 0) {
-    throw cannot_write(path, "no folder " + folder.string() + " (" + std::strerror(errno) + ")");
-  }
-  if (!S_ISDIR(st.st_mode)) throw cannot_write(path, folder.string() + " is not a folder");
-  if (::access(folder.c_str(), W_OK) != 0) {
-    throw cannot_write(path, "the folder " + folder.string() + " is not writable");
-  }
-  // A name the folder cannot hold (too long, or refused) is told now, not after the work.
-  if (!there && looked != ENOENT) throw cannot_write(path, std::strerror(looked));
-  if (const int error = try_making_beside(path); error != 0) {
-    throw cannot_write(path, std::strerror(error));
+  if (const std::string why = why_no_file_can_be_made(path); !why.empty()) {
+    throw cannot_write(path, why);
   }
 }
 

@@ -13,10 +13,14 @@
 
 namespace kovir {
 
-// Throws std::runtime_error, naming the path, when no file can be made there: its folder does not
-// exist or is no folder, the path is a folder, or the name is not one the folder can hold (too
-// long, or refused by its file system). Run before work whose result goes there.
+// Throws std::runtime_error, naming the path, when no file can be made there (the path is a
+// folder, or why_no_file_can_be_made tells why). Run before work whose result goes there.
 void check_output_path(const std::string& path);
+
+// Why no file can be made at `path` now, "" when one can: its folder does not exist or is no
+// folder, cannot be written, or the name is not one it can hold (too long, or refused by its file
+// system, which try_making_beside tells).
+std::string why_no_file_can_be_made(const std::string& path);
 
 // 0 when a file can be made beside `path` now, else the errno value: a temporary file is made
 // and removed again, so that the folder is seen to take files and, on a stick, names like this
