@@ -23,6 +23,7 @@ cleanup() {
   rm -rf "$W"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM # a test stopped (a time-out) unmounts its images too
 fail() {
   echo "FAIL: $*" >&2
   exit 1
