@@ -1,5 +1,6 @@
 #include "platform/files/whole_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
@@ -209,6 +210,38 @@ TEST(WholeFile, ANameTooLongIsToldAtTheStart) {
             "cannot write " + path + ": File name too long");
   EXPECT_EQ(message_of([&] { check_new_file(path, "the run book"); }),
             "cannot write the run book " + path + ": File name too long");
+}
+
+// A name of one of the program's open descriptors (`--screenshot /dev/stdout > page.png`) is the
+// stream it was given: what it leads to is written, at the stream's end, and the name stays the
+// link it is (no new file beside it, which in /dev would have taken the place of /dev/stdout).
+TEST(WholeFile, ANameOfAnOpenDescriptorIsWrittenStraightIntoItsFile) {
+  TempDir dir;
+  const std::string file = dir.file("page.png");
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  const std::string descriptor = "/proc/self/fd/" + std::to_string(fd);
+  fs::create_symlink(descriptor, dir.file("out"));
+  const struct {
+    std::string path;
+    const char* what;
+  } cases[] = {
+      {descriptor, "the descriptor itself"},
+      {"/dev/fd/" + std::to_string(fd), "/dev/fd/N"},
+      {dir.file("out"), "a link to it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(::ftruncate(fd, 0), 0);
+    ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+    ASSERT_EQ(::write(fd, "before\n", 7), 7);  // what the shell's stream holds already
+    EXPECT_NO_THROW(check_output_path(c.path));
+    EXPECT_NO_THROW(write_file_whole(c.path, "the page\n"));
+    EXPECT_EQ(text_of(file), "before\nthe page\n");
+    EXPECT_EQ(dir.names(), (std::set<std::string>{"page.png", "out"}));
+    EXPECT_TRUE(fs::is_symlink(dir.file("out")));
+  }
+  ::close(fd);
 }
 
 // A child that takes the stop signals as a front door does, runs `work` and ends with status 0.

@@ -89,6 +89,33 @@ std::string write_beside(const std::string& path, std::string_view bytes, NewFil
   return temporary;
 }
 
+// Whether `path` names one of the program's open descriptors (/dev/stdout, /dev/fd/N,
+// /proc/self/fd/N, or a link that leads to one): it stands for the stream the program was given,
+// which is written into, never replaced by a new file beside the name.
+bool names_a_descriptor(const std::string& path) {
+  constexpr int kLinksFollowed = 40;  // as the kernel's own limit
+  std::filesystem::path at = path;
+  for (int links = 0; links < kLinksFollowed; ++links) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::canonical(folder_of(at.string()), error);
+    if (!error && folder.filename() == "fd" && folder.string().rfind("/proc/", 0) == 0) {
+      return true;
+    }
+    const std::filesystem::path target = std::filesystem::read_symlink(at, error);
+    if (error) return false;
+    at = target.is_absolute() ? target : folder_of(at.string()) / target;
+  }
+  return false;
+}
+
+// Whether `path` is written straight rather than replaced: a device, a pipe, or a file reached
+// through one of the program's descriptors. `st` is what stat() tells of it.
+bool written_straight(const std::string& path, const struct stat& st) {
+  return !S_ISREG(st.st_mode) || names_a_descriptor(path);
+}
+
 // A file system that refuses a second name for a file (FAT, exFAT, many through FUSE).
 bool links_refused(int error) {
   return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
@@ -129,9 +156,9 @@ std::string why_no_file_can_be_made(const std::string& path) {
 
 void check_output_path(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+  if (::stat(path.c_str(), &st) == 0 && written_straight(path, st)) {
     if (S_ISDIR(st.st_mode)) throw cannot_write(path, "it is a folder");
-    return;  // a device or a pipe, written straight
+    return;  // a device, a pipe or a descriptor's file, written straight
   }
   if (const std::string why = why_no_file_can_be_made(path); !why.empty()) {
     throw cannot_write(path, why);
@@ -150,10 +177,12 @@ int try_making_beside(const std::string& path) {
 
 void write_file_whole(const std::string& path, std::string_view bytes) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+  if (::stat(path.c_str(), &st) == 0 && written_straight(path, st)) {
     if (S_ISDIR(st.st_mode)) throw cannot_write(path, "it is a folder");
-    // A device or a pipe cannot be replaced by a new file: it is written straight.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    // A device, a pipe or the file of a descriptor the program was given cannot be replaced by
+    // a new file: it is written straight, a file at its end as the shell's stream would be.
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CLOEXEC | (S_ISREG(st.st_mode) ? O_APPEND : 0));
     if (fd < 0) throw cannot_write(path, std::strerror(errno));
     const bool written = write_all(fd, bytes);
     const int write_error = errno;

@@ -28,8 +28,8 @@ std::string why_no_file_can_be_made(const std::string& path);
 int try_making_beside(const std::string& path);
 
 // Writes `bytes` as the file at `path`, whole or not at all, replacing what is there. A path that
-// is a device or a pipe is written straight. Throws std::runtime_error with the path and the
-// reason.
+// is a device or a pipe, or names one of the program's descriptors (/dev/stdout, /dev/fd/N), is
+// written straight. Throws std::runtime_error with the path and the reason.
 void write_file_whole(const std::string& path, std::string_view bytes);
 
 // How write_new_whole ended.
