@@ -149,6 +149,45 @@ test('a link pasted into a page under way opens in a fresh run, after asking', a
   await page.close();
 });
 
+test('a pasted link that is not opened leaves the address as it was: Start again opens this run\'s problem', async () => {
+  const pressShop = fs.readFileSync(path.join(root, 'examples', 'press-shop.kovir.toml'));
+  const cases = [
+    { what: 'refused for its faults', hash: linkFragment(faulty, 'faulty.kovir.toml'), refused: true },
+    { what: 'the run under way kept', hash: linkFragment(pressShop, 'press-shop.kovir.toml'), refused: false },
+  ];
+  for (const c of cases) {
+    const page = await openPage(chromium);
+    await page.goto(server.url);
+    await waitForText(page, ...screens.title);
+    await openWithButton(page, clinic);
+    await typedToChartPrompt(page);
+    await press(page, '{Space}');  // a key of the user's: the run is under way
+    const dialogs = [];
+    page.on('dialog', (dialog) => {
+      dialogs.push(dialog.message());
+      return dialog.dismiss();
+    });
+    await page.evaluate((hash) => { location.hash = hash; }, c.hash);
+    if (c.refused) {
+      assert.deepEqual(await faultsShown(page), desktopMessages('faulty.kovir.toml'), c.what);
+    } else {
+      for (let i = 0; dialogs.length === 0; ++i) {
+        assert.ok(i < 200, `${c.what}: the page never asked`);
+        await sleep(25);
+      }
+    }
+    assert.equal(await page.evaluate(() => location.hash), '', c.what);
+    // Start again, as the button does once the run has ended: the run's own problem again.
+    await Promise.all([page.waitForNavigation(),
+                       page.evaluate(() => document.getElementById('start-again').click())]);
+    await typedToChartPrompt(page);
+    assert.equal(await pageHash(page), replayProblemHash(clinic), c.what);
+    assert.equal(await page.$eval('#problem-faults', (e) => e.hidden), true, c.what);
+    assert.deepEqual(page.errors, [], c.what);
+    await page.close();
+  }
+});
+
 test('a link that gives no file the desktop would open is told as the desktop tells it; nothing is typed', async () => {
   const whole = linkFragment(clinicBytes, 'clinic.kovir.toml');
   const packed = whole.slice('#problem='.length, whole.indexOf('&'));

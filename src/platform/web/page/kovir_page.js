@@ -609,26 +609,27 @@ var KovirPage = (function () {
     location.reload();
   }
   // Opens a problem (a chosen file's or a link's) in a fresh run, once it passes the check and
-  // the user lets the run under way end.
+  // the user lets the run under way end. Returns whether the fresh run comes.
   function openProblem(chosen, { keepAddress = false } = {}) {
     faultsBox.hidden = true;
     if (chosen.error) {
       showProblemFaults([chosen.error]);
-      return;
+      return false;
     }
     const faults = problemFaults(chosen.bytes, chosen.name);
     if (faults.length > 0) {
       showProblemFaults(faults);
-      return;
+      return false;
     }
     if (keysTaken > 0 && !ended &&
         !window.confirm('Open ' + chosen.name + ' in a fresh run? This run ends; its keys, ' +
                         'report and run book are lost unless downloaded first.')) {
-      return;
+      return false;
     }
-    if (!keepProblem(chosen)) return;
+    if (!keepProblem(chosen)) return false;
     if (keepAddress) location.reload();
     else reloadWithout();
+    return true;
   }
   async function openChosenFile(file) {
     faultsBox.hidden = true;
@@ -654,15 +655,21 @@ var KovirPage = (function () {
   problemInput.addEventListener('change', function () {
     if (problemInput.files.length > 0) openChosenFile(problemInput.files[0]);
   });
-  // A link to a problem pasted into the address of this page: no new page comes by itself.
-  window.addEventListener('hashchange', async function () {
+  // A link to a problem pasted into the address of this page: no new page comes by itself. A
+  // link that is not opened (refused, or the run under way kept) leaves the address to a run of
+  // its own (a problem opened, or keys typed), so that Start again and a reload start this run's
+  // problem again, not the link's.
+  window.addEventListener('hashchange', async function (event) {
     const linked = await linkedProblem(location.hash);
     if (linked === null) return;
     if (!programReady) {
       location.reload();
       return;
     }
-    openProblem(linked, { keepAddress: true });
+    const underWay = problem !== null || keysTaken > 0;
+    if (!openProblem(linked, { keepAddress: true }) && underWay) {
+      history.replaceState(null, '', event.oldURL);
+    }
   });
 
   // The bytes at `url`, or an error that says why not; never waits longer than kFetchLimitMs.
