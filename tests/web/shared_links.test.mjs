@@ -128,6 +128,25 @@ test('Share problem of a problem typed by hand carries it as --save-problem writ
   await page.close();
 });
 
+test('a run whose link was refused shares the problem typed by hand, not the refused file', async () => {
+  const page = await openPage(chromium);
+  await page.goto(server.url + linkFragment(faulty, 'faulty.kovir.toml'));
+  assert.deepEqual(await faultsShown(page), desktopMessages('faulty.kovir.toml'));
+  await waitForText(page, ...screens.title);
+  await press(page, '{Space}{Space}{Space}{Space}100{Enter}60{Enter}3{Enter}{Enter}{Enter}2{Enter}{Enter}');
+  await waitForText(page, ...screens.parametersDone);
+  await press(page, '{Enter}500{Enter}100{Enter}200{Enter}');
+  await waitForText(page, ...screens.areasDone);
+  await press(page, '{Space}a{Enter}E{Enter}u{Enter}');
+  await waitForText(page, ...screens.chartDone);
+  await press(page, '{Space}');
+  await waitForText(page, ...screens.layoutShown);
+  const link = new URL(await sharedLink(page));
+  assert.equal(new URLSearchParams(link.hash.slice(1)).get('name'), 'typed.kovir.toml');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test('a link pasted into a page under way opens in a fresh run, after asking', async () => {
   const page = await openPage(chromium);
   await page.goto(server.url);

@@ -56,7 +56,7 @@ EM_JS(void, kovir_js_problem_part, (int part, char* text, int size), {
   else HEAPU8.set(problem.bytes, text);
 });
 EM_JS(void, kovir_js_show_problem_faults, (const char* lines), {
-  KovirPage.showProblemFaults(UTF8ToString(lines).split('\n'));
+  KovirPage.problemRefused(UTF8ToString(lines).split('\n'));
 });
 EM_JS(int, kovir_js_offer_run_book, (const char* html, char* why, int size), {
   const refused = KovirPage.offerRunBook(UTF8ToString(html));

@@ -63,7 +63,8 @@ struct PageProblem {
   std::string text;  // the file's bytes as they are (not checked to be UTF-8)
 };
 std::optional<PageProblem> opened_problem();
-// The faults of a problem file, one a line, shown on the page until the user closes them.
+// The faults of the problem file the page gave, one a line, shown on the page until the user
+// closes them; the run goes on without that problem (it is not the one the page shares).
 void show_problem_faults(const std::string& lines);
 // Offers the run book (HTML) as the download kovir-run-book.html; returns why not when the page
 // may not download now (nullopt: offered).

@@ -848,7 +848,11 @@ var KovirPage = (function () {
     programEnded: programEnded,
     openedProblem: openedProblem,
     problemGiven: function () { return problem; },
-    showProblemFaults: showProblemFaults,
+    // The program's check refused the problem given: the run goes on without it.
+    problemRefused: function (lines) {
+      problem = null;
+      showProblemFaults(lines);
+    },
     offerRunBook: offerRunBook,
     testScript: testScript,
     testKeyWait: testKeyWait,
