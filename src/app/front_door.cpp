@@ -40,6 +40,7 @@ enum class Code : int {
   Problem,
   SaveProblem,
   Book,
+  Through,
 };
 
 enum class Door { Both, Window, Replay };
@@ -69,6 +70,7 @@ constexpr OptionRule kOptionRules[] = {
     {"problem", true, Code::Problem, Door::Both},
     {"save-problem", true, Code::SaveProblem, Door::Both},
     {"book", true, Code::Book, Door::Both},
+    {"through", false, Code::Through, Door::Replay},
 };
 
 std::vector<const OptionRule*> door_options(bool replay) {
@@ -86,13 +88,13 @@ const OptionRule* rule_of(int code) {
   return nullptr;
 }
 
-// The forms of `--printer`: cups, cups:QUEUE, file:PATH, pdf:PATH, none.
+// The forms of `--printer`: auto, cups, cups:QUEUE, file:PATH, pdf:PATH, none.
 bool is_printer_destination(const std::string& value) {
   const auto with_name = [&](std::string_view prefix) {
     return value.size() > prefix.size() && value.compare(0, prefix.size(), prefix) == 0;
   };
-  return value == "cups" || value == "none" || with_name("cups:") || with_name("file:") ||
-         with_name("pdf:");
+  return value == "auto" || value == "cups" || value == "none" || with_name("cups:") ||
+         with_name("file:") || with_name("pdf:");
 }
 
 double clock_seconds(const std::string& text) {
@@ -147,7 +149,7 @@ bool take(Options& o, int code, const std::string& value) {
       o.printer = value;
       if (!is_printer_destination(o.printer)) {
         throw OptionsError("unknown printer '" + o.printer +
-                           "' (use cups, cups:QUEUE, file:PATH, pdf:PATH or none)");
+                           "' (use auto, cups, cups:QUEUE, file:PATH, pdf:PATH or none)");
       }
       break;
     case Code::Paper:
@@ -198,6 +200,9 @@ bool take(Options& o, int code, const std::string& value) {
     case Code::Book:
       o.book = value;
       break;
+    case Code::Through:
+      o.through = true;
+      break;
     default:
       break;
   }
@@ -207,7 +212,7 @@ bool take(Options& o, int code, const std::string& value) {
 
 Options parse_options(const std::vector<std::string>& args, bool replay) {
   Options o;
-  o.printer = replay ? "none" : "cups";
+  o.printer = replay ? "none" : "auto";
   const std::vector<const OptionRule*> rules = door_options(replay);
   std::vector<option> long_options;
   for (const OptionRule* s : rules) {

@@ -31,7 +31,8 @@ struct Options {
   std::optional<std::string> problem;  // a problem file typed in first
   std::optional<std::string> save_problem;  // where the problem is saved once confirmed
   std::optional<std::string> book;          // the run book's file
-  std::vector<std::string> command;         // the program's name and its arguments, as given
+  bool through = false;  // the replay's: once the keys run out, the keys that go on to the end
+  std::vector<std::string> command;  // the program's name and its arguments, as given
   bool help = false;
   bool version = false;
   // Every option given, by its whole name, with its value as given, in the order given.

@@ -15,6 +15,7 @@
 #include "app/run_observers.h"
 #include "app/run_report.h"
 #include "app/session.h"
+#include "app/through_keys.h"
 #include "platform/files/png_file.h"
 #include "platform/printing/printers.h"
 #include "platform/replay/headless_backend.h"
@@ -129,6 +130,11 @@ void replay(const std::string& script, const Options& options) {
   RunObservers observers;
   if (report) observers.add(*report);
   files.watch(observers);
+  ThroughKeys through;
+  if (options.through) {
+    observers.add(through);
+    backend.on_script_done([&] { return through.next(backend.input_cursor().has_value()); });
+  }
   Session session(backend, report ? report->watching_printer(*printer) : *printer,
                   observers.empty() ? nullptr : &observers);
   int key_waits = 0;

@@ -155,15 +155,15 @@ bool write_document(DocumentFile& file, const std::string& font_file, PaperSize 
 }
 
 // The name the next document gets, or "" when every name tried is taken.
-std::string free_name(const std::string& path) {
-  if (!name_taken(path)) return path;
+std::string free_name(const std::string& path, PdfNaming naming) {
+  if (naming == PdfNaming::PathFirst && !name_taken(path)) return path;
   const auto slash = path.rfind('/');
   const auto dot = path.rfind('.');
   const bool has_extension =
       dot != std::string::npos && dot > 0 && (slash == std::string::npos || dot > slash + 1);
   const std::string stem = has_extension ? path.substr(0, dot) : path;
   const std::string extension = has_extension ? path.substr(dot) : "";
-  for (int n = 2; n <= kNamesTried; ++n) {
+  for (int n = naming == PdfNaming::PathFirst ? 2 : 1; n <= kNamesTried; ++n) {
     std::string name = stem + "-" + std::to_string(n) + extension;
     if (!name_taken(name)) return name;
   }
@@ -178,8 +178,8 @@ struct Printed {
 // Writes the document under a temporary name beside PATH, checks it whole (every write, cairo's
 // status at the end, fsync, close), then links it to the first free name. The temporary name is
 // always removed; nothing is kept of a document that failed.
-Printed print_document(const std::string& path, const std::string& font_file, PaperSize paper,
-                       const std::string& text) {
+Printed print_document(const std::string& path, PdfNaming naming, const std::string& font_file,
+                       PaperSize paper, const std::string& text) {
   const std::string name = "printer pdf:" + path;
   const std::string folder = folder_of(path);
   std::string temporary = folder + "/.kovir-printout-XXXXXX";
@@ -212,7 +212,7 @@ Printed print_document(const std::string& path, const std::string& font_file, Pa
   // link() refuses an existing name, so a file that appeared meanwhile is never overwritten.
   Printed printed;
   for (int tries = 0; tries < kNamesTried; ++tries) {
-    const std::string target = free_name(path);
+    const std::string target = free_name(path, naming);
     if (target.empty()) break;
     if (::link(temporary.c_str(), target.c_str()) == 0) {
       printed.done = true;
@@ -256,8 +256,12 @@ PaperSize locale_paper() {
   return PaperSize{width_mm * kPointsPerMm, height_mm * kPointsPerMm};
 }
 
-PdfPrinter::PdfPrinter(std::string path, PaperSize paper, Backend& backend)
-    : path_(std::move(path)), paper_(paper), backend_(backend), font_file_(find_font_file()) {
+PdfPrinter::PdfPrinter(std::string path, PaperSize paper, Backend& backend, PdfNaming naming)
+    : path_(std::move(path)),
+      naming_(naming),
+      paper_(paper),
+      backend_(backend),
+      font_file_(find_font_file()) {
   struct stat st {};
   if (path_.empty() || path_.back() == '/' ||
       (::stat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
@@ -295,7 +299,7 @@ void PdfPrinter::cancel_job() noexcept {
 }
 
 std::string PdfPrinter::next_name() const {
-  return free_name(path_);
+  return free_name(path_, naming_);
 }
 
 void PdfPrinter::end_job() {
@@ -304,12 +308,13 @@ void PdfPrinter::end_job() {
     return;
   }
   const std::string path = path_;
+  const PdfNaming naming = naming_;
   const std::string font_file = font_file_;
   const PaperSize paper = paper_;
   const std::string text = text_;
   // cairo's writes, fsync and the link may block on a slow disk: outside the program's thread.
-  const Printed printed = run_outside<Printed>(backend_, [path, font_file, paper, text] {
-    return print_document(path, font_file, paper, text);
+  const Printed printed = run_outside<Printed>(backend_, [path, naming, font_file, paper, text] {
+    return print_document(path, naming, font_file, paper, text);
   });
   if (printed.done) {
     cancel_job();
