@@ -28,6 +28,12 @@ usr/share/applications/kovir.desktop
 usr/share/doc/kovir/LICENSE
 usr/share/doc/kovir/changelog.gz
 usr/share/doc/kovir/copyright
+usr/share/doc/kovir/examples/clinic.kovir.toml
+usr/share/doc/kovir/examples/press-shop.kovir.toml
+usr/share/doc/kovir/problem-file.md
+usr/share/doc/kovir/run-book/press-shop.html
+usr/share/doc/kovir/run-book/press-shop.keys
+usr/share/doc/kovir/run-book/press-shop.png
 usr/share/icons/hicolor/128x128/apps/kovir.png
 usr/share/icons/hicolor/16x16/apps/kovir.png
 usr/share/icons/hicolor/256x256/apps/kovir.png
@@ -40,6 +46,9 @@ usr/share/man/man1/kovir.1.gz
 usr/share/metainfo/io.github.kovir.Kovir.metainfo.xml
 FILES
 diff -u "$work/expected" "$work/files" || fail "the package's files are not the ones above"
+
+# No made-up home page: the package names none until the project has one.
+[ -z "$(dpkg-deb -f "$deb" Homepage)" ] || fail "the package names a home page: $(dpkg-deb -f "$deb" Homepage)"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 needs="$build/run-time-needs.txt"
