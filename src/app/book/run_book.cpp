@@ -90,6 +90,9 @@ RunBookContents RunBook::contents() const {
   c.command = source_.command;
   c.problem_file = source_.problem_file;
   c.names = source_.names;
+  c.title = source_.title;
+  c.author = source_.author;
+  c.notes = source_.notes;
   c.problem = problem_;
   c.finished = finished_;
   if (!problem_) return c;

@@ -17,6 +17,9 @@ struct RunBookSource {
   std::string command;             // the command line
   std::string problem_file;        // the problem file it was opened from, if any
   std::vector<std::string> names;  // the departments' names, from department 1, if any
+  std::string title = {};          // the problem file's title, author and notes, if any
+  std::string author = {};
+  std::string notes = {};
 };
 
 class RunBook final : public RunObserver, private GenerationView {

@@ -26,6 +26,9 @@ struct RunBookContents {
   std::string command;             // the command line the run came from
   std::string problem_file;        // the problem file it was opened from, if any
   std::vector<std::string> names;  // the departments' names, if any, from department 1
+  std::string title = {};          // the problem file's title, author and notes, if any
+  std::string author = {};
+  std::string notes = {};
   // The records as they were when the chart was confirmed; none when the run ended before.
   std::optional<Records> problem;
   std::vector<BookLayout> layouts;  // every layout built, in the order built

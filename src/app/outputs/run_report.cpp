@@ -111,7 +111,7 @@ std::string local_date_time() {
 Json run_line(const RunFacts& facts) {
   Json options = Json::object();
   for (const auto& [name, value] : facts.options) options[name] = value;
-  return {
+  Json line = {
       {"type", "run"},
       {"program", facts.program},
       {"version", facts.version},
@@ -119,6 +119,12 @@ Json run_line(const RunFacts& facts) {
       {"printer", facts.printer},
       {"options", options},
   };
+  // What the problem file says of itself, where it says it.
+  for (const auto& [name, value] :
+       {std::pair{"title", &facts.title}, {"author", &facts.author}, {"notes", &facts.notes}}) {
+    if (!value->empty()) line[name] = *value;
+  }
+  return line;
 }
 
 // Writes all of `text`, or as much as the file takes; returns the bytes written, and the error

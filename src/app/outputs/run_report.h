@@ -30,6 +30,9 @@ struct RunFacts {
   std::string version;
   std::string printer;
   std::vector<std::pair<std::string, std::string>> options;  // each by name, with its value
+  std::string title = {};  // the problem file's title, author and notes, if any
+  std::string author = {};
+  std::string notes = {};
 };
 
 class RunReport final : public RunObserver, private GenerationView {

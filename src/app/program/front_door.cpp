@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/problem/problem_file.h"
 #include "app/outputs/run_report.h"
+#include "app/problem/problem_file.h"
 #include "platform/printing/printers.h"
 
 #ifndef KOVIR_VERSION
@@ -255,6 +255,14 @@ Options parse_options(const std::vector<std::string>& args, bool replay) {
 
 RunFacts report_facts(const Options& options) {
   return RunFacts{options.program, KOVIR_VERSION, options.printer, options.given};
+}
+
+RunFacts report_facts(const Options& options, const ProblemLabels& labels) {
+  RunFacts facts = report_facts(options);
+  facts.title = labels.title;
+  facts.author = labels.author;
+  facts.notes = labels.notes;
+  return facts;
 }
 
 std::string version_text(const char* program) {

@@ -51,9 +51,12 @@ Options parse_options(const std::vector<std::string>& args, bool replay);
 
 std::string version_text(const char* program);
 
-// What a run report's run line says of the program and its options.
+// What a run report's run line says of the program and its options, and of the problem file's
+// title, author and notes.
 struct RunFacts;
+struct ProblemLabels;
 RunFacts report_facts(const Options& options);
+RunFacts report_facts(const Options& options, const ProblemLabels& labels);
 
 // The whole of a front door's main: parses the options, answers --help and --version, and runs
 // `body` with the options; its result is the exit status. Reports a wrong option (status 2: the

@@ -126,7 +126,7 @@ void replay(const std::string& script, const Options& options) {
   HeadlessBackend backend(std::move(steps), options.clock_s.value_or(0.0));
   const auto printer = make_printer(options.printer, backend, options.paper);
   std::optional<RunReport> report;
-  if (options.report) report.emplace(*options.report, report_facts(options));
+  if (options.report) report.emplace(*options.report, report_facts(options, files.labels()));
   RunObservers observers;
   if (report) observers.add(*report);
   files.watch(observers);

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/program/front_door.h"
-#include "app/problem/plant_problem.h"
 #include "app/outputs/run_observers.h"
+#include "app/problem/plant_problem.h"
+#include "app/program/front_door.h"
 
 namespace kovir {
 
@@ -28,6 +28,8 @@ class RunFiles {
   RunFiles& operator=(const RunFiles&) = delete;
 
   bool has_problem() const { return problem_.has_value(); }
+  // The title, author and notes of the problem file, if any.
+  ProblemLabels labels() const;
   // The key script that types the problem in up to the chart's closing prompt ("" without a
   // problem file), and how many keys it has.
   const std::string& problem_keys() const { return keys_; }
@@ -49,5 +51,8 @@ class RunFiles {
 
 // The command line as a shell would take it back: each word quoted where it needs it.
 std::string command_line(const std::vector<std::string>& words);
+// The command line as the run book tells it: the program by its name, wherever it was started
+// from (the folders it lies in are the machine's, not the run's); the files as they were named.
+std::string book_command(const std::vector<std::string>& words);
 
 }  // namespace kovir
