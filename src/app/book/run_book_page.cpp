@@ -37,6 +37,7 @@ std::string style(const Records* problem) {
       "h1{font-size:17pt;margin:0}"
       "h2{font-size:12.5pt;border-bottom:1px solid #999;margin:7mm 0 2mm;break-after:avoid}"
       "p{margin:1mm 0}.note{color:#444;font-size:9pt}.byline{font-size:11.5pt}"
+      ".lead{break-after:avoid}"
       ".notes{font-style:italic}"
       ".tiles{position:absolute}"
       "svg.layout{display:block;height:auto;break-inside:avoid;background:" +

@@ -347,8 +347,8 @@ std::string legend_table(const Records& r, const std::vector<std::string>& names
 
 std::string problem_section(const Records& r, const std::vector<std::string>& names) {
   return "<section id=\"problem\"><h2>Problem</h2>" + parameters_table(r) +
-         departments_table(r, names) + "<p><b>Relations chart</b></p>" + chart_matrix(r) +
-         "</section>\n";
+         departments_table(r, names) + "<p class=\"lead\"><b>Relations chart</b></p>" +
+         chart_matrix(r) + "</section>\n";
 }
 
 std::string ratings_section(const std::vector<BookLayout>& layouts,
@@ -395,7 +395,7 @@ std::string pairs_table(const std::vector<TouchingPair>& pairs, const Records& r
                    shown_number(rating) + "</td>",
                td(shown_number(sum), "sum")},
               "total");
-  return "<p><b>Pairs that touch</b></p>" + text + "</table>";
+  return "<p class=\"lead\"><b>Pairs that touch</b></p>" + text + "</table>";
 }
 
 }  // namespace kovir
