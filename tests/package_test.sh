@@ -3,7 +3,7 @@
 # place and nothing else, and it depends on every package of the build's run-time needs (what
 # the programs open by name or read at run time, which no search of their linked libraries sees)
 # as well as on the libraries they link. Those needs are the libraries the sources open by name,
-# and the README lists each as the build does. (lintian's checks, and the package installed in a
+# and docs/installing.md lists each as the build does. (lintian's checks, and the package installed in a
 # fresh Debian root, are scripts/package's.)
 # Usage: package_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -58,7 +58,7 @@ while IFS='|' read -r what package why; do
   shown=$what
   [[ $what == lib*.so.* ]] && shown="\`$what\`"  # a soname is written as code
   row="| $shown | \`$package\` | $why |"
-  grep -qxF "$row" "$source_dir/README.md" || fail "the README does not list $row"
+  grep -qxF "$row" "$source_dir/docs/installing.md" || fail "docs/installing.md does not list $row"
 done <"$needs"
 # What the programs link comes from the search of their libraries.
 for linked in libsdl2-2.0-0 libpng16-16 libc6; do

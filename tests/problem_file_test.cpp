@@ -371,9 +371,13 @@ TEST(ProblemFile, TheTitleAuthorAndNotesGoIntoTheSavedProblemTheReportAndTheBook
   TempDir dir;
   const ProblemLabels labels{"Exercise 3 <press shop>", "Zoë \"Z\" Adeyemi",
                              "Handed in on Monday; the X pair kept apart"};
-  std::stringstream example;
-  example << std::ifstream(example_path(kExamples[0].file)).rdbuf();
-  std::string text = example.str();
+  std::string text;
+  std::ifstream example(example_path(kExamples[0].file));
+  for (std::string line; std::getline(example, line);) {
+    const bool label = line.rfind("title =", 0) == 0 || line.rfind("author =", 0) == 0 ||
+                       line.rfind("notes =", 0) == 0;
+    if (!label) text += line + "\n";
+  }
   text.insert(text.find("version = 1\n") + 12,
               "title = \"Exercise 3 <press shop>\"\nauthor = 'Zoë \"Z\" Adeyemi'\n"
               "notes = \"Handed in on Monday; the X pair kept apart\"\n");
@@ -403,8 +407,27 @@ TEST(ProblemFile, TheTitleAuthorAndNotesGoIntoTheSavedProblemTheReportAndTheBook
   EXPECT_NE(html.find("<title>Exercise 3 &lt;press shop&gt; · KOVIR run book</title>"),
             std::string::npos);
   // Without them the file saved names none.
-  const PlantProblem plain = read_problem_file(example_path(kExamples[0].file));
-  EXPECT_EQ(problem_file_text(plain).find("title"), std::string::npos);
+  PlantProblem plain = read_problem_file(example_path(kExamples[0].file));
+  plain.labels = {};
+  const std::string saved_plain = problem_file_text(plain);
+  for (const char* field : {"title", "author", "notes"}) {
+    EXPECT_EQ(saved_plain.find(field), std::string::npos) << field;
+  }
+}
+
+// The README's example problem file is the press shop, title, author and notes included.
+TEST(ProblemFile, TheReadmesExampleIsTheExampleProblem) {
+  std::stringstream readme;
+  readme << std::ifstream(std::string(KOVIR_SOURCE_DIR) + "/README.md").rdbuf();
+  const std::string text = readme.str();
+  const auto start = text.find("```toml\n");
+  ASSERT_NE(start, std::string::npos);
+  const auto end = text.find("```", start + 8);
+  const PlantProblem shown = parse_problem(text.substr(start + 8, end - start - 8), "README.md");
+  EXPECT_EQ(shown, read_problem_file(example_path(kExamples[0].file)));
+  EXPECT_FALSE(shown.labels.title.empty());
+  EXPECT_FALSE(shown.labels.author.empty());
+  EXPECT_FALSE(shown.labels.notes.empty());
 }
 
 TEST(ProblemFile, TheSavedProblemIsANewFileOrNothing) {
