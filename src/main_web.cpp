@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/problem/plant_problem.h"
-#include "app/problem/problem_file.h"
-#include "app/problem/problem_typing.h"
 #include "app/book/run_book.h"
 #include "app/outputs/run_observers.h"
 #include "app/outputs/run_report.h"
+#include "app/problem/plant_problem.h"
+#include "app/problem/problem_file.h"
+#include "app/problem/problem_typing.h"
 #include "app/program/session.h"
 #include "app/program/typing_pace.h"
 #include "platform/replay/key_script.h"
@@ -71,7 +71,10 @@ class BookOfTheRun {
  public:
   explicit BookOfTheRun(const std::optional<OpenedProblem>& opened)
       : book_(kovir::RunBookSource{kProgram, opened ? opened->name : "",
-                                   opened ? opened->problem.names : std::vector<std::string>{}}) {
+                                   opened ? opened->problem.names : std::vector<std::string>{},
+                                   opened ? opened->problem.labels.title : "",
+                                   opened ? opened->problem.labels.author : "",
+                                   opened ? opened->problem.labels.notes : ""}) {
     book_under_way = &book_;
   }
   ~BookOfTheRun() {
@@ -113,8 +116,13 @@ void run_on_page(kovir::Printer& printer, const std::optional<OpenedProblem>& op
   try {
     std::vector<std::pair<std::string, std::string>> given;
     if (opened) given.emplace_back("problem", opened->name);
-    report.emplace(kovir::kRunReportPath,
-                   kovir::RunFacts{kProgram, KOVIR_VERSION, "download", given});
+    kovir::RunFacts facts{kProgram, KOVIR_VERSION, "download", given};
+    if (opened) {
+      facts.title = opened->problem.labels.title;
+      facts.author = opened->problem.labels.author;
+      facts.notes = opened->problem.labels.notes;
+    }
+    report.emplace(kovir::kRunReportPath, facts);
   } catch (const kovir::ReportError& e) {
     page.tell(std::string("no run report: ") + e.what());
   }
