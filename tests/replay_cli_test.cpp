@@ -423,7 +423,11 @@ TEST(ReplayCli, TheDefaultPrinterWithNoPrintServerWritesNumberedPdfFilesHere) {
                            "' --keys '{Space}{wait 2}{Backspace}{Space}{Enter}{wait 2}{Backspace}"
                            "{Space}{Enter}'",
                        "cd '" + folder.dir.string() + "' &&",
-                       "env CUPS_SERVER='" + folder.path("no-server") + "'"),
+                       // fontconfig, which the PDF printer uses, keeps what LeakSanitizer
+                       // counts as lost in a sanitizer build.
+                       "env LSAN_OPTIONS=suppressions=" + std::string(KOVIR_SOURCE_DIR) +
+                           "/tests/lsan_suppressions.txt:print_suppressions=0 CUPS_SERVER='" +
+                           folder.path("no-server") + "'"),
             0)
       << folder.errors;
   EXPECT_EQ(folder.errors,
