@@ -21,8 +21,10 @@ RunFiles::RunFiles(const Options& options) {
   }
   if (options.save_problem) {
     saving_ = std::make_unique<ProblemSaving>(*options.save_problem, names, labels);
+    saving_path_ = *options.save_problem;
   }
   if (options.book) {
+    book_path_ = *options.book;
     book_ = std::make_unique<RunBook>(
         *options.book, RunBookSource{book_command(options.command), options.problem.value_or(""),
                                      names, labels.title, labels.author, labels.notes});
@@ -59,6 +61,18 @@ std::string book_command(const std::vector<std::string>& words) {
   std::vector<std::string> told = words;
   if (!told.empty()) told.front() = told.front().substr(told.front().rfind('/') + 1);
   return command_line(told);
+}
+
+std::vector<std::string> RunFiles::written() const {
+  if (saving_ && saving_->saved()) return {"the saved problem " + saving_path_};
+  return {};
+}
+
+std::vector<std::string> RunFiles::not_written() const {
+  std::vector<std::string> files;
+  if (saving_ && !saving_->saved()) files.push_back("the saved problem " + saving_path_);
+  if (book_) files.push_back("the run book " + book_path_);
+  return files;
 }
 
 std::string command_line(const std::vector<std::string>& words) {
