@@ -130,7 +130,9 @@ void run_on_page(kovir::Printer& printer, const std::optional<OpenedProblem>& op
   kovir::RunObservers observers;
   if (report) observers.add(*report);
   observers.add(book.book());
-  kovir::Session session(paced, report ? report->watching_printer(printer) : printer, &observers);
+  kovir::Session session(
+      paced, book.book().watching_printer(report ? report->watching_printer(printer) : printer),
+      &observers);
   session.run();
   book.offer(paced);
 }
@@ -142,7 +144,7 @@ void run_scripted(const kovir::browser::TestScript& test, kovir::Printer& printe
   BookOfTheRun book(opened);
   kovir::RunObservers observers;
   observers.add(book.book());
-  kovir::Session session(scripted, printer, &observers);
+  kovir::Session session(scripted, book.book().watching_printer(printer), &observers);
   session.run();
   book.offer(scripted);
   scripted.ended();

@@ -122,7 +122,8 @@ int main(int argc, char** argv) {
                             files.problem_key_count());
     kovir::Backend& backend = paced;
     const auto printer = kovir::make_printer(o.printer, backend, o.paper);
-    kovir::Printer& used = report ? report->watching_printer(*printer) : *printer;
+    kovir::Printer& used =
+        files.watching_printer(report ? report->watching_printer(*printer) : *printer);
     kovir::RunObservers observers;
     if (report) observers.add(*report);
     files.watch(observers);

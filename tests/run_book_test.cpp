@@ -11,6 +11,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "app/book/layout_svg.h"
@@ -383,6 +384,47 @@ TEST(RunBook, TheRatingsFarBelowTheThresholdsStandBelowABrokenAxis) {
                       std::to_string(b.number) + ", " + shown_number(b.rating)),
             std::string::npos);
   EXPECT_NE(html.find("layouts rated far below the thresholds"), std::string::npos);
+}
+
+// A layout printed on its screen, and the best printed on the optimum screen, are told printed
+// in their tables; the report says the same of the layout screens' printouts.
+TEST(RunBook, TellsWhichLayoutsWerePrinted) {
+  TempDir dir;
+  fs::copy_file(std::string(KOVIR_SOURCE_DIR) + "/examples/press-shop.kovir.toml",
+                dir.path / "p.kovir.toml");
+  const std::string keys = "{Space}{wait 2}{Backspace}{Space}{Enter}" + going_on(14) +
+                           "{wait 3}{Space}{Backspace}{Space}{Enter}";
+  const std::string command = "cd '" + dir.path.string() + "' && " + KOVIR_REPLAY_PATH +
+                              " --problem p.kovir.toml --keys '" + keys +
+                              "' --clock 36000 --printer file:printed.txt --book b.html "
+                              "--report r.jsonl";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::set<std::string> printed;
+  std::string best;
+  std::istringstream lines(read_text(dir.name("r.jsonl")));
+  for (std::string line; std::getline(lines, line);) {
+    const nlohmann::json j = nlohmann::json::parse(line);
+    const auto id = [&](const std::string& iteration, int number) {
+      return "L-" + iteration + "-" + std::to_string(number);
+    };
+    if (j["type"] == "layout" && j["printed"] == true) {
+      printed.insert(id(j["iteration"], j["layout"]));
+    }
+    if (j["type"] == "end") best = id(j["best_iteration"], j["best_layout_number"]);
+  }
+  ASSERT_EQ(printed.size(), 1U);
+  ASSERT_FALSE(best.empty());
+  printed.insert(best);
+  const std::string html = read_text(dir.name("b.html"));
+  std::set<std::string> told;
+  for (auto at = html.find("<figure class=\"card\" id=\""); at != std::string::npos;
+       at = html.find("<figure class=\"card\" id=\"", at + 1)) {
+    const auto id_at = at + 25;
+    const std::string id = html.substr(id_at, html.find('"', id_at) - id_at);
+    const std::string card = html.substr(at, html.find("</figure>", at) - at);
+    if (card.find("class=\"p\">printed<") != std::string::npos) told.insert(id);
+  }
+  EXPECT_EQ(told, printed);
 }
 
 TEST(RunBook, ThePairsThatTouchMakeTheEnginesRating) {

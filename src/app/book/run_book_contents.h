@@ -17,6 +17,7 @@ struct BookLayout {
   float threshold = 0;
   float rating = 0;
   bool shown = false;
+  bool printed = false;                // a printout of it reached its end
   std::vector<float> placement_order;  // of a shown layout: positions from 1
 };
 
@@ -33,6 +34,7 @@ struct RunBookContents {
   std::optional<Records> problem;
   std::vector<BookLayout> layouts;  // every layout built, in the order built
   bool finished = false;            // generation ran through its three iterations
+  bool best_printed = false;        // the optimum screen printed the best layout
 };
 
 // The best layout as the engine retains it: of the shown layouts, the last one whose rating is

@@ -129,13 +129,14 @@ std::string caption(const BookLayout& l) {
 }
 
 // A shown layout's figures, in a compact table under it.
-std::string facts_table(const BookLayout& l, bool best) {
+std::string facts_table(const BookLayout& l, bool best, bool printed) {
   return "<table class=\"facts" + std::string(best ? " best" : "") +
          "\"><tr><th>Iter.</th><th>No.</th><th>Threshold</th>"
          "<th>Rating</th></tr><tr><td>" +
          iteration_letter(l.iteration) + "</td><td>" + std::to_string(l.number) + "</td><td>" +
          shown_number(l.threshold) + "</td><td class=\"r\">" + shown_number(l.rating) +
-         (best ? " best" : "") + "</td></tr></table>";
+         (best ? " best" : "") + "</td></tr>" +
+         (printed ? "<tr><td colspan=\"4\" class=\"p\">printed</td></tr>" : "") + "</table>";
 }
 
 std::string layout_id(const BookLayout& l) {
@@ -189,7 +190,7 @@ std::string layouts_section(const RunBookContents& c, ShownLayouts& shown) {
     const Records& r = shown.records();
     cards += "<figure class=\"card\" id=\"" + layout_id(l) + "\">" +
              layout_svg(shown.laid(l), r.grid_columns, r.grid_rows, "layout", layout_id(l)) +
-             facts_table(l, best == k) + "</figure>\n";
+             facts_table(l, best == k, l.printed || (best == k && c.best_printed)) + "</figure>\n";
   }
   text += "<p class=\"note\">" + std::to_string(count) + " of the " +
           std::to_string(c.layouts.size()) +

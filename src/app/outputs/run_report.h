@@ -20,6 +20,8 @@
 
 namespace kovir {
 
+class CountingPrinter;
+
 struct ReportError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -60,7 +62,6 @@ class RunReport final : public RunObserver, private GenerationView {
   void generation_done(const Records& records) override;
 
  private:
-  class CountingPrinter;
   // A layout as the engine built it: the report's JSON of its order, grid and touching pairs,
   // and its rating.
   struct Built {

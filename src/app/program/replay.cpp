@@ -195,7 +195,8 @@ void replay(const std::string& script, const Options& options) {
     observers.add(through);
     backend.on_script_done([&] { return through.next(backend.input_cursor().has_value()); });
   }
-  Session session(backend, report ? report->watching_printer(*printer) : *printer,
+  Printer& reported = report ? report->watching_printer(*printer) : *printer;
+  Session session(backend, files.watching_printer(reported),
                   observers.empty() ? nullptr : &observers);
   PageFolder pages;
   if (options.screenshots) {

@@ -38,6 +38,10 @@ void RunFiles::watch(RunObservers& observers) {
   if (book_) observers.add(*book_);
 }
 
+Printer& RunFiles::watching_printer(Printer& printer) {
+  return book_ ? book_->watching_printer(printer) : printer;
+}
+
 void RunFiles::finish() {
   std::string failures;
   if (book_) {

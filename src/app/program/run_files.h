@@ -15,6 +15,7 @@
 
 namespace kovir {
 
+class Printer;
 class ProblemSaving;
 class RunBook;
 
@@ -37,6 +38,9 @@ class RunFiles {
 
   // Adds the watchers of the run these files need.
   void watch(RunObservers& observers);
+  // The printer the program is to use: `printer`, watched by the run book (which tells which
+  // layouts were printed) when there is one.
+  Printer& watching_printer(Printer& printer);
   // After the run, however it ended: writes the run book. Throws NewFileError when the book or
   // the saved problem could not be written (the run went on without them).
   void finish();
