@@ -15,6 +15,7 @@ declare -A may=(
   [entry]="shell"
   [info]="shell"
   [presentation]="shell generation"
+  [study]="shell generation"
   [platform/files]="shell"
   [platform/imaging]="shell platform/files"
   [platform/process]="shell"
@@ -22,7 +23,7 @@ declare -A may=(
   [platform/replay]="shell platform/files"
   [platform/window]="shell platform/files platform/imaging platform/process"
   [platform/web]="shell platform/files platform/imaging platform/replay"
-  [app]="shell generation entry info presentation platform/files platform/imaging platform/process platform/printing platform/replay"
+  [app]="shell generation study entry info presentation platform/files platform/imaging platform/process platform/printing platform/replay"
   [doors]="app shell platform/files platform/imaging platform/process platform/printing platform/replay platform/window platform/web"
 )
 
@@ -41,6 +42,7 @@ folder_of() {
 # service.
 declare -A only=(
   [generation]="shell/records.h shell/numbers.h shell/random.h"
+  [study]="shell/records.h shell/numbers.h shell/random.h"
 )
 
 status=0
