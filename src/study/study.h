@@ -17,9 +17,9 @@ namespace kovir::study {
 
 // How far each part may go before it says what it left undone.
 struct Budget {
-  std::uint64_t reach_layouts = 1000000;   // layouts walked
-  std::uint64_t sweep_work = 4000000000;   // squares laid by the branch and bound
-  std::uint64_t flow_branches = 40000000;  // positions laid by the flows' branch and bound
+  std::uint64_t reach_layouts = 1000000;  // layouts walked
+  std::uint64_t sweep_work = 4000000000;  // squares laid by the branch and bound
+  std::uint64_t flow_branches = 1000000;  // positions laid by the flows' branch and bound
 };
 
 struct Study {

@@ -76,8 +76,9 @@ SweepBest sweep_best(Layouts& layouts, const Order& start, std::uint64_t budget)
   SweepBest result;
   if (start.empty()) return result;
   // A search first: a good order known makes the bound leave most branches at once.
+  const auto n = static_cast<std::uint64_t>(start.size());
   const Found found = anneal([&](const Order& o) { return layouts.rating(o); }, start,
-                             std::min<std::uint64_t>(budget / 1000, 200000), 1);
+                             std::min<std::uint64_t>(budget / 1000, 500 * n * n), 1);
   result.order = found.order;
   result.best_rating = layouts.rating(found.order);
   BranchAndBound search(layouts, result.best_rating, budget);

@@ -26,6 +26,9 @@ class RunBook final : public RunObserver, private GenerationView {
   // A book written to no file, for its html() (the browser offers it as a download).
   explicit RunBook(RunBookSource source);
 
+  // The problem file's from-to chart of flows, for the book's study: a row a department.
+  void set_flows(std::vector<std::vector<float>> flows) { flows_ = std::move(flows); }
+
   void problem_entered(const Records& records) override;
   GenerationView& watching(GenerationView& screens) override;
   void layout_seeded(double seconds_since_midnight) override;
@@ -60,6 +63,7 @@ class RunBook final : public RunObserver, private GenerationView {
   std::optional<Records> problem_;    // as the chart was confirmed
   std::vector<Built> built_;
   bool finished_ = false;
+  std::vector<std::vector<float>> flows_;
 };
 
 }  // namespace kovir

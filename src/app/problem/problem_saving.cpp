@@ -14,15 +14,16 @@ namespace {
 constexpr const char* kWhat = "the saved problem";
 }  // namespace
 
-ProblemSaving::ProblemSaving(std::string path, std::vector<std::string> names)
-    : path_(std::move(path)), names_(std::move(names)) {
+ProblemSaving::ProblemSaving(std::string path, std::vector<std::string> names,
+                             std::vector<std::vector<float>> flows)
+    : path_(std::move(path)), names_(std::move(names)), flows_(std::move(flows)) {
   check_new_file(path_, kWhat);
 }
 
 void ProblemSaving::problem_entered(const Records& records) {
   const std::string heading = std::string("A problem typed into KOVIR ") + KOVIR_VERSION + ".";
   try {
-    write_new_file(path_, problem_file_text(problem_of(records, names_), heading), kWhat);
+    write_new_file(path_, problem_file_text(problem_of(records, names_, flows_), heading), kWhat);
   } catch (const NewFileError& e) {
     failure_ = e.what();
   }

@@ -13,8 +13,10 @@ namespace kovir {
 class ProblemSaving final : public RunObserver {
  public:
   // `names` go into the file with the problem when they are one a department (the names of a
-  // problem file the run was opened from). Throws NewFileError when FILE cannot be made.
-  ProblemSaving(std::string path, std::vector<std::string> names);
+  // problem file the run was opened from), and so do its `flows`. Throws NewFileError when FILE
+  // cannot be made.
+  ProblemSaving(std::string path, std::vector<std::string> names,
+                std::vector<std::vector<float>> flows = {});
 
   void problem_entered(const Records& records) override;
   GenerationView& watching(GenerationView& screens) override { return screens; }
@@ -27,6 +29,7 @@ class ProblemSaving final : public RunObserver {
  private:
   std::string path_;
   std::vector<std::string> names_;
+  std::vector<std::vector<float>> flows_;
   std::optional<std::string> failure_;
 };
 

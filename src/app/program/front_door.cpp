@@ -40,6 +40,7 @@ enum class Code : int {
   Problem,
   SaveProblem,
   Book,
+  Study,
 };
 
 enum class Door { Both, Window, Replay };
@@ -69,6 +70,7 @@ constexpr OptionRule kOptionRules[] = {
     {"problem", true, Code::Problem, Door::Both},
     {"save-problem", true, Code::SaveProblem, Door::Both},
     {"book", true, Code::Book, Door::Both},
+    {"study", true, Code::Study, Door::Replay},
 };
 
 std::vector<const OptionRule*> door_options(bool replay) {
@@ -197,6 +199,9 @@ bool take(Options& o, int code, const std::string& value) {
       break;
     case Code::Book:
       o.book = value;
+      break;
+    case Code::Study:
+      o.study = value;
       break;
     default:
       break;

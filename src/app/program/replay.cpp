@@ -121,7 +121,10 @@ void replay(const std::string& script, const Options& options) {
   if (options.screenshots) check_screenshots_folder(*options.screenshots);
   // A problem file is typed in first; the script goes on from the chart's closing prompt.
   RunFiles files(options);
-  std::vector<ScriptStep> steps = parse_key_script(files.problem_keys() + script);
+  // The study needs only the chart confirmed: with no keys of its own, the replay confirms it.
+  const bool study_only = options.study && files.has_problem() && script.empty();
+  std::vector<ScriptStep> steps =
+      parse_key_script(files.problem_keys() + (study_only ? "{Space}" : script));
   HeadlessBackend backend(std::move(steps), options.clock_s.value_or(0.0));
   const auto printer = make_printer(options.printer, backend, options.paper);
   std::optional<RunReport> report;

@@ -5,6 +5,7 @@
 #include "app/problem/problem_saving.h"
 #include "app/problem/problem_typing.h"
 #include "app/book/run_book.h"
+#include "app/program/study_file.h"
 #include "platform/replay/key_script.h"
 
 namespace kovir {
@@ -17,11 +18,16 @@ RunFiles::RunFiles(const Options& options) {
     for (const ScriptStep& step : parse_key_script(keys_)) key_count_ += step.is_key() ? 1 : 0;
     names = problem_->names;
   }
-  if (options.save_problem) saving_ = std::make_unique<ProblemSaving>(*options.save_problem, names);
+  const std::vector<std::vector<float>> flows = problem_ ? problem_->flows : decltype(flows){};
+  if (options.save_problem) {
+    saving_ = std::make_unique<ProblemSaving>(*options.save_problem, names, flows);
+  }
+  if (options.study) study_ = std::make_unique<StudyFile>(*options.study, flows);
   if (options.book) {
     book_ = std::make_unique<RunBook>(
         *options.book,
         RunBookSource{command_line(options.command), options.problem.value_or(""), names});
+    book_->set_flows(flows);
   }
 }
 
@@ -30,6 +36,7 @@ RunFiles::~RunFiles() = default;
 void RunFiles::watch(RunObservers& observers) {
   if (saving_) observers.add(*saving_);
   if (book_) observers.add(*book_);
+  if (study_) observers.add(*study_);
 }
 
 void RunFiles::finish() {
@@ -43,6 +50,9 @@ void RunFiles::finish() {
   }
   if (saving_ && saving_->failure()) {
     failures += (failures.empty() ? "" : "; ") + *saving_->failure();
+  }
+  if (study_ && study_->failure()) {
+    failures += (failures.empty() ? "" : "; ") + *study_->failure();
   }
   if (!failures.empty()) throw NewFileError(failures);
 }

@@ -1,7 +1,7 @@
 #pragma once
-// What `--problem`, `--save-problem` and `--book` add to a run of either program: the problem
-// file read and checked before anything runs, its keys typed in first, the problem saved once
-// the chart is confirmed, and the run book written at the end.
+// What `--problem`, `--save-problem`, `--book` and `--study` add to a run of either program:
+// the problem file read and checked before anything runs, its keys typed in first, the problem
+// saved and studied once the chart is confirmed, and the run book written at the end.
 
 #include <cstddef>
 #include <memory>
@@ -17,6 +17,7 @@ namespace kovir {
 
 class ProblemSaving;
 class RunBook;
+class StudyFile;
 
 class RunFiles {
  public:
@@ -45,6 +46,7 @@ class RunFiles {
   std::size_t key_count_ = 0;
   std::unique_ptr<ProblemSaving> saving_;
   std::unique_ptr<RunBook> book_;
+  std::unique_ptr<StudyFile> study_;
 };
 
 // The command line as a shell would take it back: each word quoted where it needs it.

@@ -1,0 +1,21 @@
+#pragma once
+// The study of a problem as JSON, for `--study FILE` and the run report's `study` line, and a
+// layout's worked selection steps for the report's layout lines. docs/study.md describes it.
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
+
+#include "study/study.h"
+#include "study/worked_steps.h"
+
+namespace kovir {
+
+nlohmann::ordered_json study_json(const study::Study& study);
+// Each position's choice: {"position", "department", "why", and "level" and "with" or "draws"}.
+nlohmann::ordered_json selection_json(const std::vector<study::ChoiceStep>& choices);
+
+// The from-to chart of flows as the study takes it (departments from 1), or none.
+std::optional<Table<float>> flows_table(const std::vector<std::vector<float>>& flows);
+
+}  // namespace kovir
