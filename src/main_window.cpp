@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/outputs/run_observers.h"
+#include "app/outputs/run_report.h"
 #include "app/program/front_door.h"
 #include "app/program/replay.h"
 #include "app/program/run_files.h"
-#include "app/outputs/run_observers.h"
-#include "app/outputs/run_report.h"
 #include "app/program/session.h"
 #include "app/program/title_icon.h"
 #include "app/program/typing_pace.h"
@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
     std::optional<kovir::RunReport> report;
     if (o.report) {
       report.emplace(*o.report, kovir::report_facts(o));
+      report->set_flows(files.flows());
       // Told at once, while the window goes on: the run is not stopped for its report.
       report->on_failure([&o](const std::string& why) {
         std::fprintf(stderr, "%s: %s\n", o.program.c_str(), why.c_str());

@@ -37,6 +37,22 @@ Table<LayoutCell> Layouts::grid(const Order& order) const {
   return grid;
 }
 
+Order Layouts::order_of_grid(const Table<LayoutCell>& grid) const {
+  Order order;
+  std::vector<bool> seen(static_cast<std::size_t>(departments_) + 1, false);
+  for (const GridSpot& s : path_) {
+    const int d = grid(s.row, s.column);
+    if (d < 1 || d > departments_ || seen[static_cast<std::size_t>(d)]) continue;
+    seen[static_cast<std::size_t>(d)] = true;
+    order.push_back(d);
+  }
+  if (order.empty()) return order;
+  for (int d = 1; d <= departments_; ++d) {
+    if (!seen[static_cast<std::size_t>(d)]) order.push_back(d);
+  }
+  return order;
+}
+
 std::vector<float> placement_order_of(const Order& order) {
   std::vector<float> placement(order.size() + 1, 0.0F);
   for (std::size_t k = 0; k < order.size(); ++k) placement[k + 1] = static_cast<float>(order[k]);

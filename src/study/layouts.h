@@ -37,6 +37,9 @@ class Layouts {
   float rating_of_runs(const std::vector<DepartmentRun>& runs);
   // The layout of an order in a grid of the records' shape, as the sweep lays it.
   Table<LayoutCell> grid(const Order& order) const;
+  // The order a grid laid by the sweep was laid from: its departments along the path, then those
+  // it left out in increasing number; empty for a grid with nothing laid.
+  Order order_of_grid(const Table<LayoutCell>& grid) const;
 
  private:
   int departments_ = 0;

@@ -22,6 +22,9 @@ struct Budget {
   std::uint64_t flow_branches = 1000000;  // positions laid by the flows' branch and bound
 };
 
+// The budget of the study a run book or a run report holds, written at the end of a run.
+inline constexpr Budget kInRunBudget{100000, 50000000, 200000};
+
 struct Study {
   Reach reach;
   SweepBest sweep;

@@ -92,6 +92,7 @@ RunBookContents RunBook::contents() const {
   c.names = source_.names;
   c.problem = problem_;
   c.finished = finished_;
+  c.flows = flows_;
   if (!problem_) return c;
   Records copy = *problem_;
   LayoutMaker maker(copy);
@@ -99,6 +100,7 @@ RunBookContents RunBook::contents() const {
   for (const Built& b : built_) {
     if (!b.seed_s) continue;
     BookLayout l = b.layout;
+    l.seed_s = *b.seed_s;
     if (!l.shown) l.rating = maker.build(copy, random, *b.seed_s);
     c.layouts.push_back(std::move(l));
   }

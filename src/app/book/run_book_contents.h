@@ -18,6 +18,7 @@ struct BookLayout {
   float rating = 0;
   bool shown = false;
   std::vector<float> placement_order;  // of a shown layout: positions from 1
+  double seed_s = 0;                   // the clock value it was seeded from
 };
 
 struct RunBookContents {
@@ -28,8 +29,9 @@ struct RunBookContents {
   std::vector<std::string> names;  // the departments' names, if any, from department 1
   // The records as they were when the chart was confirmed; none when the run ended before.
   std::optional<Records> problem;
-  std::vector<BookLayout> layouts;  // every layout built, in the order built
-  bool finished = false;            // generation ran through its three iterations
+  std::vector<BookLayout> layouts;        // every layout built, in the order built
+  bool finished = false;                  // generation ran through its three iterations
+  std::vector<std::vector<float>> flows;  // the problem file's flows, a row a department, if any
 };
 
 // The best layout as the engine retains it: of the shown layouts, the last one whose rating is

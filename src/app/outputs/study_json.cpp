@@ -3,6 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "generation/selection.h"
+#include "shell/random.h"
+
 namespace kovir {
 
 namespace {
@@ -93,6 +96,23 @@ Json selection_json(const std::vector<study::ChoiceStep>& choices) {
     steps.push_back(step);
   }
   return steps;
+}
+
+Json selection_steps(const Records& records, double seed_s) {
+  ProgramRandom random;
+  return selection_json(
+      study::worked_layout(records, level_partners(records), random, seed_s).choices);
+}
+
+Json study_line(const Records& records, const std::vector<std::vector<float>>& flows) {
+  const std::optional<Table<float>> chart = flows_table(flows);
+  const study::Order start = study::Layouts(records).order_of_grid(records.best_layout);
+  const study::Study s =
+      study::study_of(records, start, chart ? &*chart : nullptr, study::kInRunBudget);
+  Json line = {{"type", "study"}};
+  const Json figures = study_json(s);
+  for (const auto& [key, value] : figures.items()) line[key] = value;
+  return line;
 }
 
 std::optional<Table<float>> flows_table(const std::vector<std::vector<float>>& flows) {

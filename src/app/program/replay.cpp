@@ -11,9 +11,9 @@
 #include <optional>
 #include <stdexcept>
 
-#include "app/program/run_files.h"
 #include "app/outputs/run_observers.h"
 #include "app/outputs/run_report.h"
+#include "app/program/run_files.h"
 #include "app/program/session.h"
 #include "platform/files/png_file.h"
 #include "platform/printing/printers.h"
@@ -128,7 +128,10 @@ void replay(const std::string& script, const Options& options) {
   HeadlessBackend backend(std::move(steps), options.clock_s.value_or(0.0));
   const auto printer = make_printer(options.printer, backend, options.paper);
   std::optional<RunReport> report;
-  if (options.report) report.emplace(*options.report, report_facts(options));
+  if (options.report) {
+    report.emplace(*options.report, report_facts(options));
+    report->set_flows(files.flows());
+  }
   RunObservers observers;
   if (report) observers.add(*report);
   files.watch(observers);

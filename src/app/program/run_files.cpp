@@ -1,10 +1,10 @@
 #include "app/program/run_files.h"
 
+#include "app/book/run_book.h"
 #include "app/outputs/new_file.h"
 #include "app/problem/problem_file.h"
 #include "app/problem/problem_saving.h"
 #include "app/problem/problem_typing.h"
-#include "app/book/run_book.h"
 #include "app/program/study_file.h"
 #include "platform/replay/key_script.h"
 

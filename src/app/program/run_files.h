@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/program/front_door.h"
-#include "app/problem/plant_problem.h"
 #include "app/outputs/run_observers.h"
+#include "app/problem/plant_problem.h"
+#include "app/program/front_door.h"
 
 namespace kovir {
 
@@ -29,6 +29,10 @@ class RunFiles {
   RunFiles& operator=(const RunFiles&) = delete;
 
   bool has_problem() const { return problem_.has_value(); }
+  // The problem file's from-to chart of flows, a row a department; none without one.
+  std::vector<std::vector<float>> flows() const {
+    return problem_ ? problem_->flows : std::vector<std::vector<float>>{};
+  }
   // The key script that types the problem in up to the chart's closing prompt ("" without a
   // problem file), and how many keys it has.
   const std::string& problem_keys() const { return keys_; }
