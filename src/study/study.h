@@ -23,7 +23,7 @@ struct Budget {
 };
 
 // The budget of the study a run book or a run report holds, written at the end of a run.
-inline constexpr Budget kInRunBudget{100000, 50000000, 200000};
+inline constexpr Budget kInRunBudget{30000, 20000000, 200000};
 
 struct Study {
   Reach reach;

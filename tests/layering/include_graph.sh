@@ -70,7 +70,7 @@ while IFS= read -r file; do
     if [[ " ${may[$folder]} " != *" $target "* ]]; then
       echo "$rel: $folder/ may not include $header"
       status=1
-    elif [[ -n ${only[$folder]+set} && " ${only[$folder]} " != *" $header "* ]]; then
+    elif [[ -n ${only[$folder]+set} && $target == shell && " ${only[$folder]} " != *" $header "* ]]; then
       echo "$rel: $folder/ uses of shell/ only ${only[$folder]}, not $header"
       status=1
     fi

@@ -95,28 +95,62 @@ std::string exchanges(const Records& r, const study::Study& s, study::Layouts& l
   return text + "</ol>";
 }
 
+// A layout's steps in full: each position's department and why, then the sweep's fill.
+std::string worked_in_full(const study::WorkedLayout& w, study::Layouts& layouts) {
+  std::string text = "<ol>";
+  for (const study::ChoiceStep& step : w.choices) {
+    text += "<li>" + std::to_string(step.department) + ": " + escaped(study::reason_text(step)) +
+            "</li>";
+  }
+  text += "</ol><p>The sweep's fill:";
+  for (const study::FillStep& f : study::fill_of(layouts, w.order)) {
+    text += " " + std::to_string(f.department) + " on squares " + std::to_string(f.first_square) +
+            "–" + std::to_string(f.first_square + f.squares - 1) + ";";
+  }
+  return text + "</p>";
+}
+
+// A layout's steps in short, a few characters a position: "2 A5" (found by A with the placed
+// 5), "5 r.613" (drawn by r = 0.613), "+3" when three placed departments were drawn first.
+std::string worked_in_short(const study::WorkedLayout& w) {
+  std::string text;
+  for (const study::ChoiceStep& step : w.choices) {
+    text += (text.empty() ? "" : " · ") + std::to_string(step.department) + " ";
+    if (step.level != 0) {
+      text += kClosenessLetters[static_cast<std::size_t>(step.level)] +
+              std::to_string(step.with_placed);
+      continue;
+    }
+    char r[16];
+    std::snprintf(r, sizeof r, "r.%03d", static_cast<int>(step.draws.back().r * 1000));
+    text += r;
+    if (step.draws.size() > 1) text += " +" + std::to_string(step.draws.size() - 1);
+  }
+  return text;
+}
+
+// The best layout in full, and every shown layout in short.
 std::string worked(const RunBookContents& c, study::Layouts& layouts) {
   const Records& r = *c.problem;
   const LevelPartners partners = level_partners(r);
   ProgramRandom random;
+  const BookLayout* best = best_of(c);
   std::string text;
+  if (best != nullptr) {
+    text += "<p>The best layout, " + std::to_string(best->number) + " of iteration " +
+            iteration_letter(best->iteration) + ":</p>" +
+            worked_in_full(study::worked_layout(r, partners, random, best->seed_s), layouts);
+  }
+  text +=
+      "<p class=\"note\">Every shown layout in short, position by position: the department, "
+      "then A5 for a department found by A with the placed 5, r.613 for one drawn by r = "
+      "0.613 (+3: three placed departments drawn first).</p><ul>";
   for (const BookLayout& l : c.layouts) {
     if (!l.shown) continue;
-    const study::WorkedLayout w = study::worked_layout(r, partners, random, l.seed_s);
-    text += "<details><summary>Layout " + std::to_string(l.number) + " of iteration " +
-            iteration_letter(l.iteration) + ": order " + order_text(w.order) + "</summary><ol>";
-    for (const study::ChoiceStep& step : w.choices) {
-      text += "<li>" + std::to_string(step.department) + ": " + escaped(study::reason_text(step)) +
-              "</li>";
-    }
-    text += "</ol><p>The sweep's fill:";
-    for (const study::FillStep& f : study::fill_of(layouts, w.order)) {
-      text += " " + std::to_string(f.department) + " on squares " + std::to_string(f.first_square) +
-              "–" + std::to_string(f.first_square + f.squares - 1) + ";";
-    }
-    text += "</p></details>";
+    text += "<li>" + iteration_letter(l.iteration) + " " + std::to_string(l.number) + ": " +
+            worked_in_short(study::worked_layout(r, partners, random, l.seed_s)) + "</li>";
   }
-  return text;
+  return text + "</ul>";
 }
 }  // namespace
 
