@@ -32,7 +32,7 @@ std::string row(const std::string& what, const std::string& value) {
 
 std::string small_layout(study::Layouts& layouts, const Records& r, const study::Order& order,
                          const std::string& label) {
-  return "<span class=\"card\">" +
+  return "<span style=\"display:inline-block;width:14em;vertical-align:middle\">" +
          layout_svg(layouts.grid(order), r.grid_columns, r.grid_rows, "layout", label) + "</span>";
 }
 
@@ -163,7 +163,9 @@ std::string study_section(const RunBookContents& c) {
   const std::optional<Table<float>> flows = flows_table(c.flows);
   const study::Study s = study::study_of(r, start, flows ? &*flows : nullptr, study::kInRunBudget);
   study::Layouts layouts(r);
-  std::string text = "<section id=\"study\"><h2>How good is it?</h2>";
+  std::string text = "<section id=\"study\"><h2>How good is it?</h2><p class=\"note\">"
+                     "Departments by number, as in the placement order: 1 is A, 2 is B, and so "
+                     "on.</p>";
   text += figures(c, s, layouts) + "<h3>The chance of each threshold</h3>" + chances(c, s);
   text += "<h3>Exchanges</h3>" + exchanges(r, s, layouts);
   if (s.flow) {
