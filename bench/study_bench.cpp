@@ -35,6 +35,8 @@ void study_of_bench_problem(benchmark::State& state) {
 BENCHMARK(study_of_bench_problem)
     ->Args({16, 10, 8})
     ->Args({40, 30, 11})
+    ->Args({118, 100, 11})
+    ->Args({118, 100, 12})
     ->Args({118, 100, 15})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
@@ -42,7 +44,15 @@ BENCHMARK(study_of_bench_problem)
 // The walk of the method's reach alone: layouts walked a second.
 void reach_walk(benchmark::State& state) {
   Records r = bench_problem(118, 100, 15, 7);
-  r.minimum_degree_rank = 1;  // A: most positions drawn, a wide tree
+  // No A in the chart and the minimum A: every position drawn, all 15! orders in the tree.
+  r.minimum_degree_rank = 1;
+  for (int a = 1; a <= 15; ++a) {
+    for (int b = 1; b <= 15; ++b) {
+      if (r.closeness_value_chart(a, b) == kClosenessValues[1]) {
+        r.closeness_value_chart(a, b) = kClosenessValues[2];
+      }
+    }
+  }
   study::Layouts layouts(r);
   std::uint64_t walked = 0;
   for (auto _ : state) {

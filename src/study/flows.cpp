@@ -140,10 +140,10 @@ class FlowBranchAndBound {
 FlowBest flow_best(FlowScore& flows, const Order& start, std::uint64_t budget) {
   FlowBest result;
   if (start.empty()) return result;
-  // Each move costs about n * n: the search takes a time of about n^4, under a second for 15.
+  // Each move costs about n * n: the search takes a time of about n^4, about a second for 15.
   const auto n = static_cast<std::uint64_t>(start.size());
   const Found found =
-      anneal([&](const Order& o) { return -flows.score(o); }, start, 30000 * n * n, 1);
+      anneal([&](const Order& o) { return -flows.score(o); }, start, 6000 * n * n, 1);
   result.order = found.order;
   result.best_score = flows.score(found.order);
   FlowBranchAndBound search(flows, result.best_score, budget);

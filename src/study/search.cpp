@@ -7,7 +7,7 @@
 namespace kovir::study {
 
 namespace {
-constexpr int kRestarts = 4;
+constexpr int kRestarts = 8;
 
 // The typical change one exchange makes, from a few random exchanges of the start.
 double typical_change(const std::function<double(const Order&)>& value, Order order,
@@ -32,7 +32,7 @@ Found anneal(const std::function<double(const Order&)>& value, const Order& star
   if (start.size() < 2 || moves == 0) return best;
   std::mt19937 gen(seed);
   const double hot = typical_change(value, start, gen);
-  const double cold = hot / 500;
+  const double cold = hot / 5000;
   const std::uint64_t per_run = std::max<std::uint64_t>(moves / kRestarts, 1);
   for (int run = 0; run < kRestarts; ++run) {
     // Every restart from the best so far, so a later run refines what an earlier one found.
