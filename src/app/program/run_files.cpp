@@ -21,9 +21,14 @@ RunFiles::RunFiles(const Options& options) {
   const std::vector<std::vector<float>> flows = problem_ ? problem_->flows : decltype(flows){};
   if (options.save_problem) {
     saving_ = std::make_unique<ProblemSaving>(*options.save_problem, names, flows);
+    saving_path_ = *options.save_problem;
   }
-  if (options.study) study_ = std::make_unique<StudyFile>(*options.study, flows);
+  if (options.study) {
+    study_ = std::make_unique<StudyFile>(*options.study, flows);
+    study_path_ = *options.study;
+  }
   if (options.book) {
+    book_path_ = *options.book;
     book_ = std::make_unique<RunBook>(
         *options.book,
         RunBookSource{command_line(options.command), options.problem.value_or(""), names});
@@ -55,6 +60,21 @@ void RunFiles::finish() {
     failures += (failures.empty() ? "" : "; ") + *study_->failure();
   }
   if (!failures.empty()) throw NewFileError(failures);
+}
+
+std::vector<std::string> RunFiles::written() const {
+  std::vector<std::string> files;
+  if (saving_ && saving_->saved()) files.push_back("the saved problem " + saving_path_);
+  if (study_ && study_->written()) files.push_back("the study " + study_path_);
+  return files;
+}
+
+std::vector<std::string> RunFiles::not_written() const {
+  std::vector<std::string> files;
+  if (saving_ && !saving_->saved()) files.push_back("the saved problem " + saving_path_);
+  if (study_ && !study_->written()) files.push_back("the study " + study_path_);
+  if (book_) files.push_back("the run book " + book_path_);
+  return files;
 }
 
 std::string command_line(const std::vector<std::string>& words) {

@@ -43,6 +43,10 @@ class RunFiles {
   // After the run, however it ended: writes the run book. Throws NewFileError when the book or
   // the saved problem could not be written (the run went on without them).
   void finish();
+  // For a run stopped short, which writes nothing more: the files written while it ran ("the
+  // saved problem FILE"), and those asked for that were not.
+  std::vector<std::string> written() const;
+  std::vector<std::string> not_written() const;
 
  private:
   std::optional<PlantProblem> problem_;
@@ -51,6 +55,9 @@ class RunFiles {
   std::unique_ptr<ProblemSaving> saving_;
   std::unique_ptr<RunBook> book_;
   std::unique_ptr<StudyFile> study_;
+  std::string saving_path_;
+  std::string book_path_;
+  std::string study_path_;
 };
 
 // The command line as a shell would take it back: each word quoted where it needs it.
