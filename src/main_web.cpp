@@ -94,7 +94,11 @@ class BookOfTheRun {
  public:
   explicit BookOfTheRun(const std::optional<OpenedProblem>& opened)
       : book_(kovir::RunBookSource{kProgram, opened ? opened->name : "",
-                                   opened ? opened->problem.names : std::vector<std::string>{}}) {
+                                   opened ? opened->problem.names : std::vector<std::string>{},
+                                   opened ? opened->problem.labels.title : "",
+                                   opened ? opened->problem.labels.author : "",
+                                   opened ? opened->problem.labels.notes : ""}) {
+    if (opened) book_.set_flows(opened->problem.flows);
     book_under_way = &book_;
   }
   ~BookOfTheRun() {
@@ -136,8 +140,13 @@ void run_on_page(kovir::Printer& printer, const std::optional<OpenedProblem>& op
   try {
     std::vector<std::pair<std::string, std::string>> given;
     if (opened) given.emplace_back("problem", opened->name);
-    report.emplace(kovir::kRunReportPath,
-                   kovir::RunFacts{kProgram, KOVIR_VERSION, "download", given});
+    kovir::RunFacts facts{kProgram, KOVIR_VERSION, "download", given};
+    if (opened) {
+      facts.title = opened->problem.labels.title;
+      facts.author = opened->problem.labels.author;
+      facts.notes = opened->problem.labels.notes;
+    }
+    report.emplace(kovir::kRunReportPath, facts);
   } catch (const kovir::ReportError& e) {
     page.tell(std::string("no run report: ") + e.what());
   }
@@ -147,7 +156,9 @@ void run_on_page(kovir::Printer& printer, const std::optional<OpenedProblem>& op
   if (report) observers.add(*report);
   observers.add(book.book());
   observers.add(typed);
-  kovir::Session session(paced, report ? report->watching_printer(printer) : printer, &observers);
+  kovir::Session session(
+      paced, book.book().watching_printer(report ? report->watching_printer(printer) : printer),
+      &observers);
   session.run();
   book.offer(paced);
 }
@@ -161,7 +172,7 @@ void run_scripted(const kovir::browser::TestScript& test, kovir::Printer& printe
   kovir::RunObservers observers;
   observers.add(book.book());
   observers.add(typed);
-  kovir::Session session(scripted, printer, &observers);
+  kovir::Session session(scripted, book.book().watching_printer(printer), &observers);
   session.run();
   book.offer(scripted);
   scripted.ended();

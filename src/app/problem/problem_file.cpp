@@ -215,6 +215,59 @@ void read_parameters(const toml::table& root, Read& r, Faults& f) {
   }
 }
 
+// Why a free text of the file (a title, an author, notes, a name) is not one line of at most
+// `longest` characters with no control character, if it is not. A control character would
+// break the line of a message or of the run book; it is named by its code.
+std::optional<std::string> line_text_fault(const std::string& text, std::size_t longest) {
+  std::size_t characters = 0;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const auto byte = static_cast<unsigned char>(text[k]);
+    if (byte == '\n' || byte == '\r') return "holds a line break: it is one line";
+    const bool c1 = byte == 0xC2 && k + 1 < text.size() &&
+                    static_cast<unsigned char>(text[k + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[k + 1]) <= 0x9F;
+    if (byte < 0x20 || byte == 0x7F || c1) {
+      const unsigned code = c1 ? static_cast<unsigned char>(text[k + 1]) : byte;
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "U+%04X", code);
+      return std::string("holds the control character ") + hex + "; a text holds none";
+    }
+    if ((byte & 0xC0U) != 0x80U) ++characters;
+  }
+  if (characters > longest) {
+    return "is " + std::to_string(characters) + " characters long; at most " +
+           std::to_string(longest);
+  }
+  return std::nullopt;
+}
+
+// The title, the author and the notes, each a text of one line.
+void read_labels(const toml::table& root, Read& r, Faults& f) {
+  struct Label {
+    std::string_view key;
+    std::size_t longest;
+    std::string ProblemLabels::*field;
+  };
+  static constexpr Label kLabels[] = {{"title", kLongestTitle, &ProblemLabels::title},
+                                      {"author", kLongestAuthor, &ProblemLabels::author},
+                                      {"notes", kLongestNotes, &ProblemLabels::notes}};
+  for (const Label& label : kLabels) {
+    const toml::node* node = root.get(label.key);
+    if (node == nullptr) continue;
+    const std::string field(label.key);
+    const auto* text = node->as_string();
+    if (text == nullptr) {
+      f.add(line_of(*node), field, "needs a text, in double quotes");
+      continue;
+    }
+    if (const auto why = line_text_fault(text->get(), label.longest)) {
+      f.add(line_of(*node), field, *why);
+      continue;
+    }
+    r.problem.labels.*label.field = text->get();
+  }
+}
+
 void read_names(const toml::node& node, int departments, Read& r, Faults& f) {
   const toml::array* names = node.as_array();
   if (names == nullptr) {
@@ -230,8 +283,13 @@ void read_names(const toml::node& node, int departments, Read& r, Faults& f) {
   std::vector<std::string> list;
   for (std::size_t d = 0; d < names->size(); ++d) {
     const auto* name = (*names)[d].as_string();
+    const std::string field = "name of department " + std::to_string(d + 1);
     if (name == nullptr) {
-      f.add(line_of((*names)[d]), "name of department " + std::to_string(d + 1), "needs a text");
+      f.add(line_of((*names)[d]), field, "needs a text");
+      return;
+    }
+    if (const auto why = line_text_fault(name->get(), kLongestName)) {
+      f.add(line_of((*names)[d]), field, *why);
       return;
     }
     list.push_back(name->get());
@@ -319,11 +377,52 @@ void read_chart(const toml::table& root, Read& r, Faults& f) {
   for (ProblemFault& fault : faults) f.add(std::move(fault));
 }
 
+// The optional from-to chart of flows: a row of numbers, 0 or above, for every department.
+void read_flows(const toml::table& root, Read& r, Faults& f) {
+  const toml::table* flows = table_at(root, "flows", false, f);
+  if (flows == nullptr) return;
+  only_fields(*flows, {"rows"}, "flows", f);
+  const toml::node* node = flows->get("rows");
+  const toml::array* rows = node != nullptr ? node->as_array() : nullptr;
+  const int n = r.problem.departments();
+  if (rows == nullptr || static_cast<int>(rows->size()) != n) {
+    f.add(node != nullptr ? line_of(*node) : line_of(*flows), "flows",
+          "needs rows = [ ... ]: a list of numbers for each of the " + std::to_string(n) +
+              " departments");
+    return;
+  }
+  std::vector<std::vector<float>> chart;
+  for (const toml::node& row_node : *rows) {
+    const toml::array* row = row_node.as_array();
+    const std::string field = "flows of department " + std::to_string(chart.size() + 1);
+    if (row == nullptr || static_cast<int>(row->size()) != n) {
+      f.add(line_of(row_node), field, "needs a list of " + std::to_string(n) + " numbers");
+      return;
+    }
+    std::vector<float> values;
+    for (const toml::node& cell : *row) {
+      const std::optional<float> value = number_of(cell, field, f);
+      if (!value) return;
+      if (!(*value >= 0)) {
+        f.add(line_of(cell), field, shown(*value) + " is below 0: a flow is 0 or above");
+        return;
+      }
+      values.push_back(*value);
+    }
+    chart.push_back(std::move(values));
+  }
+  r.problem.flows = std::move(chart);
+}
+
 PlantProblem checked(const toml::table& root, const std::string& name) {
   Faults f;
-  only_fields(root, {"version", "plant", "parameters", "departments", "chart"}, "", f);
+  only_fields(root,
+              {"version", "title", "author", "notes", "plant", "parameters", "departments", "chart",
+               "flows"},
+              "", f);
   check_version(root, f);
   Read r;
+  read_labels(root, r, f);
   read_plant(root, r, f);
   read_parameters(root, r, f);
   read_departments(root, r, f);
@@ -335,6 +434,7 @@ PlantProblem checked(const toml::table& root, const std::string& name) {
     }
   }
   if (r.count) read_chart(root, r, f);
+  if (r.count) read_flows(root, r, f);
   if (f.any()) throw ProblemFileFaults(f.messages(name));
   return r.problem;
 }
