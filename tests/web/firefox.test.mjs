@@ -96,7 +96,14 @@ test('firefox: Open problem and a shared link type the problem in, up to the rep
   await other.goto(server.url + expected);
   await typedToChartPrompt(other);
   assert.equal(await pageHash(other), replayProblemHash(example('press-shop.kovir.toml')));
+  // Only the fragment differs: the page itself reloads for the link's problem, once it has read
+  // it. Until the fresh page is there the old one still shows its chart.
+  await other.evaluate(() => { window.kovirBeforeTheLink = true; });
   await other.goto(link);
+  for (let i = 0; await other.evaluate(() => window.kovirBeforeTheLink === true).catch(() => true); ++i) {
+    assert.ok(i < 400, 'the page never reloaded for the link');
+    await sleep(50);
+  }
   await typedToChartPrompt(other);
   assert.equal(await pageHash(other), replayProblemHash(example('clinic.kovir.toml')));
   assert.deepEqual(other.errors, []);
