@@ -53,7 +53,6 @@ class Console {
   std::string read_line();
 
  private:
-  void put_code(unsigned char code);
   void write_cp437(std::string_view cp437);
   std::string read_raw_reply();
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -95,6 +96,10 @@ class Page {
   // cell that shows the same glyph in the same colour, painted so and untouched since, is left
   // as it is.
   void paint_cell(int row, int column, unsigned char code, int colour);
+  // Paints the cells of `codes` (code page 437 bytes) in row `row` from `column` on, as
+  // paint_cell paints each; the cells past the last column are left out. The cells that change
+  // are written a pixel row at a time across them.
+  void paint_cells(int row, int column, std::string_view codes, int colour);
   // Moves the whole page up by one text row; the last row becomes colour 0.
   void scroll_up_one_row();
 
