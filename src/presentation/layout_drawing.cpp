@@ -1,6 +1,7 @@
 #include "presentation/layout_drawing.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
@@ -162,20 +163,40 @@ int legend_box_bottom(int d) {
   return 14 * d + 41;
 }
 
-// The lines of a box, as Page::box draws them, where they lie within `within`.
-void box_within(Page& page, const PixelBox& box, const PixelBox& within, int colour) {
-  const auto piece = [&](int x1, int y1, int x2, int y2) {
-    const PixelBox part{std::max(x1, within.x1), std::max(y1, within.y1), std::min(x2, within.x2),
-                        std::min(y2, within.y2)};
-    if (part.x1 <= part.x2 && part.y1 <= part.y2) {
-      page.fill_box(part.x1, part.y1, part.x2, part.y2, colour);
+// Lines of the frame colour within a box, as Page::box and Page::line draw them. A line of pixels
+// that such a line filled since the last text was painted is not filled again: it shows the
+// colour already.
+class FrameLines {
+ public:
+  FrameLines(Page& page, const PixelBox& within) : page_(page), within_(within) {}
+  void box(const PixelBox& box) {
+    line(box.x1, box.y1, box.x2, box.y1);
+    line(box.x1, box.y2, box.x2, box.y2);
+    line(box.x1, box.y1, box.x1, box.y2);
+    line(box.x2, box.y1, box.x2, box.y2);
+  }
+  void line(int x1, int y1, int x2, int y2) {
+    const PixelBox part{std::max(x1, within_.x1), std::max(y1, within_.y1),
+                        std::min(x2, within_.x2), std::min(y2, within_.y2)};
+    if (part.x1 > part.x2 || part.y1 > part.y2) return;
+    for (std::size_t k = 0; k < std::min(count_, filled_.size()); ++k) {
+      const PixelBox& done = filled_[k];
+      if (part.x1 >= done.x1 && part.x2 <= done.x2 && part.y1 >= done.y1 && part.y2 <= done.y2) {
+        return;
+      }
     }
-  };
-  piece(box.x1, box.y1, box.x2, box.y1);
-  piece(box.x1, box.y2, box.x2, box.y2);
-  piece(box.x1, box.y1, box.x1, box.y2);
-  piece(box.x2, box.y1, box.x2, box.y2);
-}
+    page_.fill_box(part.x1, part.y1, part.x2, part.y2, kFrameColour);
+    filled_[count_++ % filled_.size()] = part;
+  }
+  // Text was painted: it may have painted over the lines.
+  void painted() { count_ = 0; }
+
+ private:
+  Page& page_;
+  PixelBox within_;
+  std::array<PixelBox, 8> filled_{};  // the last lines filled, as many as count_ of them
+  std::size_t count_ = 0;
+};
 }  // namespace
 
 void draw_department_legend(Machine& m, int departments,
@@ -221,40 +242,40 @@ void redraw_department_legend(Machine& m, int departments,
   const int last_column = (clip.x2 + 1) / g.cell_width_px;
   const int first_row = clip.y1 / g.cell_height_px + 1;
   const int last_row = (clip.y2 + 1) / g.cell_height_px;
+  FrameLines lines(page, clip);
   // The cells of a text item from (row, column) on, those within the clip.
-  const auto text = [&](int row, int column, const std::string& cp437, int colour) {
+  const auto text = [&](int row, int column, std::string_view cp437, int colour) {
     if (row < first_row || row > last_row) return;
     const int from = std::max(column, first_column);
     const int to = std::min(column + static_cast<int>(cp437.size()) - 1, last_column);
     if (from > to) return;
     page.paint_cells(row, from,
-                     std::string_view(cp437).substr(static_cast<std::size_t>(from - column),
-                                                    static_cast<std::size_t>(to - from + 1)),
+                     cp437.substr(static_cast<std::size_t>(from - column),
+                                  static_cast<std::size_t>(to - from + 1)),
                      colour);
-  };
-  const auto line = [&](int x1, int y, int x2) {
-    box_within(page, PixelBox{x1, y, x2, y}, clip, kFrameColour);
+    lines.painted();
   };
   // Lines ignore the drawing region here, as at the legend's first drawing.
   const std::optional<PixelBox> region = page.region();
   page.remove_region();
-  const std::string left_text = to_cp437("■ DEP");
+  std::string left_text = to_cp437("■ DEP");
+  const std::size_t left_stem = left_text.size();
   int row_after = departments + 4;
   for (int d = 1; d <= departments; ++d) {
     const int row = d + 3;
-    box_within(page, {kLeftBoxX1, legend_box_top(d), kLeftBoxX2, legend_box_bottom(d)}, clip,
-               kFrameColour);
-    text(row, kLeftTextColumn, left_text + number_item(static_cast<float>(d)), d);
-    box_within(page, {kRightBoxX1, legend_box_top(d), kRightBoxX2, legend_box_bottom(d)}, clip,
-               kFrameColour);
+    lines.box({kLeftBoxX1, legend_box_top(d), kLeftBoxX2, legend_box_bottom(d)});
+    left_text.resize(left_stem);
+    left_text += number_item(static_cast<float>(d));
+    text(row, kLeftTextColumn, left_text, d);
+    lines.box({kRightBoxX1, legend_box_top(d), kRightBoxX2, legend_box_bottom(d)});
     text(row, kRightTextColumn, "Area", d);
     // The area is an item of its own: one that does not fit after "Area" moves to the next row.
     const std::string area = number_text(department_areas[static_cast<std::size_t>(d)]);
     constexpr int kAreaColumn = kRightTextColumn + 4;
     const bool moved = item_starts_new_line(kAreaColumn, g.columns, area.size());
     text(moved ? row + 1 : row, moved ? 1 : kAreaColumn, area, d);
-    line(kLeftBoxX1, legend_box_bottom(d), kLeftBoxX2);
-    line(kRightBoxX1, legend_box_bottom(d), kRightBoxX2);
+    lines.line(kLeftBoxX1, legend_box_bottom(d), kLeftBoxX2, legend_box_bottom(d));
+    lines.line(kRightBoxX1, legend_box_bottom(d), kRightBoxX2, legend_box_bottom(d));
     if (d == departments) row_after = moved ? row + 2 : row + 1;
   }
   if (region) page.set_region(*region);

@@ -38,6 +38,11 @@ void Console::write_cp437(std::string_view cp437) {
 }
 
 void Console::write(std::string_view text) {
+  // Printable ASCII is itself in the code page, as most text is.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+    write_cp437(text);
+    return;
+  }
   write_cp437(to_cp437(text));
 }
 

@@ -534,7 +534,8 @@ void Page::paint_cells(int row, int column, std::string_view codes, int colour) 
     // The cells' own marks are set below: only what is known clear may have to be forgotten.
     forget_clear(x0, y0, x1, y0 + cell_height - 1);
     mark_drawn(x0, y0, x1, y0 + cell_height - 1);
-    std::array<const std::uint8_t*, kMaxColumns> rows_of{};
+    // The glyphs' rows, set for the cells of the run alone.
+    std::array<const std::uint8_t*, kMaxColumns> rows_of;  // NOLINT(cppcoreguidelines-pro-type-member-init)
     for (std::size_t c = run_first; c < run_end; ++c) {
       rows_of[c - run_first] = glyphs.glyph_rows(static_cast<unsigned char>(codes[c]));
     }
