@@ -168,7 +168,9 @@ int legend_box_bottom(int d) {
 // colour already.
 class FrameLines {
  public:
-  FrameLines(Page& page, const PixelBox& within) : page_(page), within_(within) {}
+  FrameLines(Page& page, const PixelBox& within) : page_(page), within_(within) {
+    waiting_.reserve(128);
+  }
   void box(const PixelBox& box) {
     line(box.x1, box.y1, box.x2, box.y1);
     line(box.x1, box.y2, box.x2, box.y2);
@@ -185,17 +187,27 @@ class FrameLines {
         return;
       }
     }
-    page_.fill_box(part.x1, part.y1, part.x2, part.y2, kFrameColour);
+    waiting_.push_back(part);
     filled_[count_++ % filled_.size()] = part;
   }
-  // Text was painted: it may have painted over the lines.
-  void painted() { count_ = 0; }
+  // Text is to be painted: the lines before it are filled first, and it may paint over them.
+  void painting() {
+    flush();
+    count_ = 0;
+  }
+  // Fills the lines taken so far, in one go.
+  void flush() {
+    if (waiting_.empty()) return;
+    page_.fill_boxes(waiting_, kFrameColour);
+    waiting_.clear();
+  }
 
  private:
   Page& page_;
   PixelBox within_;
   std::array<PixelBox, 8> filled_{};  // the last lines filled, as many as count_ of them
   std::size_t count_ = 0;
+  std::vector<PixelBox> waiting_;  // taken, not yet filled
 };
 }  // namespace
 
@@ -249,11 +261,11 @@ void redraw_department_legend(Machine& m, int departments,
     const int from = std::max(column, first_column);
     const int to = std::min(column + static_cast<int>(cp437.size()) - 1, last_column);
     if (from > to) return;
+    lines.painting();
     page.paint_cells(row, from,
                      cp437.substr(static_cast<std::size_t>(from - column),
                                   static_cast<std::size_t>(to - from + 1)),
                      colour);
-    lines.painted();
   };
   // Lines ignore the drawing region here, as at the legend's first drawing.
   const std::optional<PixelBox> region = page.region();
@@ -278,6 +290,7 @@ void redraw_department_legend(Machine& m, int departments,
     lines.line(kRightBoxX1, legend_box_bottom(d), kRightBoxX2, legend_box_bottom(d));
     if (d == departments) row_after = moved ? row + 2 : row + 1;
   }
+  lines.flush();
   if (region) page.set_region(*region);
   // The colour and the cursor as the last entry leaves them.
   m.console().set_colour(departments);

@@ -73,8 +73,24 @@ std::uint32_t display_colour_rgb(int display_colour) {
   return (level(2, 5) << 16) | (level(1, 4) << 8) | level(0, 3);
 }
 
+namespace {
+std::vector<std::uint64_t> masks_of(const Font& font) {
+  const auto rows = static_cast<std::size_t>(font.height_px());
+  std::vector<std::uint64_t> masks(256 * rows);
+  for (unsigned code = 0; code < 256; ++code) {
+    const std::uint8_t* glyph = font.glyph_rows(static_cast<unsigned char>(code));
+    for (std::size_t y = 0; y < rows; ++y) masks[code * rows + y] = kGlyphRowMasks[glyph[y]];
+  }
+  return masks;
+}
+}  // namespace
+
 Page::Page(const Font& large_font, const Font& small_font)
-    : large_font_(large_font), small_font_(small_font), palette_(kDefaultPalette) {}
+    : large_font_(large_font),
+      small_font_(small_font),
+      large_masks_(masks_of(large_font)),
+      small_masks_(masks_of(small_font)),
+      palette_(kDefaultPalette) {}
 
 bool Page::set_mode(PageMode mode) {
   if (mode == mode_) return false;
@@ -208,6 +224,43 @@ void Page::fill_box(int x1, int y1, int x2, int y2, int colour) {
     }
   }
   ++revision_;
+}
+
+void Page::fill_boxes(std::span<const PixelBox> boxes, int colour) {
+  const auto paint = static_cast<std::uint8_t>(drawable(colour));
+  const int ox = region_ ? region_->x1 : 0;
+  const int oy = region_ ? region_->y1 : 0;
+  const PixelBox clip = clip_box();
+  // The boxes within the clip, and the box round them, which is touched once.
+  PixelBox around{clip.x2 + 1, clip.y2 + 1, clip.x1 - 1, clip.y1 - 1};
+  const auto within = [&](const PixelBox& b) {
+    return PixelBox{
+        std::max(std::min(b.x1, b.x2) + ox, clip.x1), std::max(std::min(b.y1, b.y2) + oy, clip.y1),
+        std::min(std::max(b.x1, b.x2) + ox, clip.x2), std::min(std::max(b.y1, b.y2) + oy, clip.y2)};
+  };
+  for (const PixelBox& b : boxes) {
+    const PixelBox part = within(b);
+    if (part.x1 > part.x2 || part.y1 > part.y2) continue;
+    around = {std::min(around.x1, part.x1), std::min(around.y1, part.y1),
+              std::max(around.x2, part.x2), std::max(around.y2, part.y2)};
+  }
+  ++revision_;
+  if (around.x1 > around.x2) return;
+  touch(around.x1, around.y1, around.x2, around.y2);
+  const auto width_px = static_cast<std::ptrdiff_t>(geometry_.width_px);
+  for (const PixelBox& b : boxes) {
+    const PixelBox part = within(b);
+    if (part.x1 > part.x2 || part.y1 > part.y2) continue;
+    std::uint8_t* at = pixels_.data() + part.y1 * width_px + part.x1;
+    const auto width = static_cast<std::size_t>(part.x2 - part.x1 + 1);
+    for (int y = part.y1; y <= part.y2; ++y, at += width_px) {
+      if (width == 1) {
+        *at = paint;
+      } else {
+        std::memset(at, paint, width);
+      }
+    }
+  }
 }
 
 void Page::paint_rows(int x, int y1, int y2, std::span<const ColourRow> pattern) {
@@ -535,9 +588,12 @@ void Page::paint_cells(int row, int column, std::string_view codes, int colour) 
     forget_clear(x0, y0, x1, y0 + cell_height - 1);
     mark_drawn(x0, y0, x1, y0 + cell_height - 1);
     // The glyphs' rows, set for the cells of the run alone.
-    std::array<const std::uint8_t*, kMaxColumns> rows_of;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+    std::array<const std::uint64_t*, kMaxColumns>
+        rows_of;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+    const std::uint64_t* const masks = glyph_masks();
+    const auto font_rows = static_cast<std::size_t>(glyphs.height_px());
     for (std::size_t c = run_first; c < run_end; ++c) {
-      rows_of[c - run_first] = glyphs.glyph_rows(static_cast<unsigned char>(codes[c]));
+      rows_of[c - run_first] = masks + static_cast<unsigned char>(codes[c]) * font_rows;
     }
     const std::size_t cells = run_end - run_first;
     std::uint8_t* at = row_pixels + x0;
@@ -545,7 +601,7 @@ void Page::paint_cells(int row, int column, std::string_view codes, int colour) 
     for (; y < glyph_rows; ++y, at += width) {
       std::uint8_t* to = at;
       for (std::size_t c = 0; c < cells; ++c, to += cell_width) {
-        const std::uint64_t pixels = kGlyphRowMasks[rows_of[c][y]] & ink;
+        const std::uint64_t pixels = rows_of[c][y] & ink;
         std::memcpy(to, &pixels, sizeof pixels);
       }
     }
