@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/problem/plant_problem.h"
-#include "app/problem/problem_file.h"
-#include "app/problem/problem_typing.h"
 #include "app/book/run_book.h"
 #include "app/outputs/run_observers.h"
 #include "app/outputs/run_report.h"
+#include "app/problem/plant_problem.h"
+#include "app/problem/problem_file.h"
+#include "app/problem/problem_typing.h"
 #include "app/program/session.h"
 #include "app/program/typing_pace.h"
 #include "platform/replay/key_script.h"

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "app/outputs/new_file.h"
+#include "app/outputs/run_observers.h"
+#include "app/outputs/run_report.h"
 #include "app/program/front_door.h"
 #include "app/program/replay.h"
 #include "app/program/run_files.h"
-#include "app/outputs/run_observers.h"
-#include "app/outputs/run_report.h"
 #include "app/program/session.h"
 #include "app/program/title_icon.h"
 #include "app/program/typing_pace.h"
@@ -124,10 +125,20 @@ int main(int argc, char** argv) {
     files.watch(observers);
     kovir::Session session(backend, used, observers.empty() ? nullptr : &observers);
     const kovir::EndReason end = session.run();
-    files.finish();
-    if (end == kovir::EndReason::Signalled) {
-      return kovir::status_of_signal(kovir::stop_signal_taken().value_or(SIGTERM));
+    // The book is written however the run ended. A signal that comes meanwhile is kept by the
+    // window's listening, and ends the program as that signal does once the book is whole.
+    std::optional<std::string> unwritten;
+    try {
+      files.finish();
+    } catch (const kovir::NewFileError& e) {
+      unwritten = e.what();
     }
+    const std::optional<int> signal = kovir::stop_signal_taken();
+    if (end == kovir::EndReason::Signalled || signal) {
+      if (unwritten) std::fprintf(stderr, "%s: %s\n", o.program.c_str(), unwritten->c_str());
+      return kovir::status_of_signal(signal.value_or(SIGTERM));
+    }
+    if (unwritten) throw kovir::NewFileError(*unwritten);
     return report && report->failure() ? 1 : 0;
   });
 }

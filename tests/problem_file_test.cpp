@@ -3,6 +3,7 @@
 #include "app/problem/problem_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -216,6 +217,34 @@ std::vector<BadFile> bad_files() {
       {"a whole chart that differs both ways and a diagonal that is no dash",
        file_with("[500, 500, 500]", "[\n\"- A E\",\n\"A X U\",\n\"I U -\"]"),
        {"p.toml:10: chart row 2: 'X' for department 2 with itself, where the whole chart has '-'"}},
+      {"a code that is a control character",
+       file_with("[500, 500]", "[\"\\u001b\"]"),
+       {"p.toml:8: chart row 1: '\\x1b' for departments 1 and 2 is not one of A E I O U X"}},
+      {"a field whose name holds a line break and a control beyond ASCII",
+       file_with("[500, 500]", "[\"A\"]") + "\"a\\nb\\u009b\" = 1\n",
+       {"p.toml:9: a\\nb\\u009b: no such field of [chart] (its fields: rows)"}},
+      {"a value cut by a line break",
+       "version = 1\n[plant]\nlength = n\nwidth = 60\n",
+       {"p.toml:3: TOML: Error while parsing floating-point: expected 'nan', saw 'n\\n'"}},
+      {"a byte that begins no UTF-8 sequence",
+       "version = 1\n[plant]\n# \xff\nlength = 100\n",
+       {"p.toml:3: not UTF-8"}},
+      {"a character written in more bytes than it needs",
+       "version = 1\n[plant]\nlength = 100 # \xc0\xaf\n",
+       {"p.toml:3: not UTF-8"}},
+      {"a surrogate in a name",
+       "version = 1\n[plant]\nlength = 100\nwidth = 60\n[departments]\nareas = [500, 500]\nnames = "
+       "[\"\xed\xa0\x80\", \"b\"]\n",
+       {"p.toml:7: not UTF-8"}},
+      {"table headings without a key",
+       file_with("[500, 500]", "[\"A\"]") + "[ \xc3\xa9]\n[!]\n",
+       {"p.toml:9: TOML: a table heading needs a key"}},
+      {"a table heading at a line's end",
+       "version = 1\n\n[[\n",
+       {"p.toml:3: TOML: a table heading needs a key"}},
+      {"a code beyond U+10FFFF, and a sequence cut short at the end",
+       "version = 1\n\n\n# \xf4\x90\x80\x80\n# \xe2\x96",
+       {"p.toml:4: not UTF-8"}},
       {"a whole chart that differs both ways",
        file_with("[500, 500, 500]", "[\n\"- A E\",\n\"A - U\",\n\"I U -\"]"),
        {"p.toml:11: chart row 3: departments 3 and 1 are I here and E in row 1: the chart is the "
@@ -255,6 +284,67 @@ TEST(ProblemFile, BothProgramsTellTheFaultsWithStatus2BeforeAnyScreen) {
   const Command folder = replay_cli("--problem '" + dir.path.string() + "'", dir);
   EXPECT_EQ(folder.status, 2);
   EXPECT_EQ(folder.err, dir.path.string() + ": cannot be read: it is a folder\n");
+}
+
+// Well-formed characters beyond ASCII are read where TOML allows them, in names and comments, and
+// are TOML faults elsewhere: where a blank may stand (a key, a value, after a line-ending
+// backslash) the reader asks whether one of them is a blank, which every code from U+00A1 to
+// U+0499 once made undefined behaviour (the sanitizer tree stops there).
+TEST(ProblemFile, CharactersBeyondAsciiAreReadInTextsAndCommentsAndFaultsElsewhere) {
+  const std::string names =
+      "version = 1 # \xc3\xa9t\xc3\xa9 \xcc\xaa\n[plant]\nlength = 100\nwidth = 60\n[departments]\n"
+      "areas = [500, 500]\nnames = [\"\xe2\x96\xa0 \xd0\x96\", \"\"\"m\\\n  "
+      "\xc3\xa9\"\"\"]\n[chart]\nrows = "
+      "[\"A\"]\n";
+  EXPECT_EQ(faults_of(names), std::vector<std::string>{});
+  EXPECT_EQ(parse_problem(names, "p.toml").names,
+            (std::vector<std::string>{"\xe2\x96\xa0 \xd0\x96", "m\xc3\xa9"}));
+  for (char32_t code = 0xA1; code <= 0x499; ++code) {
+    const std::string c = {static_cast<char>(0xC0 | (code >> 6)),
+                           static_cast<char>(0x80 | (code & 0x3F))};
+    for (const std::string& text :
+         {c, "version = 1\n" + c + " = 1\n", "version = 1 " + c + "\n", "\"" + c + "\" = 1\n",
+          "[" + c + "]\n", "x = \"\"\"a\\ " + c + "\n\"\"\"\n", "x = [1, " + c + "]\n"}) {
+      const std::vector<std::string> faults = faults_of(text);
+      ASSERT_FALSE(faults.empty()) << text;
+      EXPECT_EQ(faults[0].rfind("p.toml:", 0), 0U) << faults[0];
+    }
+  }
+}
+
+// A FIFO nobody writes to is given up after a bounded wait; one whose writer is there, a pipe
+// the shell gives (`<(...)` is /dev/fd/N) and /dev/stdin are read as files are.
+TEST(ProblemFile, AFifoWithoutAWriterIsGivenUpAndPipesAreRead) {
+  TempDir dir;
+  const std::string fifo = (dir.path / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // `timeout` ends a replay that would wait for ever.
+  const std::string waited = "timeout 60 " + std::string(KOVIR_REPLAY_PATH);
+  const auto in_shell = [&](const std::string& command) {
+    const std::string line =
+        "bash -c '" + command + "' 2>'" + (dir.path / "stderr.txt").string() + "'";
+    const int status = std::system(line.c_str());
+    std::stringstream err;
+    err << std::ifstream(dir.path / "stderr.txt").rdbuf();
+    return Command{WIFEXITED(status) ? WEXITSTATUS(status) : -1, err.str()};
+  };
+  const Command nobody = in_shell(waited + " --problem " + fifo);
+  EXPECT_EQ(nobody.status, 2);
+  EXPECT_EQ(nobody.err,
+            fifo + ": cannot be read: it is a FIFO that nobody wrote to in 5 seconds\n");
+  const std::string problem = example_path(kExamples[0].file);
+  const std::string png = (dir.path / "opened.png").string();
+  const std::string shown = " --screenshot " + png;
+  for (const std::string& command :
+       {"cat " + problem + " >" + fifo + " & " + waited + " --problem " + fifo + shown,
+        waited + " --problem <(cat " + problem + ")" + shown,
+        "cat " + problem + " | " + waited + " --problem /dev/stdin" + shown,
+        waited + " --problem /dev/stdin" + shown + " <" + problem}) {
+    const Command c = in_shell(command);
+    EXPECT_EQ(c.status, 0) << command << ": " << c.err;
+    EXPECT_TRUE(fs::exists(png)) << command;
+    fs::remove(png);
+  }
 }
 
 // ---- The check against the screens ---------------------------------------------------------

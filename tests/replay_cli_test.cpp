@@ -469,5 +469,90 @@ TEST(ReplayCli, AReportThatCannotBeWrittenWholeKeepsItsWholeLinesAndTheRunEndsWi
   EXPECT_FALSE(fs::exists(printout));
 }
 
+// ---- Runs that stop short, and outputs that cannot be written -------------------------------
+
+std::string press_shop() {
+  return std::string(KOVIR_SOURCE_DIR) + "/examples/press-shop.kovir.toml";
+}
+
+// Every output of a run but the pages goes to `folder`.
+std::string outputs_in(const ReplayFolder& folder) {
+  return " --printer none --save-problem '" + folder.path("saved.toml") + "' --report '" +
+         folder.path("run.jsonl") + "' --book '" + folder.path("run.html") + "' --tones '" +
+         folder.path("tones.txt") + "' --screenshot '" + folder.path("end.png") + "'";
+}
+
+// The page folder on a disk that fills up (a small file system of its own, mounted in a mount
+// namespace of the test's own) is as the report on one: told once, at the end, with status 1,
+// and the run and its other outputs go on whole.
+TEST(ReplayCli, APageFolderOnAFullDiskIsToldOnceAndTheOtherOutputsAreWritten) {
+  if (std::system("unshare -rm true 2>/dev/null") != 0) {
+    GTEST_SKIP() << "no mount namespace to be had here (unshare -rm), so no small disk";
+  }
+  ReplayFolder folder;
+  fs::create_directories(folder.dir / "pages");
+  const std::string pages = folder.path("pages");
+  const std::string command = "unshare -rm sh -c \"mount -t tmpfs -o size=16k none '" + pages +
+                              "' && exec " + KOVIR_REPLAY_PATH + " --problem '" + press_shop() +
+                              "' --keys '{Space}{wait 5}{Enter}{Esc}'" + outputs_in(folder) +
+                              " --screenshots '" + pages + "'\" 2>'" + folder.path("errors") + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  // The small disk is gone with the namespace; the pages it held were counted in the message.
+  const std::string errors = ReplayFolder::read_file(folder.path("errors"));
+  const std::string start = "kovir-replay: cannot write " + pages + "/kovir-";
+  ASSERT_EQ(errors.rfind(start, 0), 0U) << errors;
+  const int failed = std::atoi(errors.c_str() + start.size());
+  ASSERT_GT(failed, 1) << errors;
+  EXPECT_EQ(errors, start + std::to_string(failed) +
+                        ".png: No space left on device; the pages after kovir-" +
+                        std::to_string(failed - 1) + ".png were not written\n");
+  // The other outputs are whole.
+  EXPECT_EQ(read_png(folder.path("end.png")).width, 640);
+  EXPECT_FALSE(ReplayFolder::read_file(folder.path("tones.txt")).empty());
+  EXPECT_NE(ReplayFolder::read_file(folder.path("saved.toml")).find("rows = ["), std::string::npos);
+  const std::string book = ReplayFolder::read_file(folder.path("run.html"));
+  EXPECT_NE(book.find("</html>"), std::string::npos);
+  const std::vector<std::string> report =
+      lines_of(ReplayFolder::read_file(folder.path("run.jsonl")));
+  ASSERT_GT(report.size(), 2U);  // the run, the problem and a layout, each line whole
+  for (const std::string& line : report) EXPECT_TRUE(nlohmann::json::accept(line)) << line;
+}
+
+// A run stopped at the two days of virtual time writes nothing more, and tells what it wrote
+// while it ran and what it did not write.
+TEST(ReplayCli, TheTwoDayStopTellsWhatWasWrittenAndWhatNot) {
+  ReplayFolder folder;
+  fs::create_directories(folder.dir / "pages");
+  const std::string waits = "{wait 86400}{wait 86400}{wait 86400}";
+  const std::string outputs = outputs_in(folder) + " --screenshots '" + folder.path("pages") + "'";
+  EXPECT_EQ(folder.run("--problem '" + press_shop() + "' --keys '{Space}" + waits + "'" + outputs),
+            1);
+  const auto pages = static_cast<std::size_t>(
+      std::distance(fs::directory_iterator(folder.dir / "pages"), fs::directory_iterator()));
+  ASSERT_GT(pages, 1U);
+  EXPECT_EQ(folder.errors,
+            "kovir-replay: the replay was stopped after 172800 seconds (two days) of virtual "
+            "time; written before the stop: the saved problem " +
+                folder.path("saved.toml") + ", the report " + folder.path("run.jsonl") +
+                " and the pages kovir-1.png to kovir-" + std::to_string(pages) + ".png in " +
+                folder.path("pages") + "; not written: the screenshot " + folder.path("end.png") +
+                ", the tones " + folder.path("tones.txt") + " and the run book " +
+                folder.path("run.html") + "\n");
+  EXPECT_TRUE(fs::exists(folder.path("saved.toml")));
+  EXPECT_TRUE(fs::exists(folder.path("run.jsonl")));
+  for (const char* never : {"end.png", "tones.txt", "run.html"}) {
+    EXPECT_FALSE(fs::exists(folder.path(never))) << never;
+  }
+  // Stopped before the chart is confirmed, with nothing written as it ran.
+  EXPECT_EQ(folder.run("--problem '" + press_shop() + "' --keys '" + waits + "' --save-problem '" +
+                       folder.path("second.toml") + "'"),
+            1);
+  EXPECT_EQ(folder.errors,
+            "kovir-replay: the replay was stopped after 172800 seconds (two days) of virtual "
+            "time; nothing was written\n");
+}
+
 }  // namespace
 }  // namespace kovir

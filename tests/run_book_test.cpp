@@ -15,10 +15,10 @@
 
 #include "app/book/layout_svg.h"
 #include "app/outputs/new_file.h"
-#include "app/problem/problem_file.h"
-#include "app/problem/problem_typing.h"
 #include "app/outputs/run_observers.h"
 #include "app/outputs/run_report.h"
+#include "app/problem/problem_file.h"
+#include "app/problem/problem_typing.h"
 #include "generation/rating.h"
 #include "generation/sweep.h"
 #include "platform/replay/key_script.h"

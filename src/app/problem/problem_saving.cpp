@@ -23,6 +23,7 @@ void ProblemSaving::problem_entered(const Records& records) {
   const std::string heading = std::string("A problem typed into KOVIR ") + KOVIR_VERSION + ".";
   try {
     write_new_file(path_, problem_file_text(problem_of(records, names_), heading), kWhat);
+    saved_ = true;
   } catch (const NewFileError& e) {
     failure_ = e.what();
   }

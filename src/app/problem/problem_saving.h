@@ -23,11 +23,14 @@ class ProblemSaving final : public RunObserver {
 
   // Why the file could not be written, if it could not; the run went on without it.
   const std::optional<std::string>& failure() const { return failure_; }
+  // Whether the file is written (the chart was confirmed and the file made).
+  bool saved() const { return saved_; }
 
  private:
   std::string path_;
   std::vector<std::string> names_;
   std::optional<std::string> failure_;
+  bool saved_ = false;
 };
 
 }  // namespace kovir

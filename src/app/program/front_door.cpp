@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/problem/problem_file.h"
 #include "app/outputs/run_report.h"
+#include "app/problem/problem_file.h"
 #include "platform/printing/printers.h"
 
 #ifndef KOVIR_VERSION

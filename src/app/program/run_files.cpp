@@ -1,10 +1,10 @@
 #include "app/program/run_files.h"
 
+#include "app/book/run_book.h"
 #include "app/outputs/new_file.h"
 #include "app/problem/problem_file.h"
 #include "app/problem/problem_saving.h"
 #include "app/problem/problem_typing.h"
-#include "app/book/run_book.h"
 #include "platform/replay/key_script.h"
 
 namespace kovir {
@@ -17,8 +17,12 @@ RunFiles::RunFiles(const Options& options) {
     for (const ScriptStep& step : parse_key_script(keys_)) key_count_ += step.is_key() ? 1 : 0;
     names = problem_->names;
   }
-  if (options.save_problem) saving_ = std::make_unique<ProblemSaving>(*options.save_problem, names);
+  if (options.save_problem) {
+    saving_ = std::make_unique<ProblemSaving>(*options.save_problem, names);
+    saving_path_ = *options.save_problem;
+  }
   if (options.book) {
+    book_path_ = *options.book;
     book_ = std::make_unique<RunBook>(
         *options.book,
         RunBookSource{command_line(options.command), options.problem.value_or(""), names});
@@ -45,6 +49,18 @@ void RunFiles::finish() {
     failures += (failures.empty() ? "" : "; ") + *saving_->failure();
   }
   if (!failures.empty()) throw NewFileError(failures);
+}
+
+std::vector<std::string> RunFiles::written() const {
+  if (saving_ && saving_->saved()) return {"the saved problem " + saving_path_};
+  return {};
+}
+
+std::vector<std::string> RunFiles::not_written() const {
+  std::vector<std::string> files;
+  if (saving_ && !saving_->saved()) files.push_back("the saved problem " + saving_path_);
+  if (book_) files.push_back("the run book " + book_path_);
+  return files;
 }
 
 std::string command_line(const std::vector<std::string>& words) {

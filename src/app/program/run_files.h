@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/program/front_door.h"
-#include "app/problem/plant_problem.h"
 #include "app/outputs/run_observers.h"
+#include "app/problem/plant_problem.h"
+#include "app/program/front_door.h"
 
 namespace kovir {
 
@@ -38,6 +38,10 @@ class RunFiles {
   // After the run, however it ended: writes the run book. Throws NewFileError when the book or
   // the saved problem could not be written (the run went on without them).
   void finish();
+  // For a run stopped short, which writes nothing more: the files written while it ran ("the
+  // saved problem FILE"), and those asked for that were not.
+  std::vector<std::string> written() const;
+  std::vector<std::string> not_written() const;
 
  private:
   std::optional<PlantProblem> problem_;
@@ -45,6 +49,8 @@ class RunFiles {
   std::size_t key_count_ = 0;
   std::unique_ptr<ProblemSaving> saving_;
   std::unique_ptr<RunBook> book_;
+  std::string saving_path_;
+  std::string book_path_;
 };
 
 // The command line as a shell would take it back: each word quoted where it needs it.
