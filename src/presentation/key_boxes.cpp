@@ -1,7 +1,6 @@
 #include "presentation/key_boxes.h"
 
-#include <map>
-#include <mutex>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -11,18 +10,22 @@
 namespace kovir {
 
 namespace {
-// A box's lines in code page 437, made once for each box.
+// A box's lines in code page 437, made once for each box (the program's boxes are a few
+// constants) on each thread that draws them.
 const std::array<std::string, 4>& cp437_lines(const KeyBox& box) {
-  static std::mutex made;
-  static std::map<const KeyBox*, std::array<std::string, 4>> lines;
-  const std::lock_guard<std::mutex> lock(made);
-  auto found = lines.find(&box);
-  if (found == lines.end()) {
-    std::array<std::string, 4> cp437;
-    for (std::size_t k = 0; k < box.size(); ++k) cp437[k] = to_cp437(box[k]);
-    found = lines.emplace(&box, std::move(cp437)).first;
+  struct Made {
+    const KeyBox* box = nullptr;
+    std::array<std::string, 4> lines;
+  };
+  thread_local std::array<Made, 4> made;
+  thread_local std::size_t next = 0;
+  for (const Made& m : made) {
+    if (m.box == &box) return m.lines;
   }
-  return found->second;
+  Made& m = made[next++ % made.size()];
+  m.box = &box;
+  for (std::size_t k = 0; k < box.size(); ++k) m.lines[k] = to_cp437(box[k]);
+  return m.lines;
 }
 
 void draw_box(Machine& m, const KeyBox& box, int column) {
