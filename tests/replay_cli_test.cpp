@@ -90,6 +90,12 @@ TEST(ReplayCli, BadOptionsAndScriptsAreReportedNotCrashed) {
     EXPECT_NE(WEXITSTATUS(status), 0) << args;
   }
   EXPECT_EQ(std::system((std::string(KOVIR_REPLAY_PATH) + " --help >/dev/null").c_str()), 0);
+  // An answer that its output cannot take is a failure.
+  for (const char* answer : {"--help", "--version"}) {
+    const int status = std::system(
+        (std::string(KOVIR_REPLAY_PATH) + " " + answer + " >/dev/full 2>/dev/null").c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << answer;
+  }
 }
 
 // A folder of its own for one test, and kovir-replay run in it through the shell.

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -256,20 +257,28 @@ std::string version_text(const char* program) {
   return std::string(program) + " " + KOVIR_VERSION + "\n";
 }
 
+namespace {
+// The answer to --help or --version on stdout, whose failure (a full disk, a closed output) is
+// told as every GNU program tells it: status 1.
+int answer(const char* program, const std::string& text) {
+  errno = 0;
+  const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+  if (written && std::ferror(stdout) == 0) return 0;
+  const int error = errno;
+  std::fprintf(stderr, "%s: write error%s%s\n", program, error != 0 ? ": " : "",
+               error != 0 ? std::strerror(error) : "");
+  return 1;
+}
+}  // namespace
+
 int front_door_main(int argc, char** argv, const char* program, bool replay, const char* usage,
                     const std::function<int(const Options&)>& body) {
   try {
     Options options = parse_options(std::vector<std::string>(argv + 1, argv + argc), replay);
     options.program = program;
     options.command.assign(argv, argv + argc);
-    if (options.help) {
-      std::fputs(usage, stdout);
-      return 0;
-    }
-    if (options.version) {
-      std::fputs(version_text(program).c_str(), stdout);
-      return 0;
-    }
+    if (options.help) return answer(program, usage);
+    if (options.version) return answer(program, version_text(program));
     return body(options);
   } catch (const OptionsError& e) {
     std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program, e.what(),

@@ -57,7 +57,8 @@ RunFacts report_facts(const Options& options);
 // The whole of a front door's main: parses the options, answers --help and --version, and runs
 // `body` with the options; its result is the exit status. Reports a wrong option (status 2: the
 // error and where to find the help, each on one line), a printer that can never print or a
-// problem file's faults (status 2), or a failure (status 1) on stderr.
+// problem file's faults (status 2), or a failure (status 1) on stderr; an answer that stdout
+// does not take is "PROGRAM: write error: why" (status 1).
 int front_door_main(int argc, char** argv, const char* program, bool replay, const char* usage,
                     const std::function<int(const Options&)>& body);
 

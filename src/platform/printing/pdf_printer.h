@@ -1,8 +1,8 @@
 #pragma once
 // `pdf:PATH`: each printout becomes one PDF document, set as a line printer puts it on paper:
 // 80 columns of a monospace font, six lines an inch, a new sheet when one is full. The job's
-// text is kept until the printout ends; then the document is written under a temporary name and
-// renamed, never over an existing file: PATH, then PATH with -2, -3 … before its extension.
+// text is kept until the printout ends; then the document is written whole as a new file, never
+// over an existing one: PATH, then PATH with -2, -3 … before its extension.
 // A printout that never ends (the window closed) leaves no file.
 
 #include <string>
