@@ -21,7 +21,8 @@ TEST(FrontDoor, APrinterValueThatIsNoDestinationIsAnOptionErrorForBothDoors) {
       EXPECT_THROW(parse_options({"--printer", bad}, replay), OptionsError) << bad;
       EXPECT_THROW(parse_options({std::string("--printer=") + bad}, replay), OptionsError) << bad;
     }
-    for (const char* good : {"cups", "none", "cups:office", "file:out.txt", "file:/tmp/a b"}) {
+    for (const char* good :
+         {"auto", "cups", "none", "cups:office", "file:out.txt", "file:/tmp/a b"}) {
       EXPECT_EQ(parse_options({"--printer", good}, replay).printer, good);
     }
   }
@@ -97,7 +98,7 @@ TEST(FrontDoor, OptionsMayBeShortenedTakeTheirValueEitherWayAndEndAtTwoDashes) {
   EXPECT_EQ(parse_options({}, false).paper, "");  // the locale's
   EXPECT_EQ(parse_options({"--screenshots", "d", "--screenshot=e.png"}, true).screenshots, "d");
   // The default printers, and a value that looks like an option is still a value.
-  EXPECT_EQ(parse_options({}, false).printer, "cups");
+  EXPECT_EQ(parse_options({}, false).printer, "auto");
   EXPECT_EQ(parse_options({}, true).printer, "none");
   EXPECT_EQ(parse_options({"--keys", "--help"}, true).keys, "--help");
   // --help and --version end the reading where they stand, as in every GNU program.

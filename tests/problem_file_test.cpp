@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
 
@@ -217,6 +218,30 @@ std::vector<BadFile> bad_files() {
       {"a whole chart that differs both ways and a diagonal that is no dash",
        file_with("[500, 500, 500]", "[\n\"- A E\",\n\"A X U\",\n\"I U -\"]"),
        {"p.toml:10: chart row 2: 'X' for department 2 with itself, where the whole chart has '-'"}},
+      {"a title over two lines, an author that is no text, notes too long",
+       "version = 1\ntitle = \"Exercise\\nthree\"\nauthor = 7\nnotes = \"" +
+           std::string(1001, 'n') + "\"\n" + file_with("[500, 500]", "[\"A\"]").substr(12),
+       {"p.toml:2: title: holds a line break: it is one line",
+        "p.toml:3: author: needs a text, in double quotes",
+        "p.toml:4: notes: is 1001 characters long; at most 1000"}},
+      {"control characters in a title, an author and a name",
+       "version = 1\ntitle = \"Bell\\u0007\"\nauthor = \"A\\u0085B\"\n[plant]\nlength = 100\n"
+       "width = 60\n[departments]\nareas = [500, 500]\nnames = [\"Stores\", \"Paint\\u007F\"]\n"
+       "[chart]\nrows = [\"A\"]\n",
+       {"p.toml:2: title: holds the control character U+0007; a text holds none",
+        "p.toml:3: author: holds the control character U+0085; a text holds none",
+        "p.toml:9: name of department 2: holds the control character U+007F; a text holds none"}},
+      {"a name too long, counted in characters",
+       file_with(
+           "[500, 500]\nnames = [\"" + std::string(60, 'a') + "\", \"" +
+               [] {
+                 std::string name;
+                 for (int k = 0; k < 61; ++k) name += "é";
+                 return name;
+               }() +
+               "\"]",
+           "[\"A\"]"),
+       {"p.toml:7: name of department 2: is 61 characters long; at most 60"}},
       {"a code that is a control character",
        file_with("[500, 500]", "[\"\\u001b\"]"),
        {"p.toml:8: chart row 1: '\\x1b' for departments 1 and 2 is not one of A E I O U X"}},
@@ -428,6 +453,71 @@ TEST(ProblemFile, ASavedProblemOpensToTheSamePagesAsTypingItOnRandomProblems) {
     }
   }
   EXPECT_EQ(tried, 40);
+}
+
+// The title, the author and the notes of a problem file: kept by the saved problem, carried by
+// the report's run line, shown by the run book's first lines (escaped as HTML).
+TEST(ProblemFile, TheTitleAuthorAndNotesGoIntoTheSavedProblemTheReportAndTheBook) {
+  TempDir dir;
+  const ProblemLabels labels{"Exercise 3 <press shop>", "Zoë \"Z\" Adeyemi",
+                             "Handed in on Monday; the X pair kept apart"};
+  std::string text;
+  std::ifstream example(example_path(kExamples[0].file));
+  for (std::string line; std::getline(example, line);) {
+    const bool label = line.rfind("title =", 0) == 0 || line.rfind("author =", 0) == 0 ||
+                       line.rfind("notes =", 0) == 0;
+    if (!label) text += line + "\n";
+  }
+  text.insert(text.find("version = 1\n") + 12,
+              "title = \"Exercise 3 <press shop>\"\nauthor = 'Zoë \"Z\" Adeyemi'\n"
+              "notes = \"Handed in on Monday; the X pair kept apart\"\n");
+  const std::string file = dir.file("labelled.kovir.toml", text);
+  EXPECT_EQ(read_problem_file(file).labels, labels);
+  const std::string saved = (dir.path / "saved.toml").string();
+  const std::string report = (dir.path / "r.jsonl").string();
+  const std::string book = (dir.path / "b.html").string();
+  const Command c = replay_cli("--problem '" + file + "' --keys '{Space}' --save-problem '" +
+                                   saved + "' --report '" + report + "' --book '" + book + "'",
+                               dir);
+  ASSERT_EQ(c.status, 0) << c.err;
+  EXPECT_EQ(read_problem_file(saved).labels, labels);
+  std::stringstream run_line;
+  run_line << std::ifstream(report).rdbuf();
+  const auto run = nlohmann::json::parse(run_line.str().substr(0, run_line.str().find('\n')));
+  EXPECT_EQ(run["title"], labels.title);
+  EXPECT_EQ(run["author"], labels.author);
+  EXPECT_EQ(run["notes"], labels.notes);
+  std::stringstream page;
+  page << std::ifstream(book).rdbuf();
+  const std::string html = page.str();
+  const std::string top = html.substr(0, html.find("<section"));
+  EXPECT_NE(top.find("<h1>Exercise 3 &lt;press shop&gt;</h1>"), std::string::npos) << top;
+  EXPECT_NE(top.find("Zoë &quot;Z&quot; Adeyemi"), std::string::npos) << top;
+  EXPECT_NE(top.find("Handed in on Monday; the X pair kept apart"), std::string::npos) << top;
+  EXPECT_NE(html.find("<title>Exercise 3 &lt;press shop&gt; · KOVIR run book</title>"),
+            std::string::npos);
+  // Without them the file saved names none.
+  PlantProblem plain = read_problem_file(example_path(kExamples[0].file));
+  plain.labels = {};
+  const std::string saved_plain = problem_file_text(plain);
+  for (const char* field : {"title", "author", "notes"}) {
+    EXPECT_EQ(saved_plain.find(field), std::string::npos) << field;
+  }
+}
+
+// The README's example problem file is the press shop, title, author and notes included.
+TEST(ProblemFile, TheReadmesExampleIsTheExampleProblem) {
+  std::stringstream readme;
+  readme << std::ifstream(std::string(KOVIR_SOURCE_DIR) + "/README.md").rdbuf();
+  const std::string text = readme.str();
+  const auto start = text.find("```toml\n");
+  ASSERT_NE(start, std::string::npos);
+  const auto end = text.find("```", start + 8);
+  const PlantProblem shown = parse_problem(text.substr(start + 8, end - start - 8), "README.md");
+  EXPECT_EQ(shown, read_problem_file(example_path(kExamples[0].file)));
+  EXPECT_FALSE(shown.labels.title.empty());
+  EXPECT_FALSE(shown.labels.author.empty());
+  EXPECT_FALSE(shown.labels.notes.empty());
 }
 
 TEST(ProblemFile, TheSavedProblemIsANewFileOrNothing) {

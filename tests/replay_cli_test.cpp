@@ -419,6 +419,73 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
+// With no print server, the window's default printer writes each printout as a PDF file in the
+// current folder, numbered from 1 past every name taken, and tells it once.
+TEST(ReplayCli, TheDefaultPrinterWithNoPrintServerWritesNumberedPdfFilesHere) {
+  ReplayFolder folder;
+  std::ofstream(folder.path("kovir-printout-1.pdf")) << "kept";
+  const std::string example = std::string(KOVIR_SOURCE_DIR) + "/examples/press-shop.kovir.toml";
+  ASSERT_EQ(folder.run("--printer auto --problem '" + example +
+                           "' --keys '{Space}{wait 2}{Backspace}{Space}{Enter}{wait 2}{Backspace}"
+                           "{Space}{Enter}'",
+                       "cd '" + folder.dir.string() + "' &&",
+                       // fontconfig, which the PDF printer uses, keeps what LeakSanitizer
+                       // counts as lost in a sanitizer build.
+                       "env LSAN_OPTIONS=suppressions=" + std::string(KOVIR_SOURCE_DIR) +
+                           "/tests/lsan_suppressions.txt:print_suppressions=0 CUPS_SERVER='" +
+                           folder.path("no-server") + "'"),
+            0)
+      << folder.errors;
+  EXPECT_EQ(folder.errors,
+            "kovir-replay: no print server has a default printer (no print server "
+            "answers at " +
+                folder.path("no-server") +
+                "): printouts go to PDF files kovir-printout-N.pdf in the current "
+                "folder\n");
+  EXPECT_EQ(ReplayFolder::read_file(folder.path("kovir-printout-1.pdf")), "kept");
+  for (const char* name : {"kovir-printout-2.pdf", "kovir-printout-3.pdf"}) {
+    EXPECT_EQ(ReplayFolder::read_file(folder.path(name)).substr(0, 5), "%PDF-") << name;
+  }
+  EXPECT_FALSE(fs::exists(folder.path("kovir-printout-4.pdf")));
+}
+
+// --through: once the keys run out, Space confirms the chart, Enter goes on at each layout, Space
+// ends the optimum's animation and Esc the program; a reply being typed gets no key.
+TEST(ReplayCli, ThroughGoesOnToTheProgramsEndAndTypesIntoNoReply) {
+  const std::string example = std::string(KOVIR_SOURCE_DIR) + "/examples/press-shop.kovir.toml";
+  struct Case {
+    std::string keys;
+    bool with_problem;
+    bool finished;  // generation ran through and the program ended at the optimum
+  };
+  const Case cases[] = {
+      {"{Space}", true, true},       // the README's example
+      {"", true, true},              // the chart confirmed by --through itself
+      {"{Space}", false, false},     // past the title the plant screen asks a reply
+      {"{Backspace}", true, false},  // the chart's pair to be changed is asked
+  };
+  for (const Case& c : cases) {
+    ReplayFolder folder;
+    const std::string args = "--keys '" + c.keys + "' --through --report '" +
+                             folder.path("r.jsonl") + "'" +
+                             (c.with_problem ? " --problem '" + example + "'" : "");
+    ASSERT_EQ(folder.run(args), 0) << c.keys << ": " << folder.errors;
+    int shown = 0;
+    bool ended = false;
+    for (const std::string& line : lines_of(ReplayFolder::read_file(folder.path("r.jsonl")))) {
+      const auto json = nlohmann::json::parse(line);
+      if (json["type"] == "layout" && json["shown"] == true) ++shown;
+      if (json["type"] == "end") ended = true;
+    }
+    EXPECT_EQ(ended, c.finished) << c.keys;
+    if (c.finished) {
+      EXPECT_GT(shown, 1) << c.keys;
+    } else {
+      EXPECT_EQ(shown, 0) << c.keys;
+    }
+  }
+}
+
 // A report on a disk that fills up (here: a file size limit, which fails a write as a full disk
 // does) keeps its whole lines and no part of the next one; the run goes on to its end, and ends
 // with status 1 and the reason, in the replay's own name.

@@ -3,7 +3,8 @@
 # layout and the run that shows all 3000) leave the same page and write the same run report and
 # run book as the program did before its report and book were written from the run's own data
 # and its text drawn a run of cells at a time. What the files held then is kept here as their
-# SHA-256, made with the program of commit 48040f8:
+# SHA-256, made with the program of commit c9f2142 (the report and the page are the same as
+# those of 48040f8, before the book's page was laid out for handing in):
 #   bash bench/largest_problem_keys.sh engine > engine.keys   (and drawing > drawing.keys)
 #   kovir-replay --keys-file engine.keys --report r.jsonl --book b.html --screenshot end.png
 #   tail -n +2 r.jsonl | sha256sum              (the report without its run line: date, options)
@@ -21,10 +22,10 @@ trap 'rm -rf "$work"' EXIT
 
 declare -A expected=(
   [engine report]=b8975693b7fda3a1bb1404dc404a6013c5c985ca51aedcbb182125f5f0e83bac
-  [engine book]=b5e8c7f3f27bfdb87757135f0e2fb379c63a39446cd7905f1a5f9cafcda95c51
+  [engine book]=840d4c279bbfe1cd573c0368bbce5dcb6e28f9f70b82fe24ea31bdf9201894d6
   [engine page]=e5bb286e7b2f59f4ee7ba42661a8dc47259f890d7da415e1bc2c0213610c95d7
   [drawing report]=d1d49f50d61d6814bf407ac9dad0e8d3a50542b74354651e2070afba8631278e
-  [drawing book]=b4cec8fa2e193264aabaa3a12b261c5f77ca373cbd71e8e8c9dcf084c44a8d13
+  [drawing book]=635d1205db821fc1c35deae8014aa7c12c568961ba1f334378f71921bfefd016
   [drawing page]=7f00e236ee6c199f7c65c7cfcef2b2c6aea242e38612a4de28166c8979cc1b23
 )
 failed=0

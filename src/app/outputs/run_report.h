@@ -23,6 +23,8 @@
 
 namespace kovir {
 
+class CountingPrinter;
+
 struct ReportError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -33,6 +35,9 @@ struct RunFacts {
   std::string version;
   std::string printer;
   std::vector<std::pair<std::string, std::string>> options;  // each by name, with its value
+  std::string title = {};  // the problem file's title, author and notes, if any
+  std::string author = {};
+  std::string notes = {};
 };
 
 class RunReport final : public RunObserver, private GenerationView {
@@ -60,7 +65,6 @@ class RunReport final : public RunObserver, private GenerationView {
   void generation_done(const Records& records) override;
 
  private:
-  class CountingPrinter;
   // A layout as the engine built it: the report's JSON text of its order, grid and touching
   // pairs, and its rating.
   struct Built {

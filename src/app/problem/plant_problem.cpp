@@ -4,8 +4,10 @@
 
 namespace kovir {
 
-PlantProblem problem_of(const Records& r, const std::vector<std::string>& names) {
+PlantProblem problem_of(const Records& r, const std::vector<std::string>& names,
+                        const ProblemLabels& labels) {
   PlantProblem p;
+  p.labels = labels;
   p.plant_length = r.plant_length;
   p.plant_width = r.plant_width;
   p.unit_square_side = r.unit_square_side;

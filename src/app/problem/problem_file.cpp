@@ -215,6 +215,59 @@ void read_parameters(const toml::table& root, Read& r, Faults& f) {
   }
 }
 
+// Why a free text of the file (a title, an author, notes, a name) is not one line of at most
+// `longest` characters with no control character, if it is not. A control character would
+// break the line of a message or of the run book; it is named by its code.
+std::optional<std::string> line_text_fault(const std::string& text, std::size_t longest) {
+  std::size_t characters = 0;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const auto byte = static_cast<unsigned char>(text[k]);
+    if (byte == '\n' || byte == '\r') return "holds a line break: it is one line";
+    const bool c1 = byte == 0xC2 && k + 1 < text.size() &&
+                    static_cast<unsigned char>(text[k + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[k + 1]) <= 0x9F;
+    if (byte < 0x20 || byte == 0x7F || c1) {
+      const unsigned code = c1 ? static_cast<unsigned char>(text[k + 1]) : byte;
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "U+%04X", code);
+      return std::string("holds the control character ") + hex + "; a text holds none";
+    }
+    if ((byte & 0xC0U) != 0x80U) ++characters;
+  }
+  if (characters > longest) {
+    return "is " + std::to_string(characters) + " characters long; at most " +
+           std::to_string(longest);
+  }
+  return std::nullopt;
+}
+
+// The title, the author and the notes, each a text of one line.
+void read_labels(const toml::table& root, Read& r, Faults& f) {
+  struct Label {
+    std::string_view key;
+    std::size_t longest;
+    std::string ProblemLabels::*field;
+  };
+  static constexpr Label kLabels[] = {{"title", kLongestTitle, &ProblemLabels::title},
+                                      {"author", kLongestAuthor, &ProblemLabels::author},
+                                      {"notes", kLongestNotes, &ProblemLabels::notes}};
+  for (const Label& label : kLabels) {
+    const toml::node* node = root.get(label.key);
+    if (node == nullptr) continue;
+    const std::string field(label.key);
+    const auto* text = node->as_string();
+    if (text == nullptr) {
+      f.add(line_of(*node), field, "needs a text, in double quotes");
+      continue;
+    }
+    if (const auto why = line_text_fault(text->get(), label.longest)) {
+      f.add(line_of(*node), field, *why);
+      continue;
+    }
+    r.problem.labels.*label.field = text->get();
+  }
+}
+
 void read_names(const toml::node& node, int departments, Read& r, Faults& f) {
   const toml::array* names = node.as_array();
   if (names == nullptr) {
@@ -230,8 +283,13 @@ void read_names(const toml::node& node, int departments, Read& r, Faults& f) {
   std::vector<std::string> list;
   for (std::size_t d = 0; d < names->size(); ++d) {
     const auto* name = (*names)[d].as_string();
+    const std::string field = "name of department " + std::to_string(d + 1);
     if (name == nullptr) {
-      f.add(line_of((*names)[d]), "name of department " + std::to_string(d + 1), "needs a text");
+      f.add(line_of((*names)[d]), field, "needs a text");
+      return;
+    }
+    if (const auto why = line_text_fault(name->get(), kLongestName)) {
+      f.add(line_of((*names)[d]), field, *why);
       return;
     }
     list.push_back(name->get());
@@ -321,9 +379,12 @@ void read_chart(const toml::table& root, Read& r, Faults& f) {
 
 PlantProblem checked(const toml::table& root, const std::string& name) {
   Faults f;
-  only_fields(root, {"version", "plant", "parameters", "departments", "chart"}, "", f);
+  only_fields(
+      root, {"version", "title", "author", "notes", "plant", "parameters", "departments", "chart"},
+      "", f);
   check_version(root, f);
   Read r;
+  read_labels(root, r, f);
   read_plant(root, r, f);
   read_parameters(root, r, f);
   read_departments(root, r, f);

@@ -101,6 +101,10 @@ std::string chart_table(const PlantProblem& p) {
 std::string problem_file_text(const PlantProblem& p, const std::string& heading) {
   std::string text = heading_comment(heading);
   text += "version = " + std::to_string(kProblemFileVersion) + "\n";
+  const ProblemLabels& l = p.labels;
+  if (!l.title.empty()) text += "title = " + quoted(l.title) + "\n";
+  if (!l.author.empty()) text += "author = " + quoted(l.author) + "\n";
+  if (!l.notes.empty()) text += "notes = " + quoted(l.notes) + "\n";
   text += "\n[plant]\nlength = " + number(p.plant_length) + "\nwidth = " + number(p.plant_width) +
           "\nunit_square_side = " + number(p.unit_square_side) + "\n";
   text += "\n[parameters]\nminimum_degree = \"" +

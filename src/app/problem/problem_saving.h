@@ -6,15 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "app/problem/plant_problem.h"
 #include "generation/run_observer.h"
 
 namespace kovir {
 
 class ProblemSaving final : public RunObserver {
  public:
-  // `names` go into the file with the problem when they are one a department (the names of a
-  // problem file the run was opened from). Throws NewFileError when FILE cannot be made.
-  ProblemSaving(std::string path, std::vector<std::string> names);
+  // `names` go into the file with the problem when they are one a department, and `labels`
+  // with them (those of a problem file the run was opened from). Throws NewFileError when FILE
+  // cannot be made.
+  ProblemSaving(std::string path, std::vector<std::string> names, ProblemLabels labels = {});
 
   void problem_entered(const Records& records) override;
   GenerationView& watching(GenerationView& screens) override { return screens; }
@@ -29,6 +31,7 @@ class ProblemSaving final : public RunObserver {
  private:
   std::string path_;
   std::vector<std::string> names_;
+  ProblemLabels labels_;
   std::optional<std::string> failure_;
   bool saved_ = false;
 };

@@ -41,6 +41,7 @@ enum class Code : int {
   Problem,
   SaveProblem,
   Book,
+  Through,
 };
 
 enum class Door { Both, Window, Replay };
@@ -70,6 +71,7 @@ constexpr OptionRule kOptionRules[] = {
     {"problem", true, Code::Problem, Door::Both},
     {"save-problem", true, Code::SaveProblem, Door::Both},
     {"book", true, Code::Book, Door::Both},
+    {"through", false, Code::Through, Door::Replay},
 };
 
 std::vector<const OptionRule*> door_options(bool replay) {
@@ -87,13 +89,13 @@ const OptionRule* rule_of(int code) {
   return nullptr;
 }
 
-// The forms of `--printer`: cups, cups:QUEUE, file:PATH, pdf:PATH, none.
+// The forms of `--printer`: auto, cups, cups:QUEUE, file:PATH, pdf:PATH, none.
 bool is_printer_destination(const std::string& value) {
   const auto with_name = [&](std::string_view prefix) {
     return value.size() > prefix.size() && value.compare(0, prefix.size(), prefix) == 0;
   };
-  return value == "cups" || value == "none" || with_name("cups:") || with_name("file:") ||
-         with_name("pdf:");
+  return value == "auto" || value == "cups" || value == "none" || with_name("cups:") ||
+         with_name("file:") || with_name("pdf:");
 }
 
 double clock_seconds(const std::string& text) {
@@ -148,7 +150,7 @@ bool take(Options& o, int code, const std::string& value) {
       o.printer = value;
       if (!is_printer_destination(o.printer)) {
         throw OptionsError("unknown printer '" + o.printer +
-                           "' (use cups, cups:QUEUE, file:PATH, pdf:PATH or none)");
+                           "' (use auto, cups, cups:QUEUE, file:PATH, pdf:PATH or none)");
       }
       break;
     case Code::Paper:
@@ -199,6 +201,9 @@ bool take(Options& o, int code, const std::string& value) {
     case Code::Book:
       o.book = value;
       break;
+    case Code::Through:
+      o.through = true;
+      break;
     default:
       break;
   }
@@ -208,7 +213,7 @@ bool take(Options& o, int code, const std::string& value) {
 
 Options parse_options(const std::vector<std::string>& args, bool replay) {
   Options o;
-  o.printer = replay ? "none" : "cups";
+  o.printer = replay ? "none" : "auto";
   const std::vector<const OptionRule*> rules = door_options(replay);
   std::vector<option> long_options;
   for (const OptionRule* s : rules) {
@@ -251,6 +256,14 @@ Options parse_options(const std::vector<std::string>& args, bool replay) {
 
 RunFacts report_facts(const Options& options) {
   return RunFacts{options.program, KOVIR_VERSION, options.printer, options.given};
+}
+
+RunFacts report_facts(const Options& options, const ProblemLabels& labels) {
+  RunFacts facts = report_facts(options);
+  facts.title = labels.title;
+  facts.author = labels.author;
+  facts.notes = labels.notes;
+  return facts;
 }
 
 std::string version_text(const char* program) {

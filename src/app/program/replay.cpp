@@ -16,6 +16,7 @@
 #include "app/outputs/run_report.h"
 #include "app/program/run_files.h"
 #include "app/program/session.h"
+#include "app/program/through_keys.h"
 #include "platform/files/png_file.h"
 #include "platform/printing/printers.h"
 #include "platform/replay/headless_backend.h"
@@ -185,11 +186,17 @@ void replay(const std::string& script, const Options& options) {
   HeadlessBackend backend(std::move(steps), options.clock_s.value_or(0.0));
   const auto printer = make_printer(options.printer, backend, options.paper);
   std::optional<RunReport> report;
-  if (options.report) report.emplace(*options.report, report_facts(options));
+  if (options.report) report.emplace(*options.report, report_facts(options, files.labels()));
   RunObservers observers;
   if (report) observers.add(*report);
   files.watch(observers);
-  Session session(backend, report ? report->watching_printer(*printer) : *printer,
+  ThroughKeys through;
+  if (options.through) {
+    observers.add(through);
+    backend.on_script_done([&] { return through.next(backend.input_cursor().has_value()); });
+  }
+  Printer& reported = report ? report->watching_printer(*printer) : *printer;
+  Session session(backend, files.watching_printer(reported),
                   observers.empty() ? nullptr : &observers);
   PageFolder pages;
   if (options.screenshots) {

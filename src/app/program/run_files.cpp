@@ -11,21 +11,23 @@ namespace kovir {
 
 RunFiles::RunFiles(const Options& options) {
   std::vector<std::string> names;
+  ProblemLabels labels;
   if (options.problem) {
     problem_ = read_problem_file(*options.problem);
     keys_ = kovir::problem_keys(*problem_).whole();
     for (const ScriptStep& step : parse_key_script(keys_)) key_count_ += step.is_key() ? 1 : 0;
     names = problem_->names;
+    labels = problem_->labels;
   }
   if (options.save_problem) {
-    saving_ = std::make_unique<ProblemSaving>(*options.save_problem, names);
+    saving_ = std::make_unique<ProblemSaving>(*options.save_problem, names, labels);
     saving_path_ = *options.save_problem;
   }
   if (options.book) {
     book_path_ = *options.book;
     book_ = std::make_unique<RunBook>(
-        *options.book,
-        RunBookSource{command_line(options.command), options.problem.value_or(""), names});
+        *options.book, RunBookSource{book_command(options.command), options.problem.value_or(""),
+                                     names, labels.title, labels.author, labels.notes});
   }
 }
 
@@ -34,6 +36,10 @@ RunFiles::~RunFiles() = default;
 void RunFiles::watch(RunObservers& observers) {
   if (saving_) observers.add(*saving_);
   if (book_) observers.add(*book_);
+}
+
+Printer& RunFiles::watching_printer(Printer& printer) {
+  return book_ ? book_->watching_printer(printer) : printer;
 }
 
 void RunFiles::finish() {
@@ -49,6 +55,16 @@ void RunFiles::finish() {
     failures += (failures.empty() ? "" : "; ") + *saving_->failure();
   }
   if (!failures.empty()) throw NewFileError(failures);
+}
+
+ProblemLabels RunFiles::labels() const {
+  return problem_ ? problem_->labels : ProblemLabels{};
+}
+
+std::string book_command(const std::vector<std::string>& words) {
+  std::vector<std::string> told = words;
+  if (!told.empty()) told.front() = told.front().substr(told.front().rfind('/') + 1);
+  return command_line(told);
 }
 
 std::vector<std::string> RunFiles::written() const {

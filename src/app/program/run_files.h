@@ -15,6 +15,7 @@
 
 namespace kovir {
 
+class Printer;
 class ProblemSaving;
 class RunBook;
 
@@ -28,6 +29,8 @@ class RunFiles {
   RunFiles& operator=(const RunFiles&) = delete;
 
   bool has_problem() const { return problem_.has_value(); }
+  // The title, author and notes of the problem file, if any.
+  ProblemLabels labels() const;
   // The key script that types the problem in up to the chart's closing prompt ("" without a
   // problem file), and how many keys it has.
   const std::string& problem_keys() const { return keys_; }
@@ -35,6 +38,9 @@ class RunFiles {
 
   // Adds the watchers of the run these files need.
   void watch(RunObservers& observers);
+  // The printer the program is to use: `printer`, watched by the run book (which tells which
+  // layouts were printed) when there is one.
+  Printer& watching_printer(Printer& printer);
   // After the run, however it ended: writes the run book. Throws NewFileError when the book or
   // the saved problem could not be written (the run went on without them).
   void finish();
@@ -55,5 +61,8 @@ class RunFiles {
 
 // The command line as a shell would take it back: each word quoted where it needs it.
 std::string command_line(const std::vector<std::string>& words);
+// The command line as the run book tells it: the program by its name, wherever it was started
+// from (the folders it lies in are the machine's, not the run's); the files as they were named.
+std::string book_command(const std::vector<std::string>& words);
 
 }  // namespace kovir

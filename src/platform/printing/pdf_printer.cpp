@@ -145,15 +145,15 @@ bool write_document(std::string& document, const std::string& font_file, PaperSi
 }
 
 // The name the next document gets, or "" when every name tried is taken.
-std::string free_name(const std::string& path) {
-  if (!name_taken(path)) return path;
+std::string free_name(const std::string& path, PdfNaming naming) {
+  if (naming == PdfNaming::PathFirst && !name_taken(path)) return path;
   const auto slash = path.rfind('/');
   const auto dot = path.rfind('.');
   const bool has_extension =
       dot != std::string::npos && dot > 0 && (slash == std::string::npos || dot > slash + 1);
   const std::string stem = has_extension ? path.substr(0, dot) : path;
   const std::string extension = has_extension ? path.substr(dot) : "";
-  for (int n = 2; n <= kNamesTried; ++n) {
+  for (int n = naming == PdfNaming::PathFirst ? 2 : 1; n <= kNamesTried; ++n) {
     std::string name = stem + "-" + std::to_string(n) + extension;
     if (!name_taken(name)) return name;
   }
@@ -168,15 +168,15 @@ struct Printed {
 // Sets the document, then writes it whole as a new file at the first free name (see
 // write_new_whole: never over a file, a file that appears meanwhile too). Nothing is kept of a
 // document that failed.
-Printed print_document(const std::string& path, const std::string& font_file, PaperSize paper,
-                       const std::string& text) {
+Printed print_document(const std::string& path, PdfNaming naming, const std::string& font_file,
+                       PaperSize paper, const std::string& text) {
   const std::string name = "printer pdf:" + path;
   std::string document;
   if (!write_document(document, font_file, paper, lines_of(text))) {
     return {false, {PrinterFaultKind::Other, name + ": the document cannot be written"}};
   }
   for (int tries = 0; tries < kNamesTried; ++tries) {
-    const std::string target = free_name(path);
+    const std::string target = free_name(path, naming);
     if (target.empty()) break;
     const NewFileResult written = write_new_whole(target, document);
     const std::string why = std::strerror(written.error);
@@ -226,8 +226,12 @@ PaperSize locale_paper() {
   return PaperSize{width_mm * kPointsPerMm, height_mm * kPointsPerMm};
 }
 
-PdfPrinter::PdfPrinter(std::string path, PaperSize paper, Backend& backend)
-    : path_(std::move(path)), paper_(paper), backend_(backend), font_file_(find_font_file()) {
+PdfPrinter::PdfPrinter(std::string path, PaperSize paper, Backend& backend, PdfNaming naming)
+    : path_(std::move(path)),
+      naming_(naming),
+      paper_(paper),
+      backend_(backend),
+      font_file_(find_font_file()) {
   struct stat st {};
   if (path_.empty() || path_.back() == '/' ||
       (::stat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
@@ -265,7 +269,7 @@ void PdfPrinter::cancel_job() noexcept {
 }
 
 std::string PdfPrinter::next_name() const {
-  return free_name(path_);
+  return free_name(path_, naming_);
 }
 
 void PdfPrinter::end_job() {
@@ -274,13 +278,14 @@ void PdfPrinter::end_job() {
     return;
   }
   const std::string path = path_;
+  const PdfNaming naming = naming_;
   const std::string font_file = font_file_;
   const PaperSize paper = paper_;
   const std::string text = text_;
   // The document's writes, fsync and naming may block on a slow disk: outside the program's
   // thread.
-  const Printed printed = run_outside<Printed>(backend_, [path, font_file, paper, text] {
-    return print_document(path, font_file, paper, text);
+  const Printed printed = run_outside<Printed>(backend_, [path, naming, font_file, paper, text] {
+    return print_document(path, naming, font_file, paper, text);
   });
   if (printed.done) {
     cancel_job();

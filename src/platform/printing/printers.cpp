@@ -7,6 +7,7 @@
 
 #include "platform/files/whole_file.h"
 #include "platform/printing/cups_printer.h"
+#include "platform/printing/default_printer.h"
 #include "platform/printing/file_printer.h"
 #include "platform/printing/pdf_printer.h"
 
@@ -77,6 +78,7 @@ std::unique_ptr<Printer> make_printer(const std::string& destination, Backend& b
     return std::make_unique<PdfPrinter>(path, paper_named(paper), backend);
   }
   if (destination == "none") return std::make_unique<NoPrinter>();
+  if (destination == "auto") return std::make_unique<DefaultPrinter>(backend, paper_named(paper));
   if (destination == "cups") return std::make_unique<CupsPrinter>("", backend);
   if (destination.rfind("cups:", 0) == 0 && destination.size() > 5) {
     return std::make_unique<CupsPrinter>(destination.substr(5), backend);
@@ -86,7 +88,7 @@ std::unique_ptr<Printer> make_printer(const std::string& destination, Backend& b
     return std::make_unique<FilePrinter>(destination.substr(5), backend);
   }
   throw PrinterChoiceError("unknown printer '" + destination +
-                           "' (use cups, cups:QUEUE, file:PATH, pdf:PATH or none)");
+                           "' (use auto, cups, cups:QUEUE, file:PATH, pdf:PATH or none)");
 }
 
 }  // namespace kovir
