@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -314,8 +313,9 @@ constexpr std::size_t kLongestField = 511;
 // 0 for a text longer than any field.
 std::size_t write_decimal(char* to, double value, DecimalForm form, int precision) {
   if (std::isnan(value)) {
-    std::memcpy(to, "nan", 3);
-    return 3;
+    constexpr std::string_view kNan = "nan";
+    std::copy(kNan.begin(), kNan.end(), to);
+    return kNan.size();
   }
 #if KOVIR_FLOAT_TO_CHARS
   const std::chars_format format = form == DecimalForm::Fixed      ? std::chars_format::fixed
@@ -334,7 +334,7 @@ std::size_t write_decimal(char* to, double value, DecimalForm form, int precisio
 #else
   const std::string text = c_library::decimal_text(value, form, precision);
   if (text == "%") return 0;
-  std::memcpy(to, text.data(), text.size());
+  std::copy(text.begin(), text.end(), to);
   return text.size();
 #endif
 }

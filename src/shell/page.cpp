@@ -252,7 +252,7 @@ void Page::fill_boxes(std::span<const PixelBox> boxes, int colour) {
     const PixelBox part = within(b);
     if (part.x1 > part.x2 || part.y1 > part.y2) continue;
     std::uint8_t* at = pixels_.data() + part.y1 * width_px + part.x1;
-    const auto width = static_cast<std::size_t>(part.x2 - part.x1 + 1);
+    const auto width = static_cast<std::size_t>(part.x2) - static_cast<std::size_t>(part.x1) + 1;
     for (int y = part.y1; y <= part.y2; ++y, at += width_px) {
       if (width == 1) {
         *at = paint;
@@ -546,7 +546,8 @@ void Page::paint_cells(int row, int column, std::string_view codes, int colour) 
     codes.remove_prefix(before);
     column = 1;
   }
-  codes = codes.substr(0, static_cast<std::size_t>(geometry_.columns - column + 1));
+  codes = codes.substr(
+      0, static_cast<std::size_t>(geometry_.columns) - static_cast<std::size_t>(column) + 1);
   if (codes.empty()) return;
   const auto colour_byte = static_cast<std::uint8_t>(drawable(colour));
   const auto r = static_cast<std::size_t>(row - 1);

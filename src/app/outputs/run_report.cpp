@@ -70,6 +70,11 @@ MetPairs met_in(const Table<LayoutCell>& grid, const Records& r) {
   return met;
 }
 
+// Where the text of pair p < q stands among the pairs' texts.
+std::size_t pair_index(int p, int q) {
+  return static_cast<std::size_t>(p) * 16 + static_cast<std::size_t>(q);
+}
+
 // A touching pair p < q as the report writes it: its departments, its code and what it adds to
 // the rating, its closeness value doubled.
 Json touching_pair(const Records& r, int p, int q) {
@@ -276,7 +281,7 @@ void RunReport::problem_entered(const Records& r) {
   pair_texts_.assign(std::size_t{16} * 16, std::string());
   for (int p = 1; p < n && p < 16; ++p) {
     for (int q = p + 1; q <= n && q < 16; ++q) {
-      pair_texts_[static_cast<std::size_t>(p * 16 + q)] = touching_pair(r, p, q).dump();
+      pair_texts_[pair_index(p, q)] = touching_pair(r, p, q).dump();
     }
   }
   grid_text_.reset();
@@ -479,7 +484,7 @@ void RunReport::layout_line() {
     for (int q = p + 1; q <= n && q < 16; ++q) {
       if (!built.touching.has(p, q)) continue;
       if (touching.size() > 1) touching += ',';
-      touching += pair_texts_[static_cast<std::size_t>(p * 16 + q)];
+      touching += pair_texts_[pair_index(p, q)];
     }
   }
   touching += ']';
