@@ -3,8 +3,8 @@
 # layout and the run that shows all 3000) leave the same page and write the same run report and
 # run book as the program did before its report and book were written from the run's own data
 # and its text drawn a run of cells at a time. What the files held then is kept here as their
-# SHA-256, made with the program of commit c9f2142 (the report and the page are the same as
-# those of 48040f8, before the book's page was laid out for handing in):
+# SHA-256, made with the program of commit 5215512 (its report and book tell the study of the
+# problem too; the pages are those of 48040f8, and so were the report and the book then):
 #   bash bench/largest_problem_keys.sh engine > engine.keys   (and drawing > drawing.keys)
 #   kovir-replay --keys-file engine.keys --report r.jsonl --book b.html --screenshot end.png
 #   tail -n +2 r.jsonl | sha256sum              (the report without its run line: date, options)
@@ -21,11 +21,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 declare -A expected=(
-  [engine report]=b8975693b7fda3a1bb1404dc404a6013c5c985ca51aedcbb182125f5f0e83bac
-  [engine book]=840d4c279bbfe1cd573c0368bbce5dcb6e28f9f70b82fe24ea31bdf9201894d6
+  [engine report]=28065a53843e219bcf9ba37710f8943279c8b9ce71315e579405aebd71f056d1
+  [engine book]=4809d1562805b48953cd88c359835f3caa30ecfbc2a6d1d0220ab1caa7d9c4ad
   [engine page]=e5bb286e7b2f59f4ee7ba42661a8dc47259f890d7da415e1bc2c0213610c95d7
-  [drawing report]=d1d49f50d61d6814bf407ac9dad0e8d3a50542b74354651e2070afba8631278e
-  [drawing book]=635d1205db821fc1c35deae8014aa7c12c568961ba1f334378f71921bfefd016
+  [drawing report]=0d27983a5a0b4fec801ca094f553343d2050d1359b0425d5fb54f28f2cf1c482
+  [drawing book]=4929c546f1988e35f2f1c5b26736ace5e2d9739d86066ea00460472ddf2c146d
   [drawing page]=7f00e236ee6c199f7c65c7cfcef2b2c6aea242e38612a4de28166c8979cc1b23
 )
 failed=0

@@ -127,6 +127,7 @@ RunBookContents RunBook::contents() const {
   c.finished = finished_;
   // A printout after generation is the optimum screen's, of the best layout.
   c.best_printed = finished_ && printer_ && printer_->printed() > printed_at_end_;
+  c.flows = flows_;
   if (!problem_) return c;
   std::optional<Records> copy;
   std::optional<LayoutMaker> maker;
@@ -134,6 +135,7 @@ RunBookContents RunBook::contents() const {
   for (const Built& b : built_) {
     if (!b.seed_s) continue;
     BookLayout l = b.layout;
+    l.seed_s = *b.seed_s;
     if (!l.shown && !b.rated) {
       if (!maker) {
         copy = *problem_;

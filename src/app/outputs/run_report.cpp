@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/outputs/counting_printer.h"
+#include "app/outputs/study_json.h"
 #include "generation/iterations.h"
 #include "generation/rating.h"
 #include "shell/numbers.h"
@@ -488,13 +489,14 @@ void RunReport::layout_line() {
     }
   }
   touching += ']';
-  json.raw("touching", touching);
+  json.raw("touching", touching).value("selection", selection_steps(r, *b.seed_s));
   json.end();
   line(line_text_);
 }
 
 void RunReport::generation_done(const Records& r) {
   layout_line();
+  line(study_line(r, flows_));
   Json end = {
       {"type", "end"},
       {"best_rating", number(r.best_rating)},
