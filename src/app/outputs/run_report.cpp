@@ -16,8 +16,10 @@
 #include "app/outputs/study_json.h"
 #include "generation/iterations.h"
 #include "generation/rating.h"
+#include "generation/selection.h"
 #include "shell/numbers.h"
 #include "shell/random.h"
+#include "study/worked_steps.h"
 
 namespace kovir {
 
@@ -100,6 +102,44 @@ void append_number(std::string& text, float value) {
   } else {
     text += Json(value).dump();
   }
+}
+
+// The selection's steps of a layout as selection_steps() writes them.
+void append_selection(std::string& text, const std::vector<study::ChoiceStep>& choices) {
+  const auto dumped = [](const Json& json) {
+    return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+  };
+  text += '[';
+  for (std::size_t k = 0; k < choices.size(); ++k) {
+    const study::ChoiceStep& c = choices[k];
+    if (k > 0) text += ',';
+    text += "{\"position\":";
+    append_integer(text, c.position);
+    text += ",\"department\":";
+    append_integer(text, c.department);
+    text += ",\"why\":";
+    text += dumped(study::reason_text(c));
+    if (c.level != 0) {
+      text += ",\"level\":";
+      text += dumped(std::string(1, kClosenessLetters[static_cast<std::size_t>(c.level)]));
+      text += ",\"with\":";
+      append_integer(text, c.with_placed);
+    } else {
+      text += ",\"draws\":[";
+      for (std::size_t j = 0; j < c.draws.size(); ++j) {
+        const study::Draw& d = c.draws[j];
+        if (j > 0) text += ',';
+        text += "{\"r\":";
+        text += dumped(d.r);
+        text += ",\"department\":";
+        append_integer(text, d.department);
+        text += d.placed_already ? ",\"placed\":true}" : ",\"placed\":false}";
+      }
+      text += ']';
+    }
+    text += '}';
+  }
+  text += ']';
 }
 
 // The members of a JSON line, written as the JSON library writes them (no blanks), in order.
@@ -287,6 +327,7 @@ void RunReport::problem_entered(const Records& r) {
   }
   grid_text_.reset();
   grid_text_tried_ = false;
+  partners_.reset();
 }
 
 GenerationView& RunReport::watching(GenerationView& screens) {
@@ -489,7 +530,13 @@ void RunReport::layout_line() {
     }
   }
   touching += ']';
-  json.raw("touching", touching).value("selection", selection_steps(r, *b.seed_s));
+  json.raw("touching", touching);
+  // The selection's steps, worked again from the layout's seed.
+  if (!partners_) partners_ = level_partners(r);
+  selection_text_.clear();
+  append_selection(selection_text_,
+                   study::worked_layout(r, *partners_, random_, *b.seed_s).choices);
+  json.raw("selection", selection_text_);
   json.end();
   line(line_text_);
 }

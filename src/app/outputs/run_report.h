@@ -18,8 +18,10 @@
 
 #include "generation/rating.h"
 #include "generation/run_observer.h"
+#include "generation/selection.h"
 #include "generation/sweep.h"
 #include "shell/printer.h"
+#include "shell/random.h"
 
 namespace kovir {
 
@@ -148,6 +150,11 @@ class RunReport final : public RunObserver, private GenerationView {
   std::string line_text_;      // the line being written
   std::string touching_text_;  // its touching pairs
   std::vector<DepartmentRun> runs_;
+  // For the layouts' selection steps: the level partners of the run's problem, and a source of
+  // the run's kind that each layout's seed seeds again.
+  std::optional<LevelPartners> partners_;
+  ProgramRandom random_;
+  std::string selection_text_;
   // The layout that became the best last: its iteration (1 to 3) and number in it.
   std::optional<std::pair<int, int>> best_;
 };
