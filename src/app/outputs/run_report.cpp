@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/outputs/counting_printer.h"
+#include "app/outputs/json_numbers.h"
 #include "app/outputs/study_json.h"
 #include "generation/iterations.h"
 #include "generation/rating.h"
@@ -26,18 +27,10 @@ namespace kovir {
 namespace {
 using Json = nlohmann::ordered_json;
 
-// Whole values as whole numbers, the others as they are.
-Json number(float value) {
-  if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15F) {
-    return static_cast<long long>(value);
-  }
-  return value;
-}
-
 Json numbers_from_1(const std::vector<float>& values, int last) {
   Json list = Json::array();
   for (int d = 1; d <= last && d < static_cast<int>(values.size()); ++d) {
-    list.push_back(number(values[static_cast<std::size_t>(d)]));
+    list.push_back(json_number(values[static_cast<std::size_t>(d)]));
   }
   return list;
 }
@@ -84,7 +77,7 @@ Json touching_pair(const Records& r, int p, int q) {
   return {
       {"departments", {letter_of(p), letter_of(q)}},
       {"code", r.closeness_letter_chart(p - 1, q - 2)},
-      {"adds", number(2 * r.closeness_value_chart(p, q))},
+      {"adds", json_number(2 * r.closeness_value_chart(p, q))},
   };
 }
 
@@ -95,7 +88,7 @@ void append_integer(std::string& text, long long value) {
   text.append(digits, end);
 }
 
-// A number as number() makes it and the JSON library writes it.
+// A number as json_number() makes it and the JSON library writes it.
 void append_number(std::string& text, float value) {
   if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15F) {
     append_integer(text, static_cast<long long>(value));
@@ -303,16 +296,16 @@ void RunReport::problem_entered(const Records& r) {
   }
   Json problem = {
       {"type", "problem"},
-      {"plant_length", number(r.plant_length)},
-      {"plant_width", number(r.plant_width)},
-      {"unit_square_side", number(r.unit_square_side)},
-      {"grid_columns", number(r.grid_columns)},
-      {"grid_rows", number(r.grid_rows)},
-      {"department_count", number(r.department_count)},
+      {"plant_length", json_number(r.plant_length)},
+      {"plant_width", json_number(r.plant_width)},
+      {"unit_square_side", json_number(r.unit_square_side)},
+      {"grid_columns", json_number(r.grid_columns)},
+      {"grid_rows", json_number(r.grid_rows)},
+      {"department_count", json_number(r.department_count)},
       {"department_letters", letters},
       {"minimum_degree", degree_letter(r.minimum_degree_rank)},
-      {"minimum_rating", number(r.rating_thresholds[0])},
-      {"layouts_per_iteration", number(r.layouts_per_iteration)},
+      {"minimum_rating", json_number(r.rating_thresholds[0])},
+      {"layouts_per_iteration", json_number(r.layouts_per_iteration)},
       {"department_areas", numbers_from_1(r.department_areas, n)},
       {"unit_square_counts", numbers_from_1(r.unit_square_counts, n)},
       {"closeness_codes", codes},
@@ -546,7 +539,7 @@ void RunReport::generation_done(const Records& r) {
   line(study_line(r, flows_));
   Json end = {
       {"type", "end"},
-      {"best_rating", number(r.best_rating)},
+      {"best_rating", json_number(r.best_rating)},
       {"best_iteration", best_ ? Json(letter_of(best_->first)) : Json()},
       {"best_layout_number", best_ ? Json(best_->second) : Json()},
       {"best_layout", grid_rows(r.best_layout, r)},
