@@ -70,7 +70,7 @@ class Entered final : public RunObserver {
     std::vector<float> tones;
     for (const ToneRecord& t : backend_.tones()) tones.push_back(t.frequency_hz);
     if (tones != std::vector<float>{1000, 512, 300}) broken("a screen refused the typed problem");
-    if (!(problem_of(records, expected_.names) == expected_)) {
+    if (!(problem_of(records, expected_.names, expected_.labels, expected_.flows) == expected_)) {
       broken("the screens took another problem than the file's");
     }
     throw ProgramEnd{EndReason::Quit};

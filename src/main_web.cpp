@@ -98,6 +98,7 @@ class BookOfTheRun {
                                    opened ? opened->problem.labels.title : "",
                                    opened ? opened->problem.labels.author : "",
                                    opened ? opened->problem.labels.notes : ""}) {
+    if (opened) book_.set_flows(opened->problem.flows);
     book_under_way = &book_;
   }
   ~BookOfTheRun() {

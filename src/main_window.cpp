@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
     std::optional<kovir::RunReport> report;
     if (o.report) {
       report.emplace(*o.report, kovir::report_facts(o, files.labels()));
+      report->set_flows(files.flows());
       // Told at once, while the window goes on: the run is not stopped for its report.
       report->on_failure([&o](const std::string& why) {
         std::fprintf(stderr, "%s: %s\n", o.program.c_str(), why.c_str());

@@ -496,7 +496,7 @@ TEST(ReplayCli, AReportThatCannotBeWrittenWholeKeepsItsWholeLinesAndTheRunEndsWi
   ASSERT_EQ(folder.run(run + "'" + folder.path("whole.jsonl") + "'"), 0) << folder.errors;
   const std::vector<std::string> whole =
       lines_of(ReplayFolder::read_file(folder.path("whole.jsonl")));
-  ASSERT_EQ(whole.size(), 1U + 1U + 9U + 1U);
+  ASSERT_EQ(whole.size(), 1U + 1U + 9U + 1U + 1U);  // run, problem, layouts, study, end
   const std::size_t whole_size = fs::file_size(folder.path("whole.jsonl"));
   // The limit in 512-byte blocks, as the shell's ulimit -f counts them.
   for (std::size_t blocks = 1; blocks * 512 < whole_size; ++blocks) {

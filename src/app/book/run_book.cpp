@@ -118,6 +118,7 @@ RunBookContents RunBook::contents() const {
   c.finished = finished_;
   // A printout after generation is the optimum screen's, of the best layout.
   c.best_printed = finished_ && printer_ && printer_->printed() > printed_at_end_;
+  c.flows = flows_;
   if (!problem_) return c;
   Records copy = *problem_;
   LayoutMaker maker(copy);
@@ -125,6 +126,7 @@ RunBookContents RunBook::contents() const {
   for (const Built& b : built_) {
     if (!b.seed_s) continue;
     BookLayout l = b.layout;
+    l.seed_s = *b.seed_s;
     if (!l.shown) l.rating = maker.build(copy, random, *b.seed_s);
     c.layouts.push_back(std::move(l));
   }

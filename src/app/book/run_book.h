@@ -36,6 +36,9 @@ class RunBook final : public RunObserver, private GenerationView {
   RunBook(const RunBook&) = delete;
   RunBook& operator=(const RunBook&) = delete;
 
+  // The problem file's from-to chart of flows, for the book's study: a row a department.
+  void set_flows(std::vector<std::vector<float>> flows) { flows_ = std::move(flows); }
+
   void problem_entered(const Records& records) override;
   GenerationView& watching(GenerationView& screens) override;
   void layout_seeded(double seconds_since_midnight) override;
@@ -75,6 +78,7 @@ class RunBook final : public RunObserver, private GenerationView {
   bool finished_ = false;
   std::unique_ptr<CountingPrinter> printer_;
   int printed_at_end_ = 0;  // printouts done when generation ended
+  std::vector<std::vector<float>> flows_;
 };
 
 }  // namespace kovir

@@ -19,6 +19,7 @@ struct BookLayout {
   bool shown = false;
   bool printed = false;                // a printout of it reached its end
   std::vector<float> placement_order;  // of a shown layout: positions from 1
+  double seed_s = 0;                   // the clock value it was seeded from
 };
 
 struct RunBookContents {
@@ -32,9 +33,10 @@ struct RunBookContents {
   std::string notes = {};
   // The records as they were when the chart was confirmed; none when the run ended before.
   std::optional<Records> problem;
-  std::vector<BookLayout> layouts;  // every layout built, in the order built
-  bool finished = false;            // generation ran through its three iterations
-  bool best_printed = false;        // the optimum screen printed the best layout
+  std::vector<BookLayout> layouts;        // every layout built, in the order built
+  bool finished = false;                  // generation ran through its three iterations
+  bool best_printed = false;              // the optimum screen printed the best layout
+  std::vector<std::vector<float>> flows;  // the problem file's flows, a row a department, if any
 };
 
 // The best layout as the engine retains it: of the shown layouts, the last one whose rating is

@@ -4,6 +4,7 @@
 
 #include "app/book/layout_svg.h"
 #include "app/book/run_book_parts.h"
+#include "app/book/run_book_study.h"
 #include "generation/iterations.h"
 #include "shell/numbers.h"
 
@@ -215,6 +216,7 @@ std::string run_book_html(const RunBookContents& c) {
     page += problem_section(r, c.names);
     page += ratings_section(c.layouts, best_layout_index(c.layouts));
     page += layouts_section(c, shown);
+    page += study_section(c);
   }
   return page + "</body></html>\n";
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/outputs/counting_printer.h"
+#include "app/outputs/study_json.h"
 #include "generation/iterations.h"
 #include "generation/rating.h"
 #include "shell/numbers.h"
@@ -319,12 +320,14 @@ void RunReport::layout_line() {
       {"best", b.best},
       {"grid", built.grid},
       {"touching", built.touching},
+      {"selection", selection_steps(*records_, *b.seed_s)},
   };
   line(layout);
 }
 
 void RunReport::generation_done(const Records& r) {
   layout_line();
+  line(study_line(r, flows_));
   Json end = {
       {"type", "end"},
       {"best_rating", number(r.best_rating)},

@@ -56,6 +56,9 @@ class RunReport final : public RunObserver, private GenerationView {
   // was printed to its end.
   Printer& watching_printer(Printer& printer);
 
+  // The problem file's from-to chart of flows, for the study line: a row a department.
+  void set_flows(std::vector<std::vector<float>> flows) { flows_ = std::move(flows); }
+
   void problem_entered(const Records& records) override;
   GenerationView& watching(GenerationView& screens) override;
   void layout_seeded(double seconds_since_midnight) override;
@@ -115,6 +118,7 @@ class RunReport final : public RunObserver, private GenerationView {
   std::unique_ptr<CountingPrinter> printer_;
   GenerationView* screens_ = nullptr;
   const Records* records_ = nullptr;
+  std::vector<std::vector<float>> flows_;
   std::optional<Building> building_;
   // The layout that became the best last: its iteration (1 to 3) and number in it.
   std::optional<std::pair<int, int>> best_;

@@ -37,6 +37,9 @@ struct PlantProblem {
   std::vector<std::string> names;        // none, or one a department; shown in the run book only
   std::vector<std::string> chart_codes;  // row a - 1: the codes of a with a + 1 to the last, A to X
   ProblemLabels labels;
+  // The from-to chart of flows, for the study only: none, or row a - 1 the flows from a to every
+  // department (its own flow, on the diagonal, counts for nothing).
+  std::vector<std::vector<float>> flows;
 
   int departments() const { return whole_departments(department_count); }
   // The code of the pair a < b.
@@ -47,8 +50,9 @@ struct PlantProblem {
 };
 
 // The problem as the entry screens left it in the records once the chart was confirmed, with
-// `names` if they are one a department, and `labels`.
+// `names` if they are one a department, `labels`, and `flows` if they are a row a department.
 PlantProblem problem_of(const Records& records, const std::vector<std::string>& names = {},
-                        const ProblemLabels& labels = {});
+                        const ProblemLabels& labels = {},
+                        const std::vector<std::vector<float>>& flows = {});
 
 }  // namespace kovir

@@ -377,11 +377,49 @@ void read_chart(const toml::table& root, Read& r, Faults& f) {
   for (ProblemFault& fault : faults) f.add(std::move(fault));
 }
 
+// The optional from-to chart of flows: a row of numbers, 0 or above, for every department.
+void read_flows(const toml::table& root, Read& r, Faults& f) {
+  const toml::table* flows = table_at(root, "flows", false, f);
+  if (flows == nullptr) return;
+  only_fields(*flows, {"rows"}, "flows", f);
+  const toml::node* node = flows->get("rows");
+  const toml::array* rows = node != nullptr ? node->as_array() : nullptr;
+  const int n = r.problem.departments();
+  if (rows == nullptr || static_cast<int>(rows->size()) != n) {
+    f.add(node != nullptr ? line_of(*node) : line_of(*flows), "flows",
+          "needs rows = [ ... ]: a list of numbers for each of the " + std::to_string(n) +
+              " departments");
+    return;
+  }
+  std::vector<std::vector<float>> chart;
+  for (const toml::node& row_node : *rows) {
+    const toml::array* row = row_node.as_array();
+    const std::string field = "flows of department " + std::to_string(chart.size() + 1);
+    if (row == nullptr || static_cast<int>(row->size()) != n) {
+      f.add(line_of(row_node), field, "needs a list of " + std::to_string(n) + " numbers");
+      return;
+    }
+    std::vector<float> values;
+    for (const toml::node& cell : *row) {
+      const std::optional<float> value = number_of(cell, field, f);
+      if (!value) return;
+      if (!(*value >= 0)) {
+        f.add(line_of(cell), field, shown(*value) + " is below 0: a flow is 0 or above");
+        return;
+      }
+      values.push_back(*value);
+    }
+    chart.push_back(std::move(values));
+  }
+  r.problem.flows = std::move(chart);
+}
+
 PlantProblem checked(const toml::table& root, const std::string& name) {
   Faults f;
-  only_fields(
-      root, {"version", "title", "author", "notes", "plant", "parameters", "departments", "chart"},
-      "", f);
+  only_fields(root,
+              {"version", "title", "author", "notes", "plant", "parameters", "departments", "chart",
+               "flows"},
+              "", f);
   check_version(root, f);
   Read r;
   read_labels(root, r, f);
@@ -396,6 +434,7 @@ PlantProblem checked(const toml::table& root, const std::string& name) {
     }
   }
   if (r.count) read_chart(root, r, f);
+  if (r.count) read_flows(root, r, f);
   if (f.any()) throw ProblemFileFaults(f.messages(name));
   return r.problem;
 }

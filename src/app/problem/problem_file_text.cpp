@@ -96,6 +96,18 @@ std::string chart_table(const PlantProblem& p) {
   return text + "]\n";
 }
 
+// The from-to chart of flows, when the problem has one: a row of numbers a department.
+std::string flows_table(const PlantProblem& p) {
+  if (p.flows.empty()) return "";
+  std::string text = "\n[flows]\n# The flows from each department to every department.\nrows = [\n";
+  for (const std::vector<float>& row : p.flows) {
+    text += "  [";
+    for (std::size_t b = 0; b < row.size(); ++b) text += (b == 0 ? "" : ", ") + number(row[b]);
+    text += "],\n";
+  }
+  return text + "]\n";
+}
+
 }  // namespace
 
 std::string problem_file_text(const PlantProblem& p, const std::string& heading) {
@@ -111,7 +123,7 @@ std::string problem_file_text(const PlantProblem& p, const std::string& heading)
           std::string(1, kClosenessLetters[static_cast<std::size_t>(p.minimum_degree_rank)]) +
           "\"\nminimum_rating = " + number(p.minimum_rating) +
           "\nlayouts_per_iteration = " + number(p.layouts_per_iteration) + "\n";
-  return text + departments_table(p) + chart_table(p);
+  return text + departments_table(p) + chart_table(p) + flows_table(p);
 }
 
 }  // namespace kovir

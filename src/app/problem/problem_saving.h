@@ -13,10 +13,11 @@ namespace kovir {
 
 class ProblemSaving final : public RunObserver {
  public:
-  // `names` go into the file with the problem when they are one a department, and `labels`
-  // with them (those of a problem file the run was opened from). Throws NewFileError when FILE
-  // cannot be made.
-  ProblemSaving(std::string path, std::vector<std::string> names, ProblemLabels labels = {});
+  // `names` go into the file with the problem when they are one a department, and `labels` and
+  // `flows` with them (those of a problem file the run was opened from). Throws NewFileError when
+  // FILE cannot be made.
+  ProblemSaving(std::string path, std::vector<std::string> names, ProblemLabels labels = {},
+                std::vector<std::vector<float>> flows = {});
 
   void problem_entered(const Records& records) override;
   GenerationView& watching(GenerationView& screens) override { return screens; }
@@ -32,6 +33,7 @@ class ProblemSaving final : public RunObserver {
   std::string path_;
   std::vector<std::string> names_;
   ProblemLabels labels_;
+  std::vector<std::vector<float>> flows_;
   std::optional<std::string> failure_;
   bool saved_ = false;
 };

@@ -42,6 +42,7 @@ enum class Code : int {
   SaveProblem,
   Book,
   Through,
+  Study,
 };
 
 enum class Door { Both, Window, Replay };
@@ -72,6 +73,7 @@ constexpr OptionRule kOptionRules[] = {
     {"save-problem", true, Code::SaveProblem, Door::Both},
     {"book", true, Code::Book, Door::Both},
     {"through", false, Code::Through, Door::Replay},
+    {"study", true, Code::Study, Door::Replay},
 };
 
 std::vector<const OptionRule*> door_options(bool replay) {
@@ -203,6 +205,9 @@ bool take(Options& o, int code, const std::string& value) {
       break;
     case Code::Through:
       o.through = true;
+      break;
+    case Code::Study:
+      o.study = value;
       break;
     default:
       break;

@@ -32,6 +32,7 @@ struct Options {
   std::optional<std::string> save_problem;  // where the problem is saved once confirmed
   std::optional<std::string> book;          // the run book's file
   bool through = false;  // the replay's: once the keys run out, the keys that go on to the end
+  std::optional<std::string> study;  // the replay's file for the study of the problem
   std::vector<std::string> command;  // the program's name and its arguments, as given
   bool help = false;
   bool version = false;

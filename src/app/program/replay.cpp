@@ -182,11 +182,17 @@ void replay(const std::string& script, const Options& options) {
   if (options.screenshots) check_screenshots_folder(*options.screenshots);
   // A problem file is typed in first; the script goes on from the chart's closing prompt.
   RunFiles files(options);
-  std::vector<ScriptStep> steps = parse_key_script(files.problem_keys() + script);
+  // The study needs only the chart confirmed: with no keys of its own, the replay confirms it.
+  const bool study_only = options.study && files.has_problem() && script.empty();
+  std::vector<ScriptStep> steps =
+      parse_key_script(files.problem_keys() + (study_only ? "{Space}" : script));
   HeadlessBackend backend(std::move(steps), options.clock_s.value_or(0.0));
   const auto printer = make_printer(options.printer, backend, options.paper);
   std::optional<RunReport> report;
-  if (options.report) report.emplace(*options.report, report_facts(options, files.labels()));
+  if (options.report) {
+    report.emplace(*options.report, report_facts(options, files.labels()));
+    report->set_flows(files.flows());
+  }
   RunObservers observers;
   if (report) observers.add(*report);
   files.watch(observers);

@@ -5,6 +5,7 @@
 #include "app/problem/problem_file.h"
 #include "app/problem/problem_saving.h"
 #include "app/problem/problem_typing.h"
+#include "app/program/study_file.h"
 #include "platform/replay/key_script.h"
 
 namespace kovir {
@@ -19,15 +20,21 @@ RunFiles::RunFiles(const Options& options) {
     names = problem_->names;
     labels = problem_->labels;
   }
+  const std::vector<std::vector<float>> flows = problem_ ? problem_->flows : decltype(flows){};
   if (options.save_problem) {
-    saving_ = std::make_unique<ProblemSaving>(*options.save_problem, names, labels);
+    saving_ = std::make_unique<ProblemSaving>(*options.save_problem, names, labels, flows);
     saving_path_ = *options.save_problem;
+  }
+  if (options.study) {
+    study_ = std::make_unique<StudyFile>(*options.study, flows);
+    study_path_ = *options.study;
   }
   if (options.book) {
     book_path_ = *options.book;
     book_ = std::make_unique<RunBook>(
         *options.book, RunBookSource{book_command(options.command), options.problem.value_or(""),
                                      names, labels.title, labels.author, labels.notes});
+    book_->set_flows(flows);
   }
 }
 
@@ -36,6 +43,7 @@ RunFiles::~RunFiles() = default;
 void RunFiles::watch(RunObservers& observers) {
   if (saving_) observers.add(*saving_);
   if (book_) observers.add(*book_);
+  if (study_) observers.add(*study_);
 }
 
 Printer& RunFiles::watching_printer(Printer& printer) {
@@ -54,6 +62,9 @@ void RunFiles::finish() {
   if (saving_ && saving_->failure()) {
     failures += (failures.empty() ? "" : "; ") + *saving_->failure();
   }
+  if (study_ && study_->failure()) {
+    failures += (failures.empty() ? "" : "; ") + *study_->failure();
+  }
   if (!failures.empty()) throw NewFileError(failures);
 }
 
@@ -68,13 +79,16 @@ std::string book_command(const std::vector<std::string>& words) {
 }
 
 std::vector<std::string> RunFiles::written() const {
-  if (saving_ && saving_->saved()) return {"the saved problem " + saving_path_};
-  return {};
+  std::vector<std::string> files;
+  if (saving_ && saving_->saved()) files.push_back("the saved problem " + saving_path_);
+  if (study_ && study_->written()) files.push_back("the study " + study_path_);
+  return files;
 }
 
 std::vector<std::string> RunFiles::not_written() const {
   std::vector<std::string> files;
   if (saving_ && !saving_->saved()) files.push_back("the saved problem " + saving_path_);
+  if (study_ && !study_->written()) files.push_back("the study " + study_path_);
   if (book_) files.push_back("the run book " + book_path_);
   return files;
 }

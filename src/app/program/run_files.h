@@ -1,7 +1,7 @@
 #pragma once
-// What `--problem`, `--save-problem` and `--book` add to a run of either program: the problem
-// file read and checked before anything runs, its keys typed in first, the problem saved once
-// the chart is confirmed, and the run book written at the end.
+// What `--problem`, `--save-problem`, `--book` and `--study` add to a run of either program:
+// the problem file read and checked before anything runs, its keys typed in first, the problem
+// saved and studied once the chart is confirmed, and the run book written at the end.
 
 #include <cstddef>
 #include <memory>
@@ -18,6 +18,7 @@ namespace kovir {
 class Printer;
 class ProblemSaving;
 class RunBook;
+class StudyFile;
 
 class RunFiles {
  public:
@@ -31,6 +32,10 @@ class RunFiles {
   bool has_problem() const { return problem_.has_value(); }
   // The title, author and notes of the problem file, if any.
   ProblemLabels labels() const;
+  // The problem file's from-to chart of flows, a row a department; none without one.
+  std::vector<std::vector<float>> flows() const {
+    return problem_ ? problem_->flows : std::vector<std::vector<float>>{};
+  }
   // The key script that types the problem in up to the chart's closing prompt ("" without a
   // problem file), and how many keys it has.
   const std::string& problem_keys() const { return keys_; }
@@ -55,8 +60,10 @@ class RunFiles {
   std::size_t key_count_ = 0;
   std::unique_ptr<ProblemSaving> saving_;
   std::unique_ptr<RunBook> book_;
+  std::unique_ptr<StudyFile> study_;
   std::string saving_path_;
   std::string book_path_;
+  std::string study_path_;
 };
 
 // The command line as a shell would take it back: each word quoted where it needs it.
