@@ -26,8 +26,10 @@ cmp -s "$source_dir/LICENSE" "$prefix/share/doc/kovir/LICENSE" || fail "the LICE
 
 # The problem file's format and the example problems beside the program, where the manual page
 # sends the reader; each example runs from there to the end of a whole run.
-cmp -s "$source_dir/docs/problem-file.md" "$prefix/share/doc/kovir/problem-file.md" ||
-  fail "docs/problem-file.md is not in share/doc/kovir"
+for page in problem-file.md study.md; do
+  cmp -s "$source_dir/docs/$page" "$prefix/share/doc/kovir/$page" ||
+    fail "docs/$page is not in share/doc/kovir"
+done
 for example in "$source_dir"/examples/*.kovir.toml; do
   installed=$prefix/share/doc/kovir/examples/$(basename "$example")
   cmp -s "$example" "$installed" || fail "$(basename "$example") is not in share/doc/kovir/examples"

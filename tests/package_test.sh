@@ -29,11 +29,14 @@ usr/share/doc/kovir/LICENSE
 usr/share/doc/kovir/changelog.gz
 usr/share/doc/kovir/copyright
 usr/share/doc/kovir/examples/clinic.kovir.toml
+usr/share/doc/kovir/examples/nug12.kovir.toml
+usr/share/doc/kovir/examples/nug15.kovir.toml
 usr/share/doc/kovir/examples/press-shop.kovir.toml
 usr/share/doc/kovir/problem-file.md
 usr/share/doc/kovir/run-book/press-shop.html
 usr/share/doc/kovir/run-book/press-shop.keys
 usr/share/doc/kovir/run-book/press-shop.png
+usr/share/doc/kovir/study.md
 usr/share/icons/hicolor/128x128/apps/kovir.png
 usr/share/icons/hicolor/16x16/apps/kovir.png
 usr/share/icons/hicolor/256x256/apps/kovir.png
