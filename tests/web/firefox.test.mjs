@@ -96,11 +96,11 @@ test('firefox: Open problem and a shared link type the problem in, up to the rep
   await other.goto(server.url + expected);
   await typedToChartPrompt(other);
   assert.equal(await pageHash(other), replayProblemHash(example('press-shop.kovir.toml')));
-  // Only the fragment differs: the page itself reloads for the link's problem, once it has read
-  // it. Until the fresh page is there the old one still shows its chart.
-  await other.evaluate(() => { window.kovirBeforeTheLink = true; });
+  // Only the address after # changes: the page under way reloads itself with the link's
+  // problem, and until then it still shows the other problem's chart prompt.
+  await other.evaluate(() => { window.kovirBeforeLink = true; });
   await other.goto(link);
-  for (let i = 0; await other.evaluate(() => window.kovirBeforeTheLink === true).catch(() => true); ++i) {
+  for (let i = 0; await other.evaluate(() => window.kovirBeforeLink === true).catch(() => true); ++i) {
     assert.ok(i < 400, 'the page never reloaded for the link');
     await sleep(50);
   }
