@@ -11,8 +11,7 @@ FRAME_MS=16.67
 FLASHES=4
 
 start_display
-start_kovir --printer file:/dev/full
-type_to_first_layout
+start_at_first_layout --printer file:/dev/full
 type_keys '{Backspace}'
 # "ERROR" at row 23, columns 9 to 13: page pixels (64, 308) to (103, 321).
 "$PROBE" flashes "$WINDOW" 64 308 103 321 $YELLOW $FLASHES 10000 >"$WORK/flashes.txt" ||
