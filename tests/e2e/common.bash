@@ -28,17 +28,7 @@ fail() {
   exit 1
 }
 
-# A test of parts ("if part NAME; then ... fi" at the start of a line) runs them all, or only the
-# one that KOVIR_E2E_PART names: CTest makes each part a test of its own, and they run side by
-# side. parts_done, at the end, fails when the part named was not there.
-PARTS_RUN=0
-part() {
-  [ -n "${KOVIR_E2E_PART:-}" ] && [ "$KOVIR_E2E_PART" != "$1" ] && return 1
-  PARTS_RUN=$((PARTS_RUN + 1))
-}
-parts_done() {
-  [ "$PARTS_RUN" -gt 0 ] || fail "no part named ${KOVIR_E2E_PART:-}"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../parts.bash"
 
 # -noreset: by default the server resets when its last client leaves, and drops a client that
 # connects during that reset, so a kovir started just after another one ended could find no
