@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/session.h"
+#include "app/program/session.h"
 #include "generation/rating.h"
 #include "generation/sweep.h"
 #include "layout_oracle.h"

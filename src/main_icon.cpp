@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "app/title_icon.h"
+#include "app/program/title_icon.h"
 #include "platform/files/png_file.h"
 
 int main(int argc, char** argv) {

@@ -1,8 +1,8 @@
 // kovir-replay: the program on the headless backend, driven by a key script.
 #include <string>
 
-#include "app/front_door.h"
-#include "app/replay.h"
+#include "app/program/front_door.h"
+#include "app/program/replay.h"
 #include "platform/process/stop_signals.h"
 
 namespace {

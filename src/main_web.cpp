@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "app/plant_problem.h"
-#include "app/problem_file.h"
-#include "app/problem_typing.h"
-#include "app/run_book.h"
-#include "app/run_observers.h"
-#include "app/run_report.h"
-#include "app/session.h"
-#include "app/typing_pace.h"
+#include "app/problem/plant_problem.h"
+#include "app/problem/problem_file.h"
+#include "app/problem/problem_typing.h"
+#include "app/book/run_book.h"
+#include "app/outputs/run_observers.h"
+#include "app/outputs/run_report.h"
+#include "app/program/session.h"
+#include "app/program/typing_pace.h"
 #include "platform/replay/key_script.h"
 #include "platform/replay/recording_backend.h"
 #include "platform/web/browser.h"

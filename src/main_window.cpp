@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "app/front_door.h"
-#include "app/replay.h"
-#include "app/run_files.h"
-#include "app/run_observers.h"
-#include "app/run_report.h"
-#include "app/session.h"
-#include "app/title_icon.h"
-#include "app/typing_pace.h"
+#include "app/program/front_door.h"
+#include "app/program/replay.h"
+#include "app/program/run_files.h"
+#include "app/outputs/run_observers.h"
+#include "app/outputs/run_report.h"
+#include "app/program/session.h"
+#include "app/program/title_icon.h"
+#include "app/program/typing_pace.h"
 #include "platform/imaging/page_snapshots.h"
 #include "platform/printing/printers.h"
 #include "platform/process/stop_signals.h"

@@ -1,5 +1,5 @@
 // The options of both front doors.
-#include "app/front_door.h"
+#include "app/program/front_door.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Problem files: checked by the entry screens' own rules before the first screen, typed into
 // the screens as a user types them, and saved again as they were typed.
-#include "app/problem_file.h"
+#include "app/problem/problem_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -13,8 +13,8 @@
 #include <random>
 #include <sstream>
 
-#include "app/problem_saving.h"
-#include "app/problem_typing.h"
+#include "app/problem/problem_saving.h"
+#include "app/problem/problem_typing.h"
 #include "platform/files/png_file.h"
 #include "platform/replay/key_script.h"
 #include "support/random_problems.h"

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/session.h"
+#include "app/program/session.h"
 #include "platform/replay/key_recording.h"
 #include "platform/replay/key_script.h"
 #include "shell/program_end.h"

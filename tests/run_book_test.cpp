@@ -1,7 +1,7 @@
 // The run book: what it holds of a run (every layout built with its rating, the best as the
 // engine kept it, the pairs that make its rating), the outlines its layouts are drawn with, and
 // the file it is written to. How a browser shows it is tested in e2e/run_book_browser.cpp.
-#include "app/run_book.h"
+#include "app/book/run_book.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,12 +13,12 @@
 #include <random>
 #include <sstream>
 
-#include "app/layout_svg.h"
-#include "app/new_file.h"
-#include "app/problem_file.h"
-#include "app/problem_typing.h"
-#include "app/run_observers.h"
-#include "app/run_report.h"
+#include "app/book/layout_svg.h"
+#include "app/outputs/new_file.h"
+#include "app/problem/problem_file.h"
+#include "app/problem/problem_typing.h"
+#include "app/outputs/run_observers.h"
+#include "app/outputs/run_report.h"
 #include "generation/rating.h"
 #include "generation/sweep.h"
 #include "platform/replay/key_script.h"

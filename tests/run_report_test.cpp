@@ -1,4 +1,4 @@
-#include "app/run_report.h"
+#include "app/outputs/run_report.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,7 +13,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/program.h"
+#include "app/program/program.h"
 #include "shell/records.h"
 #include "support/fake_printer.h"
 #include "support/replay_session.h"

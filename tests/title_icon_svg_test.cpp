@@ -1,4 +1,4 @@
-#include "app/title_icon_svg.h"
+#include "app/book/title_icon_svg.h"
 
 #include <gtest/gtest.h>
 

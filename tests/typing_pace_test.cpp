@@ -1,6 +1,6 @@
 // The window's typing speed for a problem file: real time passes before each of the first keys,
 // in waits outside the program (the window shown, its events taken in), and none after them.
-#include "app/typing_pace.h"
+#include "app/program/typing_pace.h"
 
 #include <gtest/gtest.h>
 

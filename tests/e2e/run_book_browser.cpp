@@ -13,8 +13,8 @@
 #include <set>
 #include <sstream>
 
-#include "app/problem_file.h"
-#include "app/problem_typing.h"
+#include "app/problem/problem_file.h"
+#include "app/problem/problem_typing.h"
 #include "platform/files/png_file.h"
 #include "platform/printing/file_printer.h"
 #include "platform/replay/headless_backend.h"

@@ -22,17 +22,20 @@ declare -A may=(
   [platform/replay]="shell platform/files"
   [platform/window]="shell platform/files platform/imaging platform/process"
   [platform/web]="shell platform/files platform/imaging platform/replay"
-  [app]="shell generation entry info presentation platform/files platform/imaging platform/process platform/printing platform/replay"
-  [doors]="app shell platform/files platform/imaging platform/process platform/printing platform/replay platform/window platform/web"
+  [app/outputs]="shell generation platform/files"
+  [app/problem]="shell generation entry app/outputs"
+  [app/book]="shell generation entry info presentation platform/files app/outputs"
+  [app/program]="shell generation entry info presentation platform/files platform/imaging platform/process platform/printing platform/replay app/outputs app/problem app/book"
+  [doors]="app/program app/problem app/book app/outputs shell platform/files platform/imaging platform/process platform/printing platform/replay platform/window platform/web"
 )
 
 # The folder of a path below src/ (or of a header as included): its first name, or its first two
-# inside platform/, which holds one folder a concern.
+# inside platform/ and app/, which hold one folder a concern.
 folder_of() {
   local path=$1 first=${1%%/*}
-  if [[ $first == platform ]]; then
-    local rest=${path#platform/}
-    [[ $rest == */* ]] && first=platform/${rest%%/*}
+  if [[ $first == platform || $first == app ]]; then
+    local rest=${path#"$first"/}
+    [[ $rest == */* ]] && first=$first/${rest%%/*}
   fi
   printf '%s' "$first"
 }

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "app/session.h"
+#include "app/program/session.h"
 #include "platform/printing/file_printer.h"
 #include "platform/replay/headless_backend.h"
 #include "shell/machine.h"

@@ -1,0 +1,117 @@
+#include "app/book/run_book.h"
+
+#include <ctime>
+
+#include "app/outputs/new_file.h"
+#include "generation/iterations.h"
+#include "shell/random.h"
+
+#ifndef KOVIR_VERSION
+#define KOVIR_VERSION "0.0.0"
+#endif
+
+namespace kovir {
+
+namespace {
+constexpr const char* kWhat = "the run book";
+
+std::string local_date_time() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+  return text;
+}
+}  // namespace
+
+RunBook::RunBook(std::string path, RunBookSource source)
+    : path_(std::move(path)), source_(std::move(source)) {
+  check_new_file(path_, kWhat);
+}
+
+RunBook::RunBook(RunBookSource source) : source_(std::move(source)) {}
+
+void RunBook::problem_entered(const Records& records) {
+  records_ = &records;
+  problem_ = records;
+}
+
+GenerationView& RunBook::watching(GenerationView& screens) {
+  screens_ = &screens;
+  return *this;
+}
+
+void RunBook::layout_seeded(double seconds_since_midnight) {
+  if (!built_.empty()) built_.back().seed_s = seconds_since_midnight;
+}
+
+void RunBook::generation_done(const Records& /*records*/) {
+  finished_ = true;
+}
+
+void RunBook::prepare() {
+  screens_->prepare();
+}
+
+void RunBook::header(int layout, int iteration) {
+  Built b;
+  b.layout.iteration = iteration;
+  b.layout.number = layout;
+  if (records_ != nullptr && iteration >= 1 && iteration <= 3) {
+    b.layout.threshold = records_->rating_thresholds[static_cast<std::size_t>(iteration - 1)];
+  }
+  built_.push_back(b);
+  screens_->header(layout, iteration);
+}
+
+// Kept before the screens show it, so that a window closed on this layout keeps it too.
+void RunBook::show(int layout, int iteration, float rating, const Table<LayoutCell>& grid) {
+  if (!built_.empty() && records_ != nullptr) {
+    BookLayout& l = built_.back().layout;
+    l.shown = true;
+    l.rating = rating;
+    l.placement_order = records_->placement_order;
+  }
+  screens_->show(layout, iteration, rating, grid);
+}
+
+void RunBook::iteration_done(int iteration, float best_rating) {
+  screens_->iteration_done(iteration, best_rating);
+}
+
+// A layout that was not shown is built again, on a copy of the problem, from the clock value it
+// was seeded from: the same problem and seed give the same layout. One whose seed was never
+// read (the run ended in its pause) was not built.
+RunBookContents RunBook::contents() const {
+  RunBookContents c;
+  c.version = KOVIR_VERSION;
+  c.date = local_date_time();
+  c.command = source_.command;
+  c.problem_file = source_.problem_file;
+  c.names = source_.names;
+  c.problem = problem_;
+  c.finished = finished_;
+  if (!problem_) return c;
+  Records copy = *problem_;
+  LayoutMaker maker(copy);
+  ProgramRandom random;
+  for (const Built& b : built_) {
+    if (!b.seed_s) continue;
+    BookLayout l = b.layout;
+    if (!l.shown) l.rating = maker.build(copy, random, *b.seed_s);
+    c.layouts.push_back(std::move(l));
+  }
+  return c;
+}
+
+std::string RunBook::html() const {
+  return run_book_html(contents());
+}
+
+void RunBook::write() const {
+  if (path_.empty()) throw NewFileError("the run book has no file to be written to");
+  write_new_file(path_, html(), kWhat);
+}
+
+}  // namespace kovir

@@ -1,0 +1,65 @@
+#pragma once
+// The run book (`--book FILE.html`): watches the run and, at its end (also when the window is
+// closed early: what was built so far), writes one self-contained HTML page of it, whole or not
+// at all and never over an existing file.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/book/run_book_page.h"
+#include "generation/run_observer.h"
+
+namespace kovir {
+
+// Where the run came from, as the book tells it.
+struct RunBookSource {
+  std::string command;             // the command line
+  std::string problem_file;        // the problem file it was opened from, if any
+  std::vector<std::string> names;  // the departments' names, from department 1, if any
+};
+
+class RunBook final : public RunObserver, private GenerationView {
+ public:
+  // Throws NewFileError when FILE cannot be made.
+  RunBook(std::string path, RunBookSource source);
+  // A book written to no file, for its html() (the browser offers it as a download).
+  explicit RunBook(RunBookSource source);
+
+  void problem_entered(const Records& records) override;
+  GenerationView& watching(GenerationView& screens) override;
+  void layout_seeded(double seconds_since_midnight) override;
+  void generation_done(const Records& records) override;
+
+  // What the book holds so far: the ratings of the layouts that were not shown are worked out
+  // again from the clock values they were seeded from.
+  RunBookContents contents() const;
+  // Whether the chart was confirmed: the book has a problem to show.
+  bool has_problem() const { return problem_.has_value(); }
+  // The page of the run so far.
+  std::string html() const;
+  // Writes the book of the run so far to its file. Throws NewFileError (also for a book made
+  // without a file).
+  void write() const;
+
+ private:
+  void prepare() override;
+  void header(int layout, int iteration) override;
+  void show(int layout, int iteration, float rating, const Table<LayoutCell>& grid) override;
+  void iteration_done(int iteration, float best_rating) override;
+
+  struct Built {
+    BookLayout layout;
+    std::optional<double> seed_s;
+  };
+
+  std::string path_;
+  RunBookSource source_;
+  GenerationView* screens_ = nullptr;
+  const Records* records_ = nullptr;  // the program's, as they change
+  std::optional<Records> problem_;    // as the chart was confirmed
+  std::vector<Built> built_;
+  bool finished_ = false;
+};
+
+}  // namespace kovir

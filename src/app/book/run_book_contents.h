@@ -1,0 +1,49 @@
+#pragma once
+// What the run book is made from: the run's facts, the problem as confirmed, every layout built,
+// and the figures taken from them (the best layout, the pairs that touch in a layout).
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/records.h"
+
+namespace kovir {
+
+// One layout built, shown or not.
+struct BookLayout {
+  int iteration = 0;  // 1 to 3
+  int number = 0;     // its number in the iteration
+  float threshold = 0;
+  float rating = 0;
+  bool shown = false;
+  std::vector<float> placement_order;  // of a shown layout: positions from 1
+};
+
+struct RunBookContents {
+  std::string version;             // the program's
+  std::string date;                // when the book was written
+  std::string command;             // the command line the run came from
+  std::string problem_file;        // the problem file it was opened from, if any
+  std::vector<std::string> names;  // the departments' names, if any, from department 1
+  // The records as they were when the chart was confirmed; none when the run ended before.
+  std::optional<Records> problem;
+  std::vector<BookLayout> layouts;  // every layout built, in the order built
+  bool finished = false;            // generation ran through its three iterations
+};
+
+// The best layout as the engine retains it: of the shown layouts, the last one whose rating is
+// at least the best before it (starting from 0). Its index in `layouts`, or none.
+std::optional<std::size_t> best_layout_index(const std::vector<BookLayout>& layouts);
+
+// A pair of departments a < b that share a side in a layout, and what it adds to the rating:
+// twice the value of its code (the rating counts each pair once and is doubled).
+struct TouchingPair {
+  int a = 0;
+  int b = 0;
+  float adds = 0;
+};
+std::vector<TouchingPair> touching_pairs(const Table<LayoutCell>& grid, GridSquares squares,
+                                         const Table<float>& closeness_value_chart);
+
+}  // namespace kovir

@@ -1,0 +1,177 @@
+#include "app/book/run_book_page.h"
+
+#include <algorithm>
+
+#include "app/book/layout_svg.h"
+#include "app/book/run_book_parts.h"
+#include "generation/iterations.h"
+#include "shell/numbers.h"
+
+namespace kovir {
+
+namespace {
+
+// The layout screens' colour 0 and frame, the relations chart's colours by code, the page's
+// type and measures: A4 and Letter both hold a column of 180 mm within margins of 12 mm.
+std::string style(const Records* problem) {
+  std::string css =
+      "*{box-sizing:border-box}"
+      "body{font:10.5pt/1.4 'DejaVu Sans',Verdana,Arial,sans-serif;color:#111;margin:0 auto;"
+      "max-width:180mm;padding:8mm 4mm;-webkit-print-color-adjust:exact;print-color-adjust:exact}"
+      "h1{font-size:17pt;margin:0}"
+      "h2{font-size:12.5pt;border-bottom:1px solid #999;margin:7mm 0 2mm;break-after:avoid}"
+      "p{margin:1mm 0}.note{color:#444;font-size:9pt}"
+      ".tiles{position:absolute}"
+      "svg.layout{display:block;height:auto;background:" +
+      css_colour(layout_colour(0)) +
+      "}"
+      "svg .frame{fill:none;stroke:" +
+      css_colour(layout_frame_colour()) +
+      ";stroke-width:1.5px;vector-effect:non-scaling-stroke}"
+      ".best{display:flex;flex-wrap:wrap;gap:4mm;align-items:flex-start}"
+      ".best svg.layout{width:115mm;max-width:100%}.best .lg{width:48mm}"
+      ".cards{display:flex;flex-wrap:wrap;gap:3mm}"
+      "figure{margin:0;break-inside:avoid}"
+      ".card{width:42mm;content-visibility:auto;contain-intrinsic-size:auto 60mm}"
+      ".card svg.layout{width:100%}.card .lg{width:60%;margin-top:1mm}"
+      "figcaption{font-size:8pt;line-height:1.25;margin-top:.8mm}"
+      "table{border-collapse:collapse;font-size:9pt;margin:1mm 0 3mm;break-inside:avoid}"
+      "th,td{border:1px solid #aaa;padding:.4mm 1.6mm;text-align:right;vertical-align:middle}"
+      "th{background:#eee}td.l,th.l{text-align:left}"
+      ".sw{display:inline-block;width:4mm;height:4mm;vertical-align:-.7mm;border:1px solid #555}"
+      ".chart td,.chart th{width:6.5mm;text-align:center;padding:.4mm 0}"
+      ".chart td{font-weight:bold}.chart td.self{background:#444}"
+      ".cA{background:#c62828;color:#fff}.cE{background:#ef6c00;color:#fff}"
+      ".cI{background:#2e7d32;color:#fff}.cO{background:#1565c0;color:#fff}"
+      ".cU{background:#fff;color:#111}.cX{background:#5d4037;color:#fff}"
+      "tr.total td{font-weight:bold;border-top:2px solid #111}"
+      "svg.plot{width:100%;height:auto;display:block;font-size:16px}"
+      ".plot .axis{stroke:#555;stroke-width:1}.plot .sep{stroke:#bbb;stroke-dasharray:4 3}"
+      ".plot .th{stroke:#c62828;stroke-width:1.5}.plot .s{fill:#1565c0}"
+      ".plot .h{fill:none;stroke:#888;stroke-width:1}"
+      ".plot .mark{fill:none;stroke:#c62828;stroke-width:2}"
+      "@page{size:auto;margin:12mm}"
+      "@media print{body{padding:0}}";
+  for (int d = 0; d <= 15; ++d) {
+    css += ".d" + std::to_string(d) + "{fill:url(#t" + std::to_string(d) + ")}";
+  }
+  // The legend is the same for every layout: one picture, drawn in each box that shows it.
+  if (problem != nullptr) {
+    const int n = problem->departments();
+    css += ".lg{aspect-ratio:" + shown_number(kLegendWidth) + "/" + shown_number(legend_height(n)) +
+           ";background:" + css_image(legend_image(n, problem->department_areas)) +
+           " 0 0/100% 100% no-repeat}";
+  }
+  return css;
+}
+
+std::string header(const RunBookContents& c) {
+  std::string text = "<header><h1>KOVIR run book</h1><p class=\"note\">KOVIR " +
+                     escaped(c.version) + " · written " + escaped(c.date) + "</p>";
+  if (!c.problem_file.empty()) {
+    text += "<p class=\"note\">Problem file: <code>" + escaped(c.problem_file) + "</code></p>";
+  }
+  // A key script given with --keys can be long: the page shows its beginning.
+  constexpr std::size_t kLongestCommand = 600;
+  std::string command = c.command;
+  if (command.size() > kLongestCommand) {
+    std::size_t cut = kLongestCommand;
+    while (cut > 0 && (static_cast<unsigned char>(command[cut]) & 0xC0U) == 0x80U) --cut;
+    command = command.substr(0, cut) + " …";
+  }
+  text += "<p class=\"note\">Command: <code>" + escaped(command) + "</code></p>";
+  if (!c.problem) {
+    text +=
+        "<p>The run ended before the relations chart was confirmed: there is no problem "
+        "and no layout.</p>";
+  } else if (!c.finished) {
+    text +=
+        "<p>The run ended before generation was over: this book holds the layouts built "
+        "until then.</p>";
+  }
+  return text + "</header>\n";
+}
+
+std::string caption(const BookLayout& l) {
+  return "Iteration " + iteration_letter(l.iteration) + " · layout " + std::to_string(l.number) +
+         " · threshold " + shown_number(l.threshold) + " · rating " + shown_number(l.rating);
+}
+
+std::string layout_id(const BookLayout& l) {
+  return "L-" + iteration_letter(l.iteration) + "-" + std::to_string(l.number);
+}
+
+// Every shown layout laid again, in order, from its placement order on one grid, as the engine
+// laid them into its own.
+class ShownLayouts {
+ public:
+  explicit ShownLayouts(const Records& problem) : records_(problem), maker_(records_) {}
+  const Table<LayoutCell>& laid(const BookLayout& l) {
+    records_.placement_order = l.placement_order;
+    maker_.lay(records_, records_.layout_grid);
+    return records_.layout_grid;
+  }
+  const Records& records() const { return records_; }
+
+ private:
+  Records records_;
+  LayoutMaker maker_;
+};
+
+std::string best_section(const RunBookContents& c, ShownLayouts& shown) {
+  std::string text = "<section id=\"best\"><h2>Best layout</h2>";
+  const std::optional<std::size_t> best = best_layout_index(c.layouts);
+  if (!best) {
+    return text + "<p>No layout reached the threshold of its iteration.</p></section>\n";
+  }
+  const BookLayout& l = c.layouts[*best];
+  const Records& r = shown.records();
+  const Table<LayoutCell>& grid = shown.laid(l);
+  text += "<p><b>Total closeness rating " + shown_number(l.rating) + "</b> · " +
+          escaped(caption(l)) + "</p><div class=\"best\">" +
+          layout_svg(grid, r.grid_columns, r.grid_rows, "layout", "best layout") +
+          "<div class=\"lg\" role=\"img\" aria-label=\"legend\"></div></div>";
+  text += pairs_table(touching_pairs(grid, r.grid_squares(), r.closeness_value_chart), r, c.names,
+                      l.rating);
+  return text + "</section>\n";
+}
+
+std::string layouts_section(const RunBookContents& c, ShownLayouts& shown) {
+  std::string text = "<section id=\"layouts\"><h2>Shown layouts</h2>";
+  std::string cards;
+  int count = 0;
+  for (const BookLayout& l : c.layouts) {
+    if (!l.shown) continue;
+    ++count;
+    const Records& r = shown.records();
+    cards += "<figure class=\"card\" id=\"" + layout_id(l) + "\">" +
+             layout_svg(shown.laid(l), r.grid_columns, r.grid_rows, "layout", layout_id(l)) +
+             "<div class=\"lg\"></div><figcaption>" + caption(l) + "</figcaption></figure>\n";
+  }
+  text += "<p class=\"note\">" + std::to_string(count) + " of the " +
+          std::to_string(c.layouts.size()) +
+          " layouts built reached the threshold of their iteration and were shown.</p>";
+  return text + "<div class=\"cards\">\n" + cards + "</div></section>\n";
+}
+
+}  // namespace
+
+std::string run_book_html(const RunBookContents& c) {
+  std::string page =
+      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+      "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
+      "<title>KOVIR run book</title><style>" +
+      style(c.problem ? &*c.problem : nullptr) + "</style></head><body>\n" + header(c);
+  if (c.problem) {
+    const Records& r = *c.problem;
+    ShownLayouts shown(r);
+    page += layout_tiles_svg(r.departments());
+    page += best_section(c, shown);
+    page += problem_section(r, c.names);
+    page += ratings_section(c.layouts, best_layout_index(c.layouts));
+    page += layouts_section(c, shown);
+  }
+  return page + "</body></html>\n";
+}
+
+}  // namespace kovir

@@ -1,0 +1,154 @@
+#include "app/program/replay.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+
+#include "app/program/run_files.h"
+#include "app/outputs/run_observers.h"
+#include "app/outputs/run_report.h"
+#include "app/program/session.h"
+#include "platform/files/png_file.h"
+#include "platform/printing/printers.h"
+#include "platform/replay/headless_backend.h"
+
+namespace kovir {
+
+namespace {
+std::runtime_error cannot_read(const std::string& path, const std::string& why) {
+  return std::runtime_error("cannot read the key file " + path + ": " + why);
+}
+
+// The name of the page at the n-th key wait in the screenshots folder.
+std::string key_wait_png(const std::string& folder, int n) {
+  return (std::filesystem::path(folder) / ("kovir-" + std::to_string(n) + ".png")).string();
+}
+
+// Whether `name` is kovir-N.png for some number N.
+bool is_key_wait_png(std::string_view name) {
+  constexpr std::string_view kStart = "kovir-";
+  constexpr std::string_view kEnd = ".png";
+  if (name.size() <= kStart.size() + kEnd.size() || name.substr(0, kStart.size()) != kStart ||
+      name.substr(name.size() - kEnd.size()) != kEnd) {
+    return false;
+  }
+  const std::string_view number =
+      name.substr(kStart.size(), name.size() - kStart.size() - kEnd.size());
+  return number.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// A screenshots folder must be there, writable, and hold no pages of an earlier run, which a
+// shorter run would leave mixed with its own.
+void check_screenshots_folder(const std::string& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    throw std::runtime_error("cannot write the screenshots to " + folder + ": it is no folder");
+  }
+  check_output_path(key_wait_png(folder, 1));
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (is_key_wait_png(name)) {
+      throw std::runtime_error("cannot write the screenshots to " + folder + ": it holds " + name +
+                               " already, from an earlier run");
+    }
+  }
+  if (error) {
+    throw std::runtime_error("cannot write the screenshots to " + folder + ": " + error.message());
+  }
+}
+
+// One line a tone, "frequency duration", each as printf's %g writes it in the "C" locale.
+std::string tones_text(const std::vector<ToneRecord>& tones) {
+  std::string text;
+  const auto put = [&](float value) {
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
+                                   std::chars_format::general, 6)
+                         .ptr;
+    text.append(buffer, end);
+  };
+  for (const ToneRecord& t : tones) {
+    put(t.frequency_hz);
+    text += ' ';
+    put(t.duration_ticks);
+    text += '\n';
+  }
+  return text;
+}
+}  // namespace
+
+std::string read_key_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw cannot_read(path, std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    throw cannot_read(path, "it is a folder");
+  }
+  std::string script;
+  char chunk[65536];
+  while (true) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int error = errno;
+      ::close(fd);
+      throw cannot_read(path, std::strerror(error));
+    }
+    if (got == 0) break;
+    script.append(chunk, static_cast<std::size_t>(got));
+    if (script.size() > kMaxKeyFileBytes) {
+      ::close(fd);
+      throw cannot_read(path, "longer than " + std::to_string(kMaxKeyFileBytes) + " bytes");
+    }
+  }
+  ::close(fd);
+  return script;
+}
+
+void replay(const std::string& script, const Options& options) {
+  // Refused before any work: an output file that could never be written.
+  if (options.screenshot) check_output_path(*options.screenshot);
+  if (options.tones) check_output_path(*options.tones);
+  if (options.screenshots) check_screenshots_folder(*options.screenshots);
+  // A problem file is typed in first; the script goes on from the chart's closing prompt.
+  RunFiles files(options);
+  std::vector<ScriptStep> steps = parse_key_script(files.problem_keys() + script);
+  HeadlessBackend backend(std::move(steps), options.clock_s.value_or(0.0));
+  const auto printer = make_printer(options.printer, backend, options.paper);
+  std::optional<RunReport> report;
+  if (options.report) report.emplace(*options.report, report_facts(options));
+  RunObservers observers;
+  if (report) observers.add(*report);
+  files.watch(observers);
+  Session session(backend, report ? report->watching_printer(*printer) : *printer,
+                  observers.empty() ? nullptr : &observers);
+  int key_waits = 0;
+  if (options.screenshots) {
+    backend.on_key_wait([&] {
+      write_png(key_wait_png(*options.screenshots, ++key_waits),
+                page_image(session.machine().page()));
+    });
+  }
+  session.run();
+  if (backend.time_limit_reached()) {
+    throw std::runtime_error(
+        "the replay was stopped after " +
+        std::to_string(static_cast<int>(HeadlessBackend::kReplayLimitSeconds)) +
+        " seconds (two days) of virtual time; nothing was written");
+  }
+  if (options.screenshot) write_png(*options.screenshot, page_image(session.machine().page()));
+  if (options.tones) write_file_whole(*options.tones, tones_text(backend.tones()));
+  files.finish();
+  if (report && report->failure()) throw std::runtime_error(*report->failure());
+}
+
+}  // namespace kovir
