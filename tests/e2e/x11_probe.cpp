@@ -92,7 +92,10 @@ int watch_flashes(Display* d, Window w, const int box[4], unsigned long rgb, int
   const auto start = Clock::now();
   PagePlace place{};
   if (!page_place(d, w, place)) return fail("the window cannot be read");
-  bool was_shown = false;
+  // A showing counts from a look that did not see it on: one that was on at the first look
+  // began before the watch, and how long it stood is not known.
+  bool was_shown = true;
+  bool seen_off = false;
   double unseen_before = 0;  // the last look that did not see it
   double first_seen = 0;
   double last_seen = 0;
@@ -113,7 +116,7 @@ int watch_flashes(Display* d, Window w, const int box[4], unsigned long rgb, int
       if (!was_shown) first_seen = after;
       last_seen = before;
     } else {
-      if (was_shown) {
+      if (was_shown && seen_off) {
         std::printf("%.2f %.2f %.1f\n", last_seen - first_seen, after - unseen_before,
                     previous_start < 0 ? 0.0 : first_seen - previous_start);
         std::fflush(stdout);
@@ -121,6 +124,7 @@ int watch_flashes(Display* d, Window w, const int box[4], unsigned long rgb, int
         ++showings;
       }
       unseen_before = before;
+      seen_off = true;
     }
     was_shown = *shown;
   }

@@ -16,10 +16,11 @@ class FrameClock {
 
   explicit FrameClock(Clock::duration period) : period_(period) {}
 
+  // Whether a frame presented at `now` starts the clock again.
+  bool starts_again(Clock::time_point now) const { return next_ + period_ < now - period_; }
   // A frame was presented at `now`: returns when the next one may be presented.
   Clock::time_point frame_presented(Clock::time_point now) {
-    next_ += period_;
-    if (next_ < now - period_) next_ = now + period_;
+    next_ = starts_again(now) ? now + period_ : next_ + period_;
     return next_;
   }
 

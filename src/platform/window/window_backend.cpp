@@ -353,7 +353,14 @@ void WindowBackend::frame_done() {
   // the buffer while it has room; the rest wait in SDL's queue): the program looks at its keys
   // between frames, and the X server's word that it has taken the frame's pixels, which comes
   // during the wait, need not end it.
-  s.sleep_through(s.frames.frame_presented(Clock::now()));
+  auto presented = Clock::now();
+  if (s.frames.starts_again(presented)) {
+    // The frame after a pause stands a whole period from when the display has it: a display
+    // short of processor time may take it late, just before the next frame.
+    s.screen->wait_until_taken();
+    presented = Clock::now();
+  }
+  s.sleep_through(s.frames.frame_presented(presented));
   s.take_frame_events();
 }
 
