@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/program/title_icon.h"
 #include "app/book/title_icon_svg.h"
+#include "app/program/title_icon.h"
 #include "platform/files/png_file.h"
 
 namespace {

@@ -11,7 +11,7 @@ constexpr const char* kUsage =
     "                    [--screenshot FILE.png] [--screenshots DIR] [--tones FILE]\n"
     "                    [--printer DEST] [--paper a4|letter] [--report FILE]\n"
     "                    [--problem FILE] [--save-problem FILE] [--book FILE.html]\n"
-    "                    [--help] [--version]\n"
+    "                    [--through] [--study FILE.json] [--help] [--version]\n"
     "Runs the program with scripted keys and virtual time; ends when the script runs out.\n\n"
     "  --keys TEXT          the key script: characters type themselves; {Enter} {Esc}\n"
     "                       {Backspace} {Space} {Tab} {Up} {Down} {Left} {Right} {Home}\n"
@@ -25,7 +25,9 @@ constexpr const char* kUsage =
     "  --screenshots DIR    write the page at every wait for a key, in order, as\n"
     "                       DIR/kovir-1.png, kovir-2.png ... (DIR must hold none)\n"
     "  --tones FILE         write one line per tone: frequency in Hz, duration in ticks\n"
-    "  --printer DEST       none (the default), file:PATH, pdf:PATH, cups or cups:QUEUE\n"
+    "  --printer DEST       none (the default), file:PATH, pdf:PATH, cups, cups:QUEUE or\n"
+    "                       auto (cups where a print server has a default printer, else\n"
+    "                       PDF files kovir-printout-N.pdf in the current folder)\n"
     "  --paper SIZE         the PDF printer's paper, a4 or letter (default: the locale's)\n"
     "  --report FILE        write the options, the problem, every layout built and the\n"
     "                       best one to a new FILE as JSON Lines\n"
@@ -34,16 +36,21 @@ constexpr const char* kUsage =
     "  --save-problem FILE  write the problem as typed to a new FILE once the chart is\n"
     "                       confirmed\n"
     "  --book FILE.html     write the run as one HTML page to a new FILE at the end\n"
+    "  --through            once the script runs out, go on to the program's end: Space\n"
+    "                       at the relations chart and the optimum layout, Enter at each\n"
+    "                       layout shown, Esc at the last prompt\n"
+    "  --study FILE.json    write the study of the problem (how good its layouts can\n"
+    "                       be) to a new FILE as JSON once the chart is confirmed\n"
     "  --help               show this help and end\n"
     "  --version            show the version and end\n\n"
     "Exit status: 0 when the replay ran and every file was written; 1 when it could not\n"
     "(an unreadable key file, a bad key script, a file not written); 2 for a wrong option\n"
     "or a printer that can never print, or a problem file with faults (each told as\n"
-    "FILE:LINE: field: why).\n";
+    "FILE:LINE: field: why); 130 and 143 when ended by SIGINT and SIGTERM.\n";
 }  // namespace
 
 int main(int argc, char** argv) {
-  kovir::ignore_file_size_signal();
+  kovir::install_stop_signals();
   return kovir::front_door_main(
       argc, argv, "kovir-replay", true, kUsage, [](const kovir::Options& options) {
         const std::string script = options.keys_file ? kovir::read_key_file(*options.keys_file)

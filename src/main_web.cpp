@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/problem/plant_problem.h"
-#include "app/problem/problem_file.h"
-#include "app/problem/problem_typing.h"
 #include "app/book/run_book.h"
 #include "app/outputs/run_observers.h"
 #include "app/outputs/run_report.h"
+#include "app/problem/plant_problem.h"
+#include "app/problem/problem_file.h"
+#include "app/problem/problem_typing.h"
 #include "app/program/session.h"
 #include "app/program/typing_pace.h"
 #include "platform/replay/key_script.h"
@@ -63,6 +63,29 @@ std::optional<OpenedProblem> opened_problem() {
   }
 }
 
+// The problem of the run as its chart was confirmed, as the problem file that --save-problem
+// writes: what the page's "Share problem" carries for a problem typed by hand.
+std::string typed_problem;
+
+class TypedProblem final : public kovir::RunObserver {
+ public:
+  explicit TypedProblem(const std::optional<OpenedProblem>& opened)
+      : names_(opened ? opened->problem.names : std::vector<std::string>{}) {
+    typed_problem.clear();
+  }
+  void problem_entered(const kovir::Records& records) override {
+    typed_problem = kovir::problem_file_text(
+        kovir::problem_of(records, names_),
+        std::string("A problem typed into KOVIR ") + KOVIR_VERSION + " (browser).");
+  }
+  kovir::GenerationView& watching(kovir::GenerationView& screens) override { return screens; }
+  void layout_seeded(double /*seconds_since_midnight*/) override {}
+  void generation_done(const kovir::Records& /*records*/) override {}
+
+ private:
+  std::vector<std::string> names_;
+};
+
 // The run book of the run under way, and the last one's page once it has ended.
 const kovir::RunBook* book_under_way = nullptr;
 std::string book_kept;
@@ -71,7 +94,11 @@ class BookOfTheRun {
  public:
   explicit BookOfTheRun(const std::optional<OpenedProblem>& opened)
       : book_(kovir::RunBookSource{kProgram, opened ? opened->name : "",
-                                   opened ? opened->problem.names : std::vector<std::string>{}}) {
+                                   opened ? opened->problem.names : std::vector<std::string>{},
+                                   opened ? opened->problem.labels.title : "",
+                                   opened ? opened->problem.labels.author : "",
+                                   opened ? opened->problem.labels.notes : ""}) {
+    if (opened) book_.set_flows(opened->problem.flows);
     book_under_way = &book_;
   }
   ~BookOfTheRun() {
@@ -113,16 +140,25 @@ void run_on_page(kovir::Printer& printer, const std::optional<OpenedProblem>& op
   try {
     std::vector<std::pair<std::string, std::string>> given;
     if (opened) given.emplace_back("problem", opened->name);
-    report.emplace(kovir::kRunReportPath,
-                   kovir::RunFacts{kProgram, KOVIR_VERSION, "download", given});
+    kovir::RunFacts facts{kProgram, KOVIR_VERSION, "download", given};
+    if (opened) {
+      facts.title = opened->problem.labels.title;
+      facts.author = opened->problem.labels.author;
+      facts.notes = opened->problem.labels.notes;
+    }
+    report.emplace(kovir::kRunReportPath, facts);
   } catch (const kovir::ReportError& e) {
     page.tell(std::string("no run report: ") + e.what());
   }
   BookOfTheRun book(opened);
+  TypedProblem typed(opened);
   kovir::RunObservers observers;
   if (report) observers.add(*report);
   observers.add(book.book());
-  kovir::Session session(paced, report ? report->watching_printer(printer) : printer, &observers);
+  observers.add(typed);
+  kovir::Session session(
+      paced, book.book().watching_printer(report ? report->watching_printer(printer) : printer),
+      &observers);
   session.run();
   book.offer(paced);
 }
@@ -132,9 +168,11 @@ void run_scripted(const kovir::browser::TestScript& test, kovir::Printer& printe
   kovir::ScriptedBackend scripted((opened ? opened->keys : std::string()) + test.keys,
                                   test.clock_s);
   BookOfTheRun book(opened);
+  TypedProblem typed(opened);
   kovir::RunObservers observers;
   observers.add(book.book());
-  kovir::Session session(scripted, printer, &observers);
+  observers.add(typed);
+  kovir::Session session(scripted, book.book().watching_printer(printer), &observers);
   session.run();
   book.offer(scripted);
   scripted.ended();
@@ -148,6 +186,10 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* kovir_run_book() {
   if (book_under_way != nullptr) book_kept = book_under_way->html();
   return book_kept.c_str();
+}
+// The problem of the run as its chart was confirmed, as a problem file; empty before that.
+EMSCRIPTEN_KEEPALIVE const char* kovir_typed_problem() {
+  return typed_problem.c_str();
 }
 // The check of a problem file before it is opened: its faults, one a line; empty when it has
 // none. `text` holds `length` bytes.

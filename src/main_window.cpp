@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "app/outputs/new_file.h"
+#include "app/outputs/run_observers.h"
+#include "app/outputs/run_report.h"
 #include "app/program/front_door.h"
 #include "app/program/replay.h"
 #include "app/program/run_files.h"
-#include "app/outputs/run_observers.h"
-#include "app/outputs/run_report.h"
 #include "app/program/session.h"
 #include "app/program/title_icon.h"
 #include "app/program/typing_pace.h"
@@ -30,7 +31,10 @@ constexpr const char* kUsage =
     "             [--problem FILE] [--save-problem FILE] [--book FILE.html]\n"
     "             [--renderer auto|accelerated|software] [--help] [--version]\n"
     "Builds plant layouts from a relations chart, in a window.\n\n"
-    "  --printer DEST    where printouts go: cups (the default printer, the default),\n"
+    "  --printer DEST    where printouts go: auto (the default: the system's default\n"
+    "                    printer, or where no print server has one, PDF files\n"
+    "                    kovir-printout-N.pdf in the current folder, never over a\n"
+    "                    file; told once on stderr), cups (the default printer only),\n"
     "                    cups:QUEUE, file:PATH (appended as text), pdf:PATH (one PDF a\n"
     "                    printout: PATH, then PATH-2, PATH-3 ...) or none\n"
     "  --paper SIZE      the PDF printer's paper, a4 or letter (default: the locale's)\n"
@@ -82,7 +86,8 @@ int main(int argc, char** argv) {
     kovir::RunFiles files(o);  // a problem file's faults are told before any window opens
     std::optional<kovir::RunReport> report;
     if (o.report) {
-      report.emplace(*o.report, kovir::report_facts(o));
+      report.emplace(*o.report, kovir::report_facts(o, files.labels()));
+      report->set_flows(files.flows());
       // Told at once, while the window goes on: the run is not stopped for its report.
       report->on_failure([&o](const std::string& why) {
         std::fprintf(stderr, "%s: %s\n", o.program.c_str(), why.c_str());
@@ -118,16 +123,27 @@ int main(int argc, char** argv) {
                             files.problem_key_count());
     kovir::Backend& backend = paced;
     const auto printer = kovir::make_printer(o.printer, backend, o.paper);
-    kovir::Printer& used = report ? report->watching_printer(*printer) : *printer;
+    kovir::Printer& used =
+        files.watching_printer(report ? report->watching_printer(*printer) : *printer);
     kovir::RunObservers observers;
     if (report) observers.add(*report);
     files.watch(observers);
     kovir::Session session(backend, used, observers.empty() ? nullptr : &observers);
     const kovir::EndReason end = session.run();
-    files.finish();
-    if (end == kovir::EndReason::Signalled) {
-      return kovir::status_of_signal(kovir::stop_signal_taken().value_or(SIGTERM));
+    // The book is written however the run ended. A signal that comes meanwhile is kept by the
+    // window's listening, and ends the program as that signal does once the book is whole.
+    std::optional<std::string> unwritten;
+    try {
+      files.finish();
+    } catch (const kovir::NewFileError& e) {
+      unwritten = e.what();
     }
+    const std::optional<int> signal = kovir::stop_signal_taken();
+    if (end == kovir::EndReason::Signalled || signal) {
+      if (unwritten) std::fprintf(stderr, "%s: %s\n", o.program.c_str(), unwritten->c_str());
+      return kovir::status_of_signal(signal.value_or(SIGTERM));
+    }
+    if (unwritten) throw kovir::NewFileError(*unwritten);
     return report && report->failure() ? 1 : 0;
   });
 }

@@ -1,7 +1,16 @@
 // The options of both front doors.
 #include "app/program/front_door.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/child_process.h"
 
 namespace kovir {
 namespace {
@@ -12,7 +21,8 @@ TEST(FrontDoor, APrinterValueThatIsNoDestinationIsAnOptionErrorForBothDoors) {
       EXPECT_THROW(parse_options({"--printer", bad}, replay), OptionsError) << bad;
       EXPECT_THROW(parse_options({std::string("--printer=") + bad}, replay), OptionsError) << bad;
     }
-    for (const char* good : {"cups", "none", "cups:office", "file:out.txt", "file:/tmp/a b"}) {
+    for (const char* good :
+         {"auto", "cups", "none", "cups:office", "file:out.txt", "file:/tmp/a b"}) {
       EXPECT_EQ(parse_options({"--printer", good}, replay).printer, good);
     }
   }
@@ -88,7 +98,7 @@ TEST(FrontDoor, OptionsMayBeShortenedTakeTheirValueEitherWayAndEndAtTwoDashes) {
   EXPECT_EQ(parse_options({}, false).paper, "");  // the locale's
   EXPECT_EQ(parse_options({"--screenshots", "d", "--screenshot=e.png"}, true).screenshots, "d");
   // The default printers, and a value that looks like an option is still a value.
-  EXPECT_EQ(parse_options({}, false).printer, "cups");
+  EXPECT_EQ(parse_options({}, false).printer, "auto");
   EXPECT_EQ(parse_options({}, true).printer, "none");
   EXPECT_EQ(parse_options({"--keys", "--help"}, true).keys, "--help");
   // --help and --version end the reading where they stand, as in every GNU program.
@@ -100,6 +110,37 @@ TEST(FrontDoor, OptionsMayBeShortenedTakeTheirValueEitherWayAndEndAtTwoDashes) {
   EXPECT_EQ(parse_options({"--keys-file", "k"}, false).keys_pace, KeysPace::Fast);
   EXPECT_EQ(parse_options({"--keys-file", "k", "--keys-pace=real"}, false).keys_pace,
             KeysPace::Real);
+}
+
+// A front door's main, answering `option` in a child whose stdout is `out`: its status and
+// what it said on stderr.
+testing::ChildEnd door_answering(const char* program, bool replay, const std::string& option,
+                                 const char* out) {
+  return testing::run_in_child([&](int errors) {
+    const int fd = ::open(out, O_WRONLY | O_CLOEXEC);
+    if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(errors, 2) < 0) return 99;
+    std::string word = option;
+    std::string name = program;
+    std::vector<char*> argv = {name.data(), word.data(), nullptr};
+    return front_door_main(2, argv.data(), program, replay, "Usage: the program\n",
+                           [](const Options&) { return 0; });
+  });
+}
+
+// --help and --version that stdout cannot take (a full disk) are a write error, told as a GNU
+// program tells it, status 1; taken, they are status 0 and nothing on stderr.
+TEST(FrontDoor, AnAnswerThatStdoutCannotTakeIsAWriteError) {
+  for (const auto& [program, replay] : {std::pair{"kovir", false}, {"kovir-replay", true}}) {
+    for (const char* option : {"--help", "--version"}) {
+      SCOPED_TRACE(std::string(program) + " " + option);
+      const testing::ChildEnd full = door_answering(program, replay, option, "/dev/full");
+      EXPECT_EQ(full.status, 1);
+      EXPECT_EQ(full.said, std::string(program) + ": write error: No space left on device\n");
+      const testing::ChildEnd taken = door_answering(program, replay, option, "/dev/null");
+      EXPECT_EQ(taken.status, 0);
+      EXPECT_EQ(taken.said, "");
+    }
+  }
 }
 
 }  // namespace

@@ -24,6 +24,25 @@ for f in bin/kovir bin/kovir-replay $man1/kovir.1.gz $man1/kovir-replay.1.gz \
 done
 cmp -s "$source_dir/LICENSE" "$prefix/share/doc/kovir/LICENSE" || fail "the LICENSE installed is not the project's"
 
+# The problem file's format and the example problems beside the program, where the manual page
+# sends the reader; each example runs from there to the end of a whole run.
+for page in problem-file.md study.md; do
+  cmp -s "$source_dir/docs/$page" "$prefix/share/doc/kovir/$page" ||
+    fail "docs/$page is not in share/doc/kovir"
+done
+for example in "$source_dir"/examples/*.kovir.toml; do
+  installed=$prefix/share/doc/kovir/examples/$(basename "$example")
+  cmp -s "$example" "$installed" || fail "$(basename "$example") is not in share/doc/kovir/examples"
+  "$prefix/bin/kovir-replay" --problem "$installed" --through --report "$prefix/run.jsonl" ||
+    fail "the installed $(basename "$example") does not run"
+  grep -q '"type":"end"' "$prefix/run.jsonl" || fail "the installed $(basename "$example") ran no whole run"
+  rm "$prefix/run.jsonl"
+done
+for page in kovir kovir-replay; do
+  zcat "$prefix/share/man/man1/$page.1.gz" | grep -qF '/usr/share/doc/kovir/problem\-file.md' ||
+    fail "the $page manual page does not point to share/doc/kovir/problem-file.md"
+done
+
 # The icon at each size that desktops look for, as big as its folder says.
 for size in 16 32 48 64 128 256; do
   icon=$prefix/$icons/${size}x$size/apps/kovir.png

@@ -3,7 +3,7 @@
 # place and nothing else, and it depends on every package of the build's run-time needs (what
 # the programs open by name or read at run time, which no search of their linked libraries sees)
 # as well as on the libraries they link. Those needs are the libraries the sources open by name,
-# and the README lists each as the build does. (lintian's checks, and the package installed in a
+# and docs/installing.md lists each as the build does. (lintian's checks, and the package installed in a
 # fresh Debian root, are scripts/package's.)
 # Usage: package_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -28,6 +28,15 @@ usr/share/applications/kovir.desktop
 usr/share/doc/kovir/LICENSE
 usr/share/doc/kovir/changelog.gz
 usr/share/doc/kovir/copyright
+usr/share/doc/kovir/examples/clinic.kovir.toml
+usr/share/doc/kovir/examples/nug12.kovir.toml
+usr/share/doc/kovir/examples/nug15.kovir.toml
+usr/share/doc/kovir/examples/press-shop.kovir.toml
+usr/share/doc/kovir/problem-file.md
+usr/share/doc/kovir/run-book/press-shop.html
+usr/share/doc/kovir/run-book/press-shop.keys
+usr/share/doc/kovir/run-book/press-shop.png
+usr/share/doc/kovir/study.md
 usr/share/icons/hicolor/128x128/apps/kovir.png
 usr/share/icons/hicolor/16x16/apps/kovir.png
 usr/share/icons/hicolor/256x256/apps/kovir.png
@@ -41,6 +50,9 @@ usr/share/metainfo/io.github.kovir.Kovir.metainfo.xml
 FILES
 diff -u "$work/expected" "$work/files" || fail "the package's files are not the ones above"
 
+# No made-up home page: the package names none until the project has one.
+[ -z "$(dpkg-deb -f "$deb" Homepage)" ] || fail "the package names a home page: $(dpkg-deb -f "$deb" Homepage)"
+
 depends=$(dpkg-deb -f "$deb" Depends)
 needs="$build/run-time-needs.txt"
 [ -s "$needs" ] || fail "the build lists no run-time needs"
@@ -49,7 +61,7 @@ while IFS='|' read -r what package why; do
   shown=$what
   [[ $what == lib*.so.* ]] && shown="\`$what\`"  # a soname is written as code
   row="| $shown | \`$package\` | $why |"
-  grep -qxF "$row" "$source_dir/README.md" || fail "the README does not list $row"
+  grep -qxF "$row" "$source_dir/docs/installing.md" || fail "docs/installing.md does not list $row"
 done <"$needs"
 # What the programs link comes from the search of their libraries.
 for linked in libsdl2-2.0-0 libpng16-16 libc6; do

@@ -138,4 +138,9 @@ if "$replay" --keys "" --printer pdf:x.pdf --paper legal 2>"$W/err"; then fail "
 grep -q "a4 or letter" "$W/err" || fail "--paper legal: $(cat "$W/err")"
 if "$replay" --keys "" --printer "pdf:$W" 2>"$W/err"; then fail "a folder taken as a PDF's name"; fi
 grep -q "names a folder" "$W/err" || fail "pdf:FOLDER: $(cat "$W/err")"
+too_long=$W/$(printf 'a%.0s' $(seq 256)).pdf
+status=0
+"$replay" --keys "" --printer "pdf:$too_long" 2>"$W/err" || status=$?
+[ "$status" = 2 ] || fail "a name too long for its folder gives status $status"
+grep -q "printer pdf:$too_long: File name too long" "$W/err" || fail "a name too long: $(cat "$W/err")"
 echo "pdf printer: all checks passed"

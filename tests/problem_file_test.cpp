@@ -3,6 +3,7 @@
 #include "app/problem/problem_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
 
@@ -216,6 +218,58 @@ std::vector<BadFile> bad_files() {
       {"a whole chart that differs both ways and a diagonal that is no dash",
        file_with("[500, 500, 500]", "[\n\"- A E\",\n\"A X U\",\n\"I U -\"]"),
        {"p.toml:10: chart row 2: 'X' for department 2 with itself, where the whole chart has '-'"}},
+      {"a title over two lines, an author that is no text, notes too long",
+       "version = 1\ntitle = \"Exercise\\nthree\"\nauthor = 7\nnotes = \"" +
+           std::string(1001, 'n') + "\"\n" + file_with("[500, 500]", "[\"A\"]").substr(12),
+       {"p.toml:2: title: holds a line break: it is one line",
+        "p.toml:3: author: needs a text, in double quotes",
+        "p.toml:4: notes: is 1001 characters long; at most 1000"}},
+      {"control characters in a title, an author and a name",
+       "version = 1\ntitle = \"Bell\\u0007\"\nauthor = \"A\\u0085B\"\n[plant]\nlength = 100\n"
+       "width = 60\n[departments]\nareas = [500, 500]\nnames = [\"Stores\", \"Paint\\u007F\"]\n"
+       "[chart]\nrows = [\"A\"]\n",
+       {"p.toml:2: title: holds the control character U+0007; a text holds none",
+        "p.toml:3: author: holds the control character U+0085; a text holds none",
+        "p.toml:9: name of department 2: holds the control character U+007F; a text holds none"}},
+      {"a name too long, counted in characters",
+       file_with(
+           "[500, 500]\nnames = [\"" + std::string(60, 'a') + "\", \"" +
+               [] {
+                 std::string name;
+                 for (int k = 0; k < 61; ++k) name += "é";
+                 return name;
+               }() +
+               "\"]",
+           "[\"A\"]"),
+       {"p.toml:7: name of department 2: is 61 characters long; at most 60"}},
+      {"a code that is a control character",
+       file_with("[500, 500]", "[\"\\u001b\"]"),
+       {"p.toml:8: chart row 1: '\\x1b' for departments 1 and 2 is not one of A E I O U X"}},
+      {"a field whose name holds a line break and a control beyond ASCII",
+       file_with("[500, 500]", "[\"A\"]") + "\"a\\nb\\u009b\" = 1\n",
+       {"p.toml:9: a\\nb\\u009b: no such field of [chart] (its fields: rows)"}},
+      {"a value cut by a line break",
+       "version = 1\n[plant]\nlength = n\nwidth = 60\n",
+       {"p.toml:3: TOML: Error while parsing floating-point: expected 'nan', saw 'n\\n'"}},
+      {"a byte that begins no UTF-8 sequence",
+       "version = 1\n[plant]\n# \xff\nlength = 100\n",
+       {"p.toml:3: not UTF-8"}},
+      {"a character written in more bytes than it needs",
+       "version = 1\n[plant]\nlength = 100 # \xc0\xaf\n",
+       {"p.toml:3: not UTF-8"}},
+      {"a surrogate in a name",
+       "version = 1\n[plant]\nlength = 100\nwidth = 60\n[departments]\nareas = [500, 500]\nnames = "
+       "[\"\xed\xa0\x80\", \"b\"]\n",
+       {"p.toml:7: not UTF-8"}},
+      {"table headings without a key",
+       file_with("[500, 500]", "[\"A\"]") + "[ \xc3\xa9]\n[!]\n",
+       {"p.toml:9: TOML: a table heading needs a key"}},
+      {"a table heading at a line's end",
+       "version = 1\n\n[[\n",
+       {"p.toml:3: TOML: a table heading needs a key"}},
+      {"a code beyond U+10FFFF, and a sequence cut short at the end",
+       "version = 1\n\n\n# \xf4\x90\x80\x80\n# \xe2\x96",
+       {"p.toml:4: not UTF-8"}},
       {"a whole chart that differs both ways",
        file_with("[500, 500, 500]", "[\n\"- A E\",\n\"A - U\",\n\"I U -\"]"),
        {"p.toml:11: chart row 3: departments 3 and 1 are I here and E in row 1: the chart is the "
@@ -255,6 +309,67 @@ TEST(ProblemFile, BothProgramsTellTheFaultsWithStatus2BeforeAnyScreen) {
   const Command folder = replay_cli("--problem '" + dir.path.string() + "'", dir);
   EXPECT_EQ(folder.status, 2);
   EXPECT_EQ(folder.err, dir.path.string() + ": cannot be read: it is a folder\n");
+}
+
+// Well-formed characters beyond ASCII are read where TOML allows them, in names and comments, and
+// are TOML faults elsewhere: where a blank may stand (a key, a value, after a line-ending
+// backslash) the reader asks whether one of them is a blank, which every code from U+00A1 to
+// U+0499 once made undefined behaviour (the sanitizer tree stops there).
+TEST(ProblemFile, CharactersBeyondAsciiAreReadInTextsAndCommentsAndFaultsElsewhere) {
+  const std::string names =
+      "version = 1 # \xc3\xa9t\xc3\xa9 \xcc\xaa\n[plant]\nlength = 100\nwidth = 60\n[departments]\n"
+      "areas = [500, 500]\nnames = [\"\xe2\x96\xa0 \xd0\x96\", \"\"\"m\\\n  "
+      "\xc3\xa9\"\"\"]\n[chart]\nrows = "
+      "[\"A\"]\n";
+  EXPECT_EQ(faults_of(names), std::vector<std::string>{});
+  EXPECT_EQ(parse_problem(names, "p.toml").names,
+            (std::vector<std::string>{"\xe2\x96\xa0 \xd0\x96", "m\xc3\xa9"}));
+  for (char32_t code = 0xA1; code <= 0x499; ++code) {
+    const std::string c = {static_cast<char>(0xC0 | (code >> 6)),
+                           static_cast<char>(0x80 | (code & 0x3F))};
+    for (const std::string& text :
+         {c, "version = 1\n" + c + " = 1\n", "version = 1 " + c + "\n", "\"" + c + "\" = 1\n",
+          "[" + c + "]\n", "x = \"\"\"a\\ " + c + "\n\"\"\"\n", "x = [1, " + c + "]\n"}) {
+      const std::vector<std::string> faults = faults_of(text);
+      ASSERT_FALSE(faults.empty()) << text;
+      EXPECT_EQ(faults[0].rfind("p.toml:", 0), 0U) << faults[0];
+    }
+  }
+}
+
+// A FIFO nobody writes to is given up after a bounded wait; one whose writer is there, a pipe
+// the shell gives (`<(...)` is /dev/fd/N) and /dev/stdin are read as files are.
+TEST(ProblemFile, AFifoWithoutAWriterIsGivenUpAndPipesAreRead) {
+  TempDir dir;
+  const std::string fifo = (dir.path / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // `timeout` ends a replay that would wait for ever.
+  const std::string waited = "timeout 60 " + std::string(KOVIR_REPLAY_PATH);
+  const auto in_shell = [&](const std::string& command) {
+    const std::string line =
+        "bash -c '" + command + "' 2>'" + (dir.path / "stderr.txt").string() + "'";
+    const int status = std::system(line.c_str());
+    std::stringstream err;
+    err << std::ifstream(dir.path / "stderr.txt").rdbuf();
+    return Command{WIFEXITED(status) ? WEXITSTATUS(status) : -1, err.str()};
+  };
+  const Command nobody = in_shell(waited + " --problem " + fifo);
+  EXPECT_EQ(nobody.status, 2);
+  EXPECT_EQ(nobody.err,
+            fifo + ": cannot be read: it is a FIFO that nobody wrote to in 5 seconds\n");
+  const std::string problem = example_path(kExamples[0].file);
+  const std::string png = (dir.path / "opened.png").string();
+  const std::string shown = " --screenshot " + png;
+  for (const std::string& command :
+       {"cat " + problem + " >" + fifo + " & " + waited + " --problem " + fifo + shown,
+        waited + " --problem <(cat " + problem + ")" + shown,
+        "cat " + problem + " | " + waited + " --problem /dev/stdin" + shown,
+        waited + " --problem /dev/stdin" + shown + " <" + problem}) {
+    const Command c = in_shell(command);
+    EXPECT_EQ(c.status, 0) << command << ": " << c.err;
+    EXPECT_TRUE(fs::exists(png)) << command;
+    fs::remove(png);
+  }
 }
 
 // ---- The check against the screens ---------------------------------------------------------
@@ -338,6 +453,71 @@ TEST(ProblemFile, ASavedProblemOpensToTheSamePagesAsTypingItOnRandomProblems) {
     }
   }
   EXPECT_EQ(tried, 40);
+}
+
+// The title, the author and the notes of a problem file: kept by the saved problem, carried by
+// the report's run line, shown by the run book's first lines (escaped as HTML).
+TEST(ProblemFile, TheTitleAuthorAndNotesGoIntoTheSavedProblemTheReportAndTheBook) {
+  TempDir dir;
+  const ProblemLabels labels{"Exercise 3 <press shop>", "Zoë \"Z\" Adeyemi",
+                             "Handed in on Monday; the X pair kept apart"};
+  std::string text;
+  std::ifstream example(example_path(kExamples[0].file));
+  for (std::string line; std::getline(example, line);) {
+    const bool label = line.rfind("title =", 0) == 0 || line.rfind("author =", 0) == 0 ||
+                       line.rfind("notes =", 0) == 0;
+    if (!label) text += line + "\n";
+  }
+  text.insert(text.find("version = 1\n") + 12,
+              "title = \"Exercise 3 <press shop>\"\nauthor = 'Zoë \"Z\" Adeyemi'\n"
+              "notes = \"Handed in on Monday; the X pair kept apart\"\n");
+  const std::string file = dir.file("labelled.kovir.toml", text);
+  EXPECT_EQ(read_problem_file(file).labels, labels);
+  const std::string saved = (dir.path / "saved.toml").string();
+  const std::string report = (dir.path / "r.jsonl").string();
+  const std::string book = (dir.path / "b.html").string();
+  const Command c = replay_cli("--problem '" + file + "' --keys '{Space}' --save-problem '" +
+                                   saved + "' --report '" + report + "' --book '" + book + "'",
+                               dir);
+  ASSERT_EQ(c.status, 0) << c.err;
+  EXPECT_EQ(read_problem_file(saved).labels, labels);
+  std::stringstream run_line;
+  run_line << std::ifstream(report).rdbuf();
+  const auto run = nlohmann::json::parse(run_line.str().substr(0, run_line.str().find('\n')));
+  EXPECT_EQ(run["title"], labels.title);
+  EXPECT_EQ(run["author"], labels.author);
+  EXPECT_EQ(run["notes"], labels.notes);
+  std::stringstream page;
+  page << std::ifstream(book).rdbuf();
+  const std::string html = page.str();
+  const std::string top = html.substr(0, html.find("<section"));
+  EXPECT_NE(top.find("<h1>Exercise 3 &lt;press shop&gt;</h1>"), std::string::npos) << top;
+  EXPECT_NE(top.find("Zoë &quot;Z&quot; Adeyemi"), std::string::npos) << top;
+  EXPECT_NE(top.find("Handed in on Monday; the X pair kept apart"), std::string::npos) << top;
+  EXPECT_NE(html.find("<title>Exercise 3 &lt;press shop&gt; · KOVIR run book</title>"),
+            std::string::npos);
+  // Without them the file saved names none.
+  PlantProblem plain = read_problem_file(example_path(kExamples[0].file));
+  plain.labels = {};
+  const std::string saved_plain = problem_file_text(plain);
+  for (const char* field : {"title", "author", "notes"}) {
+    EXPECT_EQ(saved_plain.find(field), std::string::npos) << field;
+  }
+}
+
+// The README's example problem file is the press shop, title, author and notes included.
+TEST(ProblemFile, TheReadmesExampleIsTheExampleProblem) {
+  std::stringstream readme;
+  readme << std::ifstream(std::string(KOVIR_SOURCE_DIR) + "/README.md").rdbuf();
+  const std::string text = readme.str();
+  const auto start = text.find("```toml\n");
+  ASSERT_NE(start, std::string::npos);
+  const auto end = text.find("```", start + 8);
+  const PlantProblem shown = parse_problem(text.substr(start + 8, end - start - 8), "README.md");
+  EXPECT_EQ(shown, read_problem_file(example_path(kExamples[0].file)));
+  EXPECT_FALSE(shown.labels.title.empty());
+  EXPECT_FALSE(shown.labels.author.empty());
+  EXPECT_FALSE(shown.labels.notes.empty());
 }
 
 TEST(ProblemFile, TheSavedProblemIsANewFileOrNothing) {

@@ -90,6 +90,12 @@ TEST(ReplayCli, BadOptionsAndScriptsAreReportedNotCrashed) {
     EXPECT_NE(WEXITSTATUS(status), 0) << args;
   }
   EXPECT_EQ(std::system((std::string(KOVIR_REPLAY_PATH) + " --help >/dev/null").c_str()), 0);
+  // An answer that its output cannot take is a failure.
+  for (const char* answer : {"--help", "--version"}) {
+    const int status = std::system(
+        (std::string(KOVIR_REPLAY_PATH) + " " + answer + " >/dev/full 2>/dev/null").c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << answer;
+  }
 }
 
 // A folder of its own for one test, and kovir-replay run in it through the shell.
@@ -413,6 +419,73 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
+// With no print server, the window's default printer writes each printout as a PDF file in the
+// current folder, numbered from 1 past every name taken, and tells it once.
+TEST(ReplayCli, TheDefaultPrinterWithNoPrintServerWritesNumberedPdfFilesHere) {
+  ReplayFolder folder;
+  std::ofstream(folder.path("kovir-printout-1.pdf")) << "kept";
+  const std::string example = std::string(KOVIR_SOURCE_DIR) + "/examples/press-shop.kovir.toml";
+  ASSERT_EQ(folder.run("--printer auto --problem '" + example +
+                           "' --keys '{Space}{wait 2}{Backspace}{Space}{Enter}{wait 2}{Backspace}"
+                           "{Space}{Enter}'",
+                       "cd '" + folder.dir.string() + "' &&",
+                       // fontconfig, which the PDF printer uses, keeps what LeakSanitizer
+                       // counts as lost in a sanitizer build.
+                       "env LSAN_OPTIONS=suppressions=" + std::string(KOVIR_SOURCE_DIR) +
+                           "/tests/lsan_suppressions.txt:print_suppressions=0 CUPS_SERVER='" +
+                           folder.path("no-server") + "'"),
+            0)
+      << folder.errors;
+  EXPECT_EQ(folder.errors,
+            "kovir-replay: no print server has a default printer (no print server "
+            "answers at " +
+                folder.path("no-server") +
+                "): printouts go to PDF files kovir-printout-N.pdf in the current "
+                "folder\n");
+  EXPECT_EQ(ReplayFolder::read_file(folder.path("kovir-printout-1.pdf")), "kept");
+  for (const char* name : {"kovir-printout-2.pdf", "kovir-printout-3.pdf"}) {
+    EXPECT_EQ(ReplayFolder::read_file(folder.path(name)).substr(0, 5), "%PDF-") << name;
+  }
+  EXPECT_FALSE(fs::exists(folder.path("kovir-printout-4.pdf")));
+}
+
+// --through: once the keys run out, Space confirms the chart, Enter goes on at each layout, Space
+// ends the optimum's animation and Esc the program; a reply being typed gets no key.
+TEST(ReplayCli, ThroughGoesOnToTheProgramsEndAndTypesIntoNoReply) {
+  const std::string example = std::string(KOVIR_SOURCE_DIR) + "/examples/press-shop.kovir.toml";
+  struct Case {
+    std::string keys;
+    bool with_problem;
+    bool finished;  // generation ran through and the program ended at the optimum
+  };
+  const Case cases[] = {
+      {"{Space}", true, true},       // the README's example
+      {"", true, true},              // the chart confirmed by --through itself
+      {"{Space}", false, false},     // past the title the plant screen asks a reply
+      {"{Backspace}", true, false},  // the chart's pair to be changed is asked
+  };
+  for (const Case& c : cases) {
+    ReplayFolder folder;
+    const std::string args = "--keys '" + c.keys + "' --through --report '" +
+                             folder.path("r.jsonl") + "'" +
+                             (c.with_problem ? " --problem '" + example + "'" : "");
+    ASSERT_EQ(folder.run(args), 0) << c.keys << ": " << folder.errors;
+    int shown = 0;
+    bool ended = false;
+    for (const std::string& line : lines_of(ReplayFolder::read_file(folder.path("r.jsonl")))) {
+      const auto json = nlohmann::json::parse(line);
+      if (json["type"] == "layout" && json["shown"] == true) ++shown;
+      if (json["type"] == "end") ended = true;
+    }
+    EXPECT_EQ(ended, c.finished) << c.keys;
+    if (c.finished) {
+      EXPECT_GT(shown, 1) << c.keys;
+    } else {
+      EXPECT_EQ(shown, 0) << c.keys;
+    }
+  }
+}
+
 // A report on a disk that fills up (here: a file size limit, which fails a write as a full disk
 // does) keeps its whole lines and no part of the next one; the run goes on to its end, and ends
 // with status 1 and the reason, in the replay's own name.
@@ -423,7 +496,7 @@ TEST(ReplayCli, AReportThatCannotBeWrittenWholeKeepsItsWholeLinesAndTheRunEndsWi
   ASSERT_EQ(folder.run(run + "'" + folder.path("whole.jsonl") + "'"), 0) << folder.errors;
   const std::vector<std::string> whole =
       lines_of(ReplayFolder::read_file(folder.path("whole.jsonl")));
-  ASSERT_EQ(whole.size(), 1U + 1U + 9U + 1U);
+  ASSERT_EQ(whole.size(), 1U + 1U + 9U + 1U + 1U);  // run, problem, layouts, study, end
   const std::size_t whole_size = fs::file_size(folder.path("whole.jsonl"));
   // The limit in 512-byte blocks, as the shell's ulimit -f counts them.
   for (std::size_t blocks = 1; blocks * 512 < whole_size; ++blocks) {
@@ -467,6 +540,91 @@ TEST(ReplayCli, AReportThatCannotBeWrittenWholeKeepsItsWholeLinesAndTheRunEndsWi
                                ": File too large\n");
   EXPECT_FALSE(fs::exists(folder.path("none.jsonl")));
   EXPECT_FALSE(fs::exists(printout));
+}
+
+// ---- Runs that stop short, and outputs that cannot be written -------------------------------
+
+std::string press_shop() {
+  return std::string(KOVIR_SOURCE_DIR) + "/examples/press-shop.kovir.toml";
+}
+
+// Every output of a run but the pages goes to `folder`.
+std::string outputs_in(const ReplayFolder& folder) {
+  return " --printer none --save-problem '" + folder.path("saved.toml") + "' --report '" +
+         folder.path("run.jsonl") + "' --book '" + folder.path("run.html") + "' --tones '" +
+         folder.path("tones.txt") + "' --screenshot '" + folder.path("end.png") + "'";
+}
+
+// The page folder on a disk that fills up (a small file system of its own, mounted in a mount
+// namespace of the test's own) is as the report on one: told once, at the end, with status 1,
+// and the run and its other outputs go on whole.
+TEST(ReplayCli, APageFolderOnAFullDiskIsToldOnceAndTheOtherOutputsAreWritten) {
+  if (std::system("unshare -rm true 2>/dev/null") != 0) {
+    GTEST_SKIP() << "no mount namespace to be had here (unshare -rm), so no small disk";
+  }
+  ReplayFolder folder;
+  fs::create_directories(folder.dir / "pages");
+  const std::string pages = folder.path("pages");
+  const std::string command = "unshare -rm sh -c \"mount -t tmpfs -o size=16k none '" + pages +
+                              "' && exec " + KOVIR_REPLAY_PATH + " --problem '" + press_shop() +
+                              "' --keys '{Space}{wait 5}{Enter}{Esc}'" + outputs_in(folder) +
+                              " --screenshots '" + pages + "'\" 2>'" + folder.path("errors") + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  // The small disk is gone with the namespace; the pages it held were counted in the message.
+  const std::string errors = ReplayFolder::read_file(folder.path("errors"));
+  const std::string start = "kovir-replay: cannot write " + pages + "/kovir-";
+  ASSERT_EQ(errors.rfind(start, 0), 0U) << errors;
+  const int failed = std::atoi(errors.c_str() + start.size());
+  ASSERT_GT(failed, 1) << errors;
+  EXPECT_EQ(errors, start + std::to_string(failed) +
+                        ".png: No space left on device; the pages after kovir-" +
+                        std::to_string(failed - 1) + ".png were not written\n");
+  // The other outputs are whole.
+  EXPECT_EQ(read_png(folder.path("end.png")).width, 640);
+  EXPECT_FALSE(ReplayFolder::read_file(folder.path("tones.txt")).empty());
+  EXPECT_NE(ReplayFolder::read_file(folder.path("saved.toml")).find("rows = ["), std::string::npos);
+  const std::string book = ReplayFolder::read_file(folder.path("run.html"));
+  EXPECT_NE(book.find("</html>"), std::string::npos);
+  const std::vector<std::string> report =
+      lines_of(ReplayFolder::read_file(folder.path("run.jsonl")));
+  ASSERT_GT(report.size(), 2U);  // the run, the problem and a layout, each line whole
+  for (const std::string& line : report) EXPECT_TRUE(nlohmann::json::accept(line)) << line;
+}
+
+// A run stopped at the two days of virtual time writes nothing more, and tells what it wrote
+// while it ran and what it did not write.
+TEST(ReplayCli, TheTwoDayStopTellsWhatWasWrittenAndWhatNot) {
+  ReplayFolder folder;
+  fs::create_directories(folder.dir / "pages");
+  const std::string waits = "{wait 86400}{wait 86400}{wait 86400}";
+  const std::string outputs = outputs_in(folder) + " --screenshots '" + folder.path("pages") + "'";
+  EXPECT_EQ(folder.run("--problem '" + press_shop() + "' --keys '{Space}" + waits + "'" + outputs),
+            1);
+  const auto pages = static_cast<std::size_t>(
+      std::distance(fs::directory_iterator(folder.dir / "pages"), fs::directory_iterator()));
+  ASSERT_GT(pages, 1U);
+  EXPECT_EQ(folder.errors,
+            "kovir-replay: the replay was stopped after 172800 seconds (two days) of virtual "
+            "time; written before the stop: the saved problem " +
+                folder.path("saved.toml") + ", the report " + folder.path("run.jsonl") +
+                " and the pages kovir-1.png to kovir-" + std::to_string(pages) + ".png in " +
+                folder.path("pages") + "; not written: the screenshot " + folder.path("end.png") +
+                ", the tones " + folder.path("tones.txt") + " and the run book " +
+                folder.path("run.html") + "\n");
+  EXPECT_TRUE(fs::exists(folder.path("saved.toml")));
+  EXPECT_TRUE(fs::exists(folder.path("run.jsonl")));
+  for (const char* never : {"end.png", "tones.txt", "run.html"}) {
+    EXPECT_FALSE(fs::exists(folder.path(never))) << never;
+  }
+  // Stopped before the chart is confirmed, with nothing written as it ran.
+  EXPECT_EQ(folder.run("--problem '" + press_shop() + "' --keys '" + waits + "' --save-problem '" +
+                       folder.path("second.toml") + "'"),
+            1);
+  EXPECT_EQ(folder.errors,
+            "kovir-replay: the replay was stopped after 172800 seconds (two days) of virtual "
+            "time; nothing was written\n");
 }
 
 }  // namespace

@@ -11,14 +11,16 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "app/book/layout_svg.h"
+#include "app/book/run_book_parts.h"
 #include "app/outputs/new_file.h"
-#include "app/problem/problem_file.h"
-#include "app/problem/problem_typing.h"
 #include "app/outputs/run_observers.h"
 #include "app/outputs/run_report.h"
+#include "app/problem/problem_file.h"
+#include "app/problem/problem_typing.h"
 #include "generation/rating.h"
 #include "generation/sweep.h"
 #include "platform/replay/key_script.h"
@@ -268,6 +270,161 @@ TEST(LayoutSvg, EachOutlineCoversExactlyItsDepartmentsSquares) {
     expect_outlines_cover_their_squares(grid, {columns, rows});
     if (HasFatalFailure()) return;
   }
+}
+
+// What HTML does not allow never reaches the page: each byte that is no part of well-formed
+// UTF-8, each control character but tab and the line ends, each noncharacter is U+FFFD.
+TEST(RunBook, TextHtmlDoesNotAllowIsReplaced) {
+  const std::string r = "\xEF\xBF\xBD";
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"plain <b>&\"'", "plain &lt;b&gt;&amp;&quot;'"},
+      {"Zoë · Ærø 😀", "Zoë · Ærø 😀"},
+      {"tab\tand\nlines\r", "tab\tand\nlines\r"},
+      {std::string("nul\0bel\aesc\x1b"
+                   "del\x7F",
+                   16),
+       "nul" + r + "bel" + r + "esc" + r + "del" + r},
+      {"c1 \xC2\x85 \xC2\x9F", "c1 " + r + " " + r},
+      {"nonchar \xEF\xBF\xBE \xEF\xB7\x90", "nonchar " + r + " " + r},
+      {"bad \xFF\xFE name.toml", "bad " + r + r + " name.toml"},
+      {"cut \xC3", "cut " + r},
+      {"lone \x80 overlong \xC0\xAF surrogate \xED\xA0\x80",
+       "lone " + r + " overlong " + r + r + " surrogate " + r + r + r},
+  };
+  for (const Case& c : cases) EXPECT_EQ(escaped(c.text), c.shown) << c.text;
+}
+
+// Whatever bytes the command line, the file names and the problem bring, the page is
+// well-formed UTF-8 with no control character but tab and line ends; and no folder of the
+// machine it was made on is in it: the program by its name, the files as they were named.
+TEST(RunBook, HoldsNoPathOfTheMachineAndOnlyWhatHtmlAllows) {
+  TempDir dir;
+  const std::string problem = "press\xFF shop.kovir.toml";
+  fs::copy_file(std::string(KOVIR_SOURCE_DIR) + "/examples/press-shop.kovir.toml",
+                dir.path / problem);
+  const std::string command = "cd '" + dir.path.string() + "' && " + KOVIR_REPLAY_PATH +
+                              " --problem '" + problem +
+                              "' --keys \"$(printf '{Space}\\a\\033\\177')\" --through --book "
+                              "run.html --report run.jsonl 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string html = read_text(dir.name("run.html"));
+  ASSERT_NE(html.find("</html>"), std::string::npos);
+  std::vector<std::string> paths = {KOVIR_SOURCE_DIR, KOVIR_REPLAY_PATH,
+                                    fs::path(KOVIR_REPLAY_PATH).parent_path().string(),
+                                    dir.path.string(), fs::temp_directory_path().string()};
+  if (const char* home = std::getenv("HOME"); home != nullptr && std::string(home) != "/") {
+    paths.emplace_back(home);
+  }
+  for (const std::string& path : paths) EXPECT_EQ(html.find(path), std::string::npos) << path;
+  EXPECT_NE(html.find("Command: <code>kovir-replay --problem "), std::string::npos);
+  EXPECT_NE(html.find("Problem file: <code>press\xEF\xBF\xBD shop.kovir.toml</code>"),
+            std::string::npos);
+  for (std::size_t k = 0; k < html.size(); ++k) {
+    const auto byte = static_cast<unsigned char>(html[k]);
+    ASSERT_FALSE((byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte == 0x7F)
+        << "byte " << int(byte) << " at " << k;
+  }
+  // Well-formed UTF-8: every lead byte has its continuation bytes.
+  for (std::size_t k = 0; k < html.size();) {
+    const auto lead = static_cast<unsigned char>(html[k]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    ASSERT_TRUE(lead < 0x80 || (lead >= 0xC2 && lead <= 0xF4)) << "lead byte at " << k;
+    for (std::size_t m = 1; m < length; ++m) {
+      ASSERT_LT(k + m, html.size());
+      ASSERT_EQ(static_cast<unsigned char>(html[k + m]) & 0xC0U, 0x80U) << "at " << k + m;
+    }
+    k += length;
+  }
+}
+
+// The ratings' plot of a run where most layouts hold an X pair (about -1600): the thresholds
+// and the ratings near them keep the axis, the far ones stand in the band below it with their
+// values, and the best is named.
+TEST(RunBook, TheRatingsFarBelowTheThresholdsStandBelowABrokenAxis) {
+  BookRun run(example_keys() + "{Space}" + going_on(15) + "{wait 3}{Space}", 36000);
+  const RunBookContents c = run.book.contents();
+  run.book.write();
+  const std::string html = read_text(run.dir.name("book.html"));
+  const std::string plot = html.substr(html.find("<svg class=\"plot\""));
+  const std::string points = plot.substr(0, plot.find("</g>"));
+  // Each point's height, in the order built.
+  std::vector<double> ys;
+  for (auto at = points.find("cy=\""); at != std::string::npos; at = points.find("cy=\"", at + 1)) {
+    ys.push_back(std::stod(points.substr(at + 4)));
+  }
+  ASSERT_EQ(ys.size(), c.layouts.size());
+  double band = -1;
+  double lowest_near = 0;
+  int far = 0;
+  for (std::size_t k = 0; k < ys.size(); ++k) {
+    if (c.layouts[k].rating < -1000) {
+      if (band < 0) band = ys[k];
+      EXPECT_EQ(ys[k], band) << k;
+      EXPECT_NE(plot.find(">" + shown_number(c.layouts[k].rating) + "</text>"), std::string::npos);
+      ++far;
+    } else {
+      lowest_near = std::max(lowest_near, ys[k]);
+    }
+  }
+  ASSERT_GT(far, 0);
+  EXPECT_GT(band, lowest_near);
+  // Between iteration A's threshold, 0, and the best there is most of the axis: at least 200 of
+  // its 270 units.
+  const std::size_t best = *best_layout_index(c.layouts);
+  ASSERT_EQ(c.layouts[0].threshold, 0);
+  const std::string threshold = plot.substr(plot.find("<line class=\"th\""));
+  const double zero = std::stod(threshold.substr(threshold.find("y1=\"") + 4));
+  EXPECT_GT(zero - ys[best], 200);
+  const BookLayout& b = c.layouts[best];
+  EXPECT_NE(plot.find("best: iteration " + iteration_letter(b.iteration) + ", layout " +
+                      std::to_string(b.number) + ", " + shown_number(b.rating)),
+            std::string::npos);
+  EXPECT_NE(html.find("layouts rated far below the thresholds"), std::string::npos);
+}
+
+// A layout printed on its screen, and the best printed on the optimum screen, are told printed
+// in their tables; the report says the same of the layout screens' printouts.
+TEST(RunBook, TellsWhichLayoutsWerePrinted) {
+  TempDir dir;
+  fs::copy_file(std::string(KOVIR_SOURCE_DIR) + "/examples/press-shop.kovir.toml",
+                dir.path / "p.kovir.toml");
+  const std::string keys = "{Space}{wait 2}{Backspace}{Space}{Enter}" + going_on(14) +
+                           "{wait 3}{Space}{Backspace}{Space}{Enter}";
+  const std::string command = "cd '" + dir.path.string() + "' && " + KOVIR_REPLAY_PATH +
+                              " --problem p.kovir.toml --keys '" + keys +
+                              "' --clock 36000 --printer file:printed.txt --book b.html "
+                              "--report r.jsonl";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::set<std::string> printed;
+  std::string best;
+  std::istringstream lines(read_text(dir.name("r.jsonl")));
+  for (std::string line; std::getline(lines, line);) {
+    const nlohmann::json j = nlohmann::json::parse(line);
+    const auto id = [&](const std::string& iteration, int number) {
+      return "L-" + iteration + "-" + std::to_string(number);
+    };
+    if (j["type"] == "layout" && j["printed"] == true) {
+      printed.insert(id(j["iteration"], j["layout"]));
+    }
+    if (j["type"] == "end") best = id(j["best_iteration"], j["best_layout_number"]);
+  }
+  ASSERT_EQ(printed.size(), 1U);
+  ASSERT_FALSE(best.empty());
+  printed.insert(best);
+  const std::string html = read_text(dir.name("b.html"));
+  std::set<std::string> told;
+  for (auto at = html.find("<figure class=\"card\" id=\""); at != std::string::npos;
+       at = html.find("<figure class=\"card\" id=\"", at + 1)) {
+    const auto id_at = at + 25;
+    const std::string id = html.substr(id_at, html.find('"', id_at) - id_at);
+    const std::string card = html.substr(at, html.find("</figure>", at) - at);
+    if (card.find("class=\"p\">printed<") != std::string::npos) told.insert(id);
+  }
+  EXPECT_EQ(told, printed);
 }
 
 TEST(RunBook, ThePairsThatTouchMakeTheEnginesRating) {

@@ -101,7 +101,7 @@ TEST_F(Report, LayoutsReRateToTheirRatingsAndTheShownOnesAreThoseTheScreensShowe
   ASSERT_EQ(run.text(1, 25, 29), "O P T I M U M     L A Y O U T");
 
   const auto all = lines_of(dir / "run.jsonl");
-  ASSERT_EQ(all.size(), 1U + 1U + 15U + 1U);
+  ASSERT_EQ(all.size(), 1U + 1U + 15U + 1U + 1U);  // run, problem, layouts, study, end
   EXPECT_EQ(testing::report_faults(all), std::vector<std::string>{});
   const std::vector<json> lines(all.begin() + 1, all.end());  // from the problem line
   const json& problem = lines.front();

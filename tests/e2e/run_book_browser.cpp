@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -248,6 +249,85 @@ TEST_F(RunBookInChromium, TheBookOfAWholeRunRendersWithOnePointALayoutAndPairsTh
   for (const std::uint32_t expected :
        {0x0000AAU, 0x00AA00U, 0x00AAAAU, 0xAA0000U, 0xAA00AAU, 0xAA5500U, 0xFFFF55U, 0x000055U}) {
     EXPECT_TRUE(colours.count(expected)) << std::hex << expected;
+  }
+}
+
+// The text of pages `first` to `last` of a PDF, laid out as on the page.
+std::string pdf_text(const TempDir& dir, const std::string& pdf, int first, int last) {
+  const std::string out = dir.name("pdf.txt");
+  EXPECT_EQ(run("pdftotext -layout -f " + std::to_string(first) + " -l " + std::to_string(last) +
+                " " + quoted(pdf) + " " + quoted(out)),
+            0);
+  return read_text(out);
+}
+
+int pdf_pages(const TempDir& dir, const std::string& pdf) {
+  const std::string out = dir.name("pdfinfo.txt");
+  EXPECT_EQ(run("pdfinfo " + quoted(pdf) + " >" + quoted(out)), 0);
+  const std::string info = read_text(out);
+  const auto at = info.find("Pages:");
+  return at == std::string::npos ? 0 : std::stoi(info.substr(at + 6));
+}
+
+// The example book printed by chromium on A4 and on Letter: the title and the best layout with
+// its rating on the first page (the pairs' heading after it there too, so the layout is whole
+// on it), every row of the pairs table on one line, and each shown layout's table with its
+// figures on the page of its heading.
+TEST_F(RunBookInChromium, TheExampleBookPrintsOnA4AndLetterWithTheBestLayoutOnPageOne) {
+  if (run("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "no pdftotext";
+  const std::string book =
+      read_text(std::string(KOVIR_SOURCE_DIR) + "/docs/run-book/press-shop.html");
+  const std::string title =
+      book.substr(book.find("<h1>") + 4, book.find("</h1>") - book.find("<h1>") - 4);
+  ASSERT_EQ(title, "Exercise 3: the press shop");
+  const std::vector<std::string> sum = cells(book, "<td class=\"sum\">");
+  ASSERT_EQ(sum.size(), 1U);
+  const int shown = count_of(book, "<figure class=\"card\"");
+  for (const char* paper : {"A4", "Letter"}) {
+    const std::string html = dir.name(std::string("book-") + paper + ".html");
+    std::string sized = book;
+    sized.replace(sized.find("</head>"), 7,
+                  std::string("<style>@page{size:") + paper + "}</style></head>");
+    std::ofstream(html) << sized;
+    const std::string pdf = dir.name(std::string("book-") + paper + ".pdf");
+    ASSERT_EQ(run(chromium(dir) + " --no-pdf-header-footer --print-to-pdf=" + quoted(pdf) + " " +
+                  quoted("file://" + html) + " >/dev/null 2>&1"),
+              0)
+        << paper;
+    const int pages = pdf_pages(dir, pdf);
+    ASSERT_GE(pages, 2) << paper;
+    const std::string first = pdf_text(dir, pdf, 1, 1);
+    EXPECT_NE(first.find(title), std::string::npos) << paper << first;
+    EXPECT_NE(first.find("Total closeness rating " + sum[0]), std::string::npos) << paper << first;
+    EXPECT_NE(first.find("Pairs that touch"), std::string::npos) << paper << first;
+    const std::string all = pdf_text(dir, pdf, 1, pages);
+    std::istringstream text_lines(all);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text_lines, line);) lines.push_back(line);
+    // Each pair's row: its departments and what it adds on one line.
+    const std::vector<std::string> adds = cells(book, "<td class=\"adds\">");
+    const std::vector<std::string> pairs = cells(book, "<td class=\"l\">");
+    int rows = 0;
+    for (const std::string& departments : pairs) {
+      if (departments.find(" and ") == std::string::npos) continue;
+      const auto line = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.find(departments) != std::string::npos;
+      });
+      ASSERT_NE(line, lines.end()) << paper << ": " << departments;
+      EXPECT_NE(line->find(adds[static_cast<std::size_t>(rows)]), std::string::npos) << *line;
+      ++rows;
+    }
+    EXPECT_EQ(rows, static_cast<int>(adds.size()));
+    EXPECT_NE(all.find("the total closeness rating " + sum[0]), std::string::npos) << paper;
+    // Each shown layout's table, its heading row and its figures on the same page.
+    int tables = 0;
+    for (int page = 1; page <= pages; ++page) {
+      const std::string text = pdf_text(dir, pdf, page, page);
+      for (auto at = text.find("Iter."); at != std::string::npos; at = text.find("Iter.", at + 1)) {
+        ++tables;
+      }
+    }
+    EXPECT_EQ(tables, shown) << paper;
   }
 }
 

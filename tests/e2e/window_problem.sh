@@ -28,4 +28,17 @@ expect_exit_0 "a layout"
 cmp -s "$WORK/saved.png" "$WORK/replay.png" || fail "the saved problem opens to another chart"
 grep -q 'ended before generation was over' "$WORK/book.html" || fail "no run book of the run so far"
 grep -q "<figure class=\"card\"" "$WORK/book.html" || fail "the book lacks the layout shown"
+# SIGTERM while the run book is written after Esc (strace delivers it as the book's file is
+# synced): the book is written whole, and the program ends with SIGTERM's status.
+if strace -f -qq -o /dev/null true 2>/dev/null; then
+  printf '{Space}{Space}{Space}{Esc}' >"$WORK/esc.keys"
+  status=0
+  (cd "$WORK" && exec strace -f -qq -o /dev/null -e trace=fsync -e inject=fsync:signal=SIGTERM \
+    "$KOVIR" --printer none --keys-file esc.keys --book signalled.html) >"$WORK/signalled.log" 2>&1 ||
+    status=$?
+  [ "$status" = 143 ] || fail "SIGTERM while the book was written: status $status $(cat "$WORK/signalled.log")"
+  grep -q '</html>' "$WORK/signalled.html" || fail "the book written as SIGTERM came is not whole"
+else
+  echo "window_problem: SIGTERM while the book is written not tried: strace cannot trace here" >&2
+fi
 echo "window_problem: ok"

@@ -15,17 +15,18 @@ declare -A may=(
   [entry]="shell"
   [info]="shell"
   [presentation]="shell generation"
-  [platform/files]="shell"
+  [study]="shell generation"
+  [platform/files]="shell platform/process"
   [platform/imaging]="shell platform/files"
   [platform/process]="shell"
   [platform/printing]="shell platform/files platform/process"
   [platform/replay]="shell platform/files"
   [platform/window]="shell platform/files platform/imaging platform/process"
   [platform/web]="shell platform/files platform/imaging platform/replay"
-  [app/outputs]="shell generation platform/files"
+  [app/outputs]="shell generation study platform/files"
   [app/problem]="shell generation entry app/outputs"
-  [app/book]="shell generation entry info presentation platform/files app/outputs"
-  [app/program]="shell generation entry info presentation platform/files platform/imaging platform/process platform/printing platform/replay app/outputs app/problem app/book"
+  [app/book]="shell generation study entry info presentation platform/files app/outputs"
+  [app/program]="shell generation study entry info presentation platform/files platform/imaging platform/process platform/printing platform/replay app/outputs app/problem app/book"
   [doors]="app/program app/problem app/book app/outputs shell platform/files platform/imaging platform/process platform/printing platform/replay platform/window platform/web"
 )
 
@@ -44,6 +45,7 @@ folder_of() {
 # service.
 declare -A only=(
   [generation]="shell/records.h shell/numbers.h shell/random.h"
+  [study]="shell/records.h shell/numbers.h shell/random.h"
 )
 
 status=0
@@ -68,7 +70,7 @@ while IFS= read -r file; do
     if [[ " ${may[$folder]} " != *" $target "* ]]; then
       echo "$rel: $folder/ may not include $header"
       status=1
-    elif [[ -n ${only[$folder]+set} && " ${only[$folder]} " != *" $header "* ]]; then
+    elif [[ -n ${only[$folder]+set} && $target == shell && " ${only[$folder]} " != *" $header "* ]]; then
       echo "$rel: $folder/ uses of shell/ only ${only[$folder]}, not $header"
       status=1
     fi

@@ -1,6 +1,8 @@
 #include "support/report_rating.h"
 
+#include <cmath>
 #include <map>
+#include <set>
 
 namespace kovir::testing {
 
@@ -92,6 +94,33 @@ float brute_force_rating(const json& grid, const json& codes) {
   return 2 * total;
 }
 
+// The study against the layouts the run built: every one is within the bound and the sweep's
+// best, and, where the reach is exact, has a rating the method's reach gives a chance.
+std::vector<std::string> study_faults(const json& study, const std::vector<float>& ratings) {
+  std::vector<std::string> faults;
+  const json& reach = study.at("reach");
+  std::set<float> reachable;
+  double sum = 0;
+  for (const json& d : reach.at("distribution")) {
+    reachable.insert(d.at("rating").get<float>());
+    sum += d.at("chance").get<double>();
+  }
+  if (reach.at("exact").get<bool>() && std::abs(sum - 1) > 1e-9) {
+    faults.push_back(": the chances of an exact reach do not sum to 1");
+  }
+  for (const float rating : ratings) {
+    const std::string of = " (a layout rated " + std::to_string(rating) + ")";
+    if (rating > study.at("bound").get<float>()) faults.push_back(": above the bound" + of);
+    if (rating > study.at("sweep").at("best_rating").get<float>()) {
+      faults.push_back(": above the sweep's best" + of);
+    }
+    if (reach.at("exact").get<bool>() && reachable.count(rating) == 0) {
+      faults.push_back(": not in the method's reach" + of);
+    }
+  }
+  return faults;
+}
+
 std::vector<std::string> report_faults(const std::vector<json>& lines) {
   std::vector<std::string> faults;
   if (lines.size() < 2 || lines[0].value("type", "") != "run" ||
@@ -101,9 +130,14 @@ std::vector<std::string> report_faults(const std::vector<json>& lines) {
   const json& codes = lines[1].at("closeness_codes");
   json best_grid;
   json best = {nullptr, nullptr};
+  std::vector<float> ratings;
   for (std::size_t k = 2; k < lines.size(); ++k) {
     const json& line = lines[k];
     const std::string where = "line " + std::to_string(k + 1);
+    if (line.value("type", "") == "study") {
+      for (const std::string& fault : study_faults(line, ratings)) faults.push_back(where + fault);
+      continue;
+    }
     if (line.value("type", "") == "end") {
       if (line.at("best_layout") != best_grid) faults.push_back(where + ": not the best layout");
       if (json{line.at("best_iteration"), line.at("best_layout_number")} != best) {
@@ -112,6 +146,7 @@ std::vector<std::string> report_faults(const std::vector<json>& lines) {
       continue;
     }
     const float rating = line.at("rating").get<float>();
+    ratings.push_back(rating);
     if (brute_force_rating(line.at("grid"), codes) != rating) {
       faults.push_back(where + ": the grid does not re-rate to " + line.at("rating").dump());
     }

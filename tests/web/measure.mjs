@@ -1,11 +1,14 @@
-// The page's figures, measured in headless chromium on this machine:
+// The page's figures, measured in headless chromium (and firefox and WebKit) on this machine:
 //   node tests/web/measure.mjs [NATIVE_BENCH]   (tests/web/measure.sh builds what it needs)
-// - everything the page loads, gzip-compressed;
-// - navigation start to the title page drawn (the median and the slowest of 7 cold loads);
+// - what the first page loads and everything in the site, gzip-compressed; kovir.html on disk
+//   and gzip-compressed;
+// - navigation start to the title page drawn (the median and the slowest of 7 cold loads), for
+//   the served page and for kovir.html opened from disk;
 // - chromium's processor time over 20 s: a waiting page (the help menu), a blinking prompt (the
 //   first reply), the ring animation of the optimum layout screen (held to the program's own
 //   work: chromium alone costs more for any canvas changed 60 times a second); besides,
 //   chromium with a blank page and with bare canvases, for comparison;
+// - the ring animation against a bare canvas changed as often, in chromium, firefox and WebKit;
 // - layout_largest in WebAssembly (node, built as the page is) against the native benchmark.
 // Prints one line a figure with its limit; exits 1 when a figure is over its limit.
 // KOVIR_MEASURE_ONLY=REGEX measures only the processor figures whose names match.
@@ -15,7 +18,8 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import {
-  openPage, press, serveSite, site, sleep, startChromium, typeSmallProblemToAnimation,
+  oneFile, openPage, press, serveSite, site, sleep, startChromium, startFirefox, startWebKit,
+  typeSmallProblemToAnimation,
   waitForText, screens,
 } from './support.mjs';
 
@@ -144,6 +148,7 @@ async function measureCpu(server, name, limit, reach, html = null) {
     }
   }
   await chromium.close();
+  return share;
 }
 
 async function measureStart(server) {
@@ -163,13 +168,66 @@ async function measureStart(server) {
   figure('navigation start to the title page drawn, slowest of 7', times[6], 'ms', 300);
 }
 
+const gzipBytes = (file) => zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
 function measureSize() {
-  let bytes = 0;
-  for (const file of fs.readdirSync(site)) {
-    bytes += zlib.gzipSync(fs.readFileSync(path.join(site, file)), { level: 9 }).length;
+  // What the first page needs; the rest (the manifest, the icons, the service worker, which
+  // fetches the site again for its copy) comes after it.
+  const first = ['index.html', 'kovir.js', 'kovir.wasm'];
+  const firstBytes = first.reduce((sum, file) => sum + gzipBytes(path.join(site, file)), 0);
+  figure(`what the first page loads (${first.join(', ')}), gzip`, firstBytes / 1024, 'KiB', 1024);
+  const all = fs.readdirSync(site);
+  const bytes = all.reduce((sum, file) => sum + gzipBytes(path.join(site, file)), 0);
+  figure(`everything in the site (${all.join(', ')}), gzip`, bytes / 1024, 'KiB', 1024);
+  figure('kovir.html on disk', fs.statSync(oneFile).size / 1e6, 'MB', 2.5);
+  figure('kovir.html, gzip', gzipBytes(oneFile) / 1000, 'kB', 700);
+}
+
+// Navigation start to the title page drawn, for kovir.html opened from disk in a fresh page.
+async function measureOneFileStart() {
+  const chromium = await startChromium();
+  const times = [];
+  for (let i = 0; i < 7; ++i) {
+    const context = await chromium.browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.goto(`file://${oneFile}`);
+    await page.waitForFunction(() => performance.getEntriesByName('kovir-first-page').length > 0);
+    times.push(await page.evaluate(() => performance.getEntriesByName('kovir-first-page')[0].startTime));
+    await context.close();
   }
-  figure(`everything the page loads (${fs.readdirSync(site).join(', ')}), gzip`, bytes / 1024,
-         'KiB', 1024);
+  await chromium.close();
+  times.sort((a, b) => a - b);
+  figure('kovir.html from disk: navigation start to the title page drawn, median of 7', times[3], 'ms', 400);
+  figure('kovir.html from disk: navigation start to the title page drawn, slowest of 7', times[6], 'ms', 400);
+}
+
+// Firefox and WebKit: the ring animation against a bare canvas changed 60 times a second in the
+// same browser, every process of the browser counted (WebKit's with the X server it draws on).
+const kRingsOverBareLimit = 1.5;
+async function measureOtherEngine(server, engine) {
+  if (process.env.KOVIR_MEASURE_ONLY && !new RegExp(process.env.KOVIR_MEASURE_ONLY).test(engine)) {
+    return;
+  }
+  const shares = {};
+  for (const what of ['bare', 'rings']) {
+    const browser = engine === 'firefox' ? await startFirefox() : await startWebKit();
+    const page = engine === 'firefox' ? await openPage(browser) : browser.page;
+    const rootPid = engine === 'firefox' ? browser.browser.process().pid : browser.driverPid;
+    if (what === 'bare') {
+      await page.goto(`${server.url}bare-canvas.html`);
+    } else {
+      await page.goto(server.url);
+      await typeSmallProblemToAnimation(page);
+    }
+    await sleep(2000);
+    const before = chromiumSeconds(rootPid);
+    await sleep(kMeasureSeconds * 1000);
+    shares[what] = ((chromiumSeconds(rootPid) - before) / kMeasureSeconds) * 100;
+    await browser.close();
+  }
+  console.log(`${engine}: a bare canvas changed every 1/60 s, all its processes: ` +
+              `${shares.bare.toFixed(2)} %; the ring animation: ${shares.rings.toFixed(2)} %`);
+  figure(`${engine}: the ring animation / a bare canvas changed as often`, shares.rings / shares.bare,
+         'times', kRingsOverBareLimit);
 }
 
 function measureEngine() {
@@ -184,15 +242,18 @@ function measureEngine() {
   figure('layout_largest in WebAssembly / native', wasm / native, 'times', 3);
 }
 
-const server = await serveSite();
+const bareCanvasFile = path.join(os.tmpdir(), `kovir-bare-canvas-${process.pid}.html`);
+fs.writeFileSync(bareCanvasFile, bareCanvas(1000 / 60));
+const server = await serveSite({ extra: { '/bare-canvas.html': bareCanvasFile } });
 try {
   measureSize();
   await measureStart(server);
+  await measureOneFileStart();
   await measureCpu(server, 'chromium with a blank page, its renderer', null, null);
   await measureCpu(server, 'a bare canvas changed every 267 ms (the blink), its renderer', null,
                    null, bareCanvas(267));
-  await measureCpu(server, 'a bare canvas changed every 1/60 s (an animation), its renderer', null,
-                   null, bareCanvas(1000 / 60));
+  const bare = await measureCpu(server, 'a bare canvas changed every 1/60 s (an animation), its renderer', null,
+                                null, bareCanvas(1000 / 60));
   await measureCpu(server, 'a bare canvas of 40 x 30 pixels changed every 1/60 s, its renderer',
                    null, null, bareCanvas(1000 / 60, 40, 30));
   await measureCpu(server, 'a waiting page (the help menu), its renderer process\'s processor time', 0.1,
@@ -204,11 +265,20 @@ try {
                    });
   // A canvas changed 60 times a second costs chromium itself more than the animation's 5 %
   // (see the bare canvases above): what the page is held to is its own work beside that.
-  await measureCpu(server, 'the ring animation, its renderer process\'s processor time',
-                   { own: kRingsOwnLimit, why: 'a bare canvas changed as often is the floor' },
-                   typeSmallProblemToAnimation);
+  const rings = await measureCpu(server, 'the ring animation, its renderer process\'s processor time',
+                                 { own: kRingsOwnLimit, why: 'a bare canvas changed as often is the floor' },
+                                 typeSmallProblemToAnimation);
+  if (bare !== undefined && rings !== undefined) {
+    console.log(`chromium: the ring animation / a bare canvas changed as often, renderers: ` +
+                `${(rings.renderer / bare.renderer).toFixed(2)} times`);
+    figure('chromium: the ring animation / a bare canvas changed as often, all its processes',
+           rings.total / bare.total, 'times', kRingsOverBareLimit);
+  }
+  await measureOtherEngine(server, 'firefox');
+  await measureOtherEngine(server, 'webkit');
   measureEngine();
 } finally {
   server.close();
+  fs.rmSync(bareCanvasFile, { force: true });
 }
 process.exit(failed ? 1 : 0);

@@ -10,8 +10,9 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  downloadsTo, evaluateQuietly, imageHash, openPage, pageRows, readPng, replay, replayProgram,
-  screens, serveSite, sleep, startChromium, waitForFile, waitForText,
+  downloadsTo, faultsShown, imageHash, openPage, pageHash, pageRows, readPng, replay,
+  replayProgram, screens, serveSite, sleep, startChromium, typedToChartPrompt, waitForFile,
+  waitForText,
 } from './support.mjs';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
@@ -58,42 +59,6 @@ function replayProblemPage(file) {
   replay(['--problem', file, '--screenshot', png]);
   const image = readPng(fs.readFileSync(png));
   return imageHash(image.width, image.height, image.rgba);
-}
-
-// The page as the program holds it (without the blinking cursor), hashed as imageHash does.
-async function pageHash(page) {
-  return evaluateQuietly(page, `(() => {
-    const width = Module._kovir_page_width();
-    const height = Module._kovir_page_height();
-    const pixels = Module._kovir_page_image();
-    let h = 0x811c9dc5;
-    for (let i = 0; i < width * height * 4; ++i) {
-      if (i % 4 === 3) continue;
-      h ^= HEAPU8[pixels + i];
-      h = Math.imul(h, 0x01000193) >>> 0;
-    }
-    return width + 'x' + height + ':' + h.toString(16);
-  })()`);
-}
-
-// Waits for the chart's closing prompt, seeing the page as it is typed: the number of distinct
-// pages seen on the way.
-async function typedToChartPrompt(page, timeoutMs = 30000) {
-  const seen = new Set();
-  const until = Date.now() + timeoutMs;
-  const [row, column, text] = screens.chartDone;
-  while (Date.now() < until) {
-    const rows = await pageRows(page).catch(() => []);
-    seen.add(rows.join('\n'));
-    if ((rows[row - 1] || '').substr(column - 1, text.length) === text) return seen.size;
-    await sleep(20);
-  }
-  throw new Error('the chart\'s closing prompt never came');
-}
-
-async function faultsShown(page) {
-  await page.waitForSelector('#problem-faults:not([hidden])', { timeout: 20000 });
-  return page.$$eval('#problem-faults li', (items) => items.map((li) => li.textContent));
 }
 
 // Opens `file` with the page's button: the file chooser, then the fresh page it reloads to.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The page's tests in headless chromium: builds the page (scripts/web --build), installs
-# puppeteer-core from the lockfile (it drives the system's chromium and downloads no browser) and
+# The page's tests in headless chromium and firefox and in WebKit under Xvfb: builds the page (scripts/web --build), installs
+# puppeteer-core from the lockfile (it drives the system's browsers and downloads none) and
 # runs every tests/web/*.test.mjs. kovir-replay and sharp_check come from the native build.
 # Usage: tests/web/run.sh [NATIVE_BUILD_DIR]   (default build/, made by scripts/build)
 set -euo pipefail
@@ -10,13 +10,17 @@ for program in "$native/kovir-replay" "$native/tests/sharp_check"; do
   [ -x "$program" ] || { echo "tests/web: $program is missing: build the program first" >&2; exit 1; }
 done
 command -v chromium >/dev/null || { echo "tests/web: chromium is missing" >&2; exit 1; }
+for browser in firefox-esr WebKitWebDriver xvfb-run; do
+  command -v "$browser" >/dev/null ||
+    { echo "tests/web: $browser is missing (scripts/bootstrap test installs it)" >&2; exit 1; }
+done
 "$root/scripts/web" --build >/dev/null
 cd "$root/tests/web"
 if [ ! -d node_modules ] || [ package-lock.json -nt node_modules ]; then
   npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
 fi
 export KOVIR_BUILD=$native KOVIR_SITE=$root/build-web/site
-# One file at a time (each drives its own chromium); Debian 12's node 18 has no --test-concurrency.
+# One file at a time (each drives its own browsers); Debian 12's node 18 has no --test-concurrency.
 status=0
 for file in ./*.test.mjs; do
   node --test --test-reporter=spec "$file" || status=1

@@ -1,7 +1,8 @@
 // The page's test hook types a key script on virtual time, as kovir-replay does: at every key
 // wait the page is kovir-replay's page for the keys up to there, pixel for pixel; the printouts
 // are the file printer's text; the Web Audio calls are the replay's tones; the canvas shows the
-// page with the window's sharp scaling.
+// page with the window's sharp scaling. The small problem's pages and the canvas are held so in
+// chromium and in firefox.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -10,7 +11,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import {
   firstDifference, imageHash, nativeBuild, openPage, replay, replayPage, scriptPrefix,
-  scriptSteps, serveSite, startChromium,
+  scriptSteps, serveSite, startChromium, startFirefox,
 } from './support.mjs';
 
 const enters = (n) => '{Enter}'.repeat(n);
@@ -26,20 +27,21 @@ const largestRun = execFileSync('bash', [
 const kClock = 36000;
 
 let server;
-let chromium;
+const browsers = {};
 before(async () => {
   server = await serveSite();
-  chromium = await startChromium();
+  browsers.chromium = await startChromium();
+  browsers.firefox = await startFirefox();
 });
 after(async () => {
-  await chromium.close();
+  for (const browser of Object.values(browsers)) await browser.close();
   server.close();
 });
 
 // Runs `keys` through the page's test hook; returns every key wait (its keys before, kind and
 // page hash), the printouts and the tones that reached Web Audio.
-async function hookRun(keys, viewport = { width: 1024, height: 800 }) {
-  const page = await openPage(chromium, viewport);
+async function hookRun(keys, viewport = { width: 1024, height: 800 }, engine = 'chromium') {
+  const page = await openPage(browsers[engine], viewport);
   await page.evaluateOnNewDocument((script, clock) => {
     const hash = (rgba) => {
       let h = 0x811c9dc5;
@@ -126,11 +128,13 @@ function checkTones(tones, replayTones) {
   });
 }
 
-// The canvas as chromium shows it, held against the replay's page by the window's own check of
+// The canvas as the browser shows it, held against the replay's page by the window's own check of
 // sharp pixels.
 async function checkCanvas(page, pagePng) {
   const box = await page.evaluate(() => {
+    // What the page shows over the canvas (a headless firefox never has the focus).
     document.getElementById('ended').hidden = true;
+    document.getElementById('focus').hidden = true;
     const r = document.getElementById('page').getBoundingClientRect();
     return { x: r.x, y: r.y, width: r.width, height: r.height };
   });
@@ -144,27 +148,31 @@ async function checkCanvas(page, pagePng) {
   assert.match(told, /columns: shares of the screen/, told);
 }
 
-test('a small problem: every key wait, the printouts and the tones', async (t) => {
-  const run = await hookRun(smallRun);
-  t.diagnostic(`${checkEveryWait(smallRun, run.waits, { printer: 'file' })} pages compared`);
-  const outputs = replayOutputs(smallRun);
-  assert.equal(run.printouts.length, 2);
-  assert.equal(run.printouts.join(''), outputs.printout);
-  checkTones(run.tones, outputs.tones);
-  fs.rmSync(outputs.dir, { recursive: true, force: true });
-  await run.page.close();
-});
+for (const engine of ['chromium', 'firefox']) {
+  test(`a small problem in ${engine}: every key wait, the printouts and the tones`, async (t) => {
+    const run = await hookRun(smallRun, undefined, engine);
+    t.diagnostic(`${checkEveryWait(smallRun, run.waits, { printer: 'file' })} pages compared`);
+    const outputs = replayOutputs(smallRun);
+    assert.equal(run.printouts.length, 2);
+    assert.equal(run.printouts.join(''), outputs.printout);
+    checkTones(run.tones, outputs.tones);
+    fs.rmSync(outputs.dir, { recursive: true, force: true });
+    await run.page.close();
+  });
+}
 
-test('the canvas shows the page with sharp pixels, at two sizes of the window', async () => {
+test('the canvas shows the page with sharp pixels, at two sizes of the window, in chromium and firefox', async () => {
   // Up to the first shown layout (colours, lines and text), and up to the rings, drawn over the
   // last layout's page: only what changed is scaled again.
   const toRings = smallRun.slice(0, smallRun.indexOf(enters(20)) + enters(20).length);
   for (const keys of [smallRun.slice(0, smallRun.indexOf('{Backspace}')), toRings]) {
     const outputs = replayOutputs(keys);
-    for (const [width, height] of [[1024, 800], [777, 611]]) {
-      const run = await hookRun(keys, { width, height });
-      await checkCanvas(run.page, path.join(outputs.dir, 'page.png'));
-      await run.page.close();
+    for (const engine of ['chromium', 'firefox']) {
+      for (const [width, height] of [[1024, 800], [777, 611]]) {
+        const run = await hookRun(keys, { width, height }, engine);
+        await checkCanvas(run.page, path.join(outputs.dir, 'page.png'));
+        await run.page.close();
+      }
     }
     fs.rmSync(outputs.dir, { recursive: true, force: true });
   }

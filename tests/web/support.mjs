@@ -1,6 +1,6 @@
 // What the page's tests share: the site served on 127.0.0.1, the system's chromium, kovir-replay
 // and its PNGs, key scripts cut into keys.
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -15,13 +15,22 @@ export const nativeBuild = process.env.KOVIR_BUILD || path.join(root, 'build');
 export const replayProgram = path.join(nativeBuild, 'kovir-replay');
 
 // ---- the site, served as any static server would --------------------------------------------
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-// `extra` serves more files beside the site's: { '/name': 'path of the file' }.
-export async function serveSite({ extra = {} } = {}) {
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                '.webmanifest': 'application/manifest+json', '.png': 'image/png',
+                '.svg': 'image/svg+xml' };
+// `extra` serves more files beside the site's: { '/name': 'path of the file' }; `folder` is the
+// site's folder (the build's by default).
+// `setOffline(true)` makes the server drop every request unanswered, as a network that is gone.
+export async function serveSite({ extra = {}, folder = site } = {}) {
+  let offline = false;
   const server = http.createServer((request, response) => {
+    if (offline) {
+      request.socket.destroy();
+      return;
+    }
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    const file = extra[name] || path.join(site, name === '/' ? 'index.html' : name);
-    if ((!extra[name] && !file.startsWith(site)) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+    const file = extra[name] || path.join(folder, name === '/' ? 'index.html' : name);
+    if ((!extra[name] && !file.startsWith(folder)) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
       response.writeHead(404).end();
       return;
     }
@@ -29,8 +38,20 @@ export async function serveSite({ extra = {} } = {}) {
     fs.createReadStream(file).pipe(response);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    setOffline: (gone) => {
+      offline = gone;
+      server.closeIdleConnections();
+    },
+    close: () => new Promise((resolve) => {
+      server.close(resolve);
+      server.closeAllConnections();
+    }),
+  };
 }
+// The page in one file, made beside the site.
+export const oneFile = path.join(path.dirname(site), 'kovir.html');
 
 // ---- chromium: headless, quiet, a profile of its own; no sandbox only for root --------------
 export async function startChromium() {
@@ -55,9 +76,124 @@ export async function startChromium() {
   };
 }
 
+// ---- firefox (Debian's ESR), driven over WebDriver BiDi; downloads go to `downloads` ------
+export async function startFirefox({ downloads = null } = {}) {
+  const prefs = {
+    'browser.shell.checkDefaultBrowser': false,
+    'datareporting.policy.dataSubmissionEnabled': false,
+    'app.update.disabledForTesting': true,
+  };
+  if (downloads) {
+    Object.assign(prefs, {
+      'browser.download.folderList': 2,
+      'browser.download.dir': downloads,
+      'browser.download.useDownloadDir': true,
+      'browser.download.always_ask_before_handling_new_types': false,
+      'browser.download.start_downloads_in_tmp_dir': false,
+      'browser.helperApps.neverAsk.saveToDisk': 'text/plain,text/html,application/x-ndjson',
+    });
+  }
+  const browser = await puppeteer.launch({
+    browser: 'firefox',
+    executablePath: process.env.KOVIR_FIREFOX || '/usr/bin/firefox-esr',
+    headless: true,
+    extraPrefsFirefox: prefs,
+  });
+  return { browser, engine: 'firefox', async close() { await browser.close(); } };
+}
+
+// ---- WebKit (Safari's engine): Debian's WebKitGTK WebDriver and its MiniBrowser under Xvfb -----
+// Classic WebDriver over HTTP: one session, one page. The page object has what the helpers here
+// use (evaluate, goto) and WebDriver's own calls; `keys` presses keys by WebDriver's key values.
+export const webDriverKeys = {
+  Backspace: '\uE003', Tab: '\uE004', Enter: '\uE007', Escape: '\uE00C', Space: ' ',
+  PageUp: '\uE00E', PageDown: '\uE00F', End: '\uE010', Home: '\uE011', ArrowLeft: '\uE012',
+  ArrowUp: '\uE013', ArrowRight: '\uE014', ArrowDown: '\uE015', Insert: '\uE016',
+  Delete: '\uE017', Control: '\uE009',
+  ...Object.fromEntries(Array.from({ length: 12 }, (_, i) => [`F${i + 1}`, String.fromCharCode(0xE031 + i)])),
+};
+async function freePort() {
+  const probe = http.createServer();
+  await new Promise((resolve) => probe.listen(0, '127.0.0.1', resolve));
+  const { port } = probe.address();
+  await new Promise((resolve) => probe.close(resolve));
+  return port;
+}
+export async function startWebKit() {
+  const port = await freePort();
+  const driver = spawn('xvfb-run', ['-a', '-s', '-screen 0 1280x1024x24', 'WebKitWebDriver',
+                                    `--port=${port}`], { detached: true, stdio: 'ignore' });
+  const ended = new Promise((resolve) => driver.on('exit', resolve));
+  const base = `http://127.0.0.1:${port}`;
+  async function call(method, where, body) {
+    const response = await fetch(base + where, {
+      method, headers: { 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const { value } = await response.json();
+    if (value && value.error) throw new Error(`WebDriver ${where}: ${value.error}: ${value.message}`);
+    return value;
+  }
+  for (let i = 0; ; ++i) {
+    const ready = await call('GET', '/status').then((v) => v.ready, () => false);
+    if (ready) break;
+    if (i > 400) throw new Error('WebKitWebDriver never answered');
+    await sleep(50);
+  }
+  const { sessionId } = await call('POST', '/session', { capabilities: { alwaysMatch: {
+    'webkitgtk:browserOptions': {
+      binary: process.env.KOVIR_MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
+      args: ['--automation'],
+    },
+  } } });
+  const session = (where) => `/session/${sessionId}${where}`;
+  const page = {
+    kovirEngine: 'webkit',
+    errors: [],
+    call: (method, where, body) => call(method, session(where), body),
+    goto: (url) => call('POST', session('/url'), { url }),
+    // An expression's value, a promise's once it settles.
+    evaluate: (expression) => call('POST', session('/execute/async'), {
+      script: 'const done = arguments[arguments.length - 1];' +
+              'Promise.resolve(eval(arguments[0])).then(done, (e) => done({ kovirError: String(e) }));',
+      args: [expression],
+    }).then((value) => {
+      if (value && value.kovirError) throw new Error(value.kovirError);
+      return value;
+    }),
+    // Presses each key in turn (names of webDriverKeys, or characters); Control held with `ctrl`.
+    async keys(names, { ctrl = false } = {}) {
+      const actions = [];
+      if (ctrl) actions.push({ type: 'keyDown', value: webDriverKeys.Control });
+      for (const name of names) {
+        const value = webDriverKeys[name] || name;
+        actions.push({ type: 'keyDown', value }, { type: 'keyUp', value });
+      }
+      if (ctrl) actions.push({ type: 'keyUp', value: webDriverKeys.Control });
+      await call('POST', session('/actions'), { actions: [{ type: 'key', id: 'keyboard', actions }] });
+      await call('DELETE', session('/actions'));
+    },
+  };
+  return {
+    engine: 'webkit',
+    page,
+    driverPid: driver.pid,
+    async close() {
+      await call('DELETE', session('')).catch(() => {});
+      try {
+        process.kill(-driver.pid, 'SIGTERM');
+      } catch {
+        // already ended
+      }
+      await ended;
+    },
+  };
+}
+
 // A new page of `width` x `height` CSS pixels that fails the test on any error of its script.
 export async function openPage(chromium, { width = 1024, height = 800 } = {}) {
   const page = await chromium.browser.newPage();
+  page.kovirEngine = chromium.engine || 'chromium';
   await page.setViewport({ width, height });
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e.message));
@@ -182,6 +318,40 @@ export function readPng(bytes) {
   return { width, height, rgba };
 }
 
+// An RGBA image as an 8-bit RGB PNG file.
+export function writePng(file, { width, height, rgba }) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const chunk = (name, body) => {
+    const head = Buffer.alloc(8);
+    head.writeUInt32BE(body.length, 0);
+    head.write(name, 4, 'latin1');
+    let c = 0xffffffff;
+    for (const b of Buffer.concat([head.subarray(4), body])) c = crcTable[(c ^ b) & 255] ^ (c >>> 8);
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE((c ^ 0xffffffff) >>> 0, 0);
+    return Buffer.concat([head, body, crc]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8;
+  header[9] = 2;
+  const rows = Buffer.alloc((width * 3 + 1) * height);
+  for (let i = 0; i < width * height; ++i) {
+    const at = Math.floor(i / width) * (width * 3 + 1) + 1 + (i % width) * 3;
+    rows[at] = rgba[i * 4];
+    rows[at + 1] = rgba[i * 4 + 1];
+    rows[at + 2] = rgba[i * 4 + 2];
+  }
+  fs.writeFileSync(file, Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]),
+                                        chunk('IHDR', header), chunk('IDAT', zlib.deflateSync(rows)),
+                                        chunk('IEND', Buffer.alloc(0))]));
+}
+
 // FNV-1a of an RGBA image's colours (the page's hook computes the same in the browser).
 export function imageHash(width, height, rgba) {
   let hash = 0x811c9dc5;
@@ -214,7 +384,9 @@ export function sleep(ms) {
 
 // Evaluates `expression` in the page as its own script would, without the user's activation
 // that puppeteer's evaluate gives (a download or full screen needs the user's key or click).
+// (Firefox's and WebKit's WebDrivers have no such choice: there the page's own evaluate.)
 export async function evaluateQuietly(page, expression) {
+  if (page.kovirEngine === 'firefox' || page.kovirEngine === 'webkit') return page.evaluate(expression);
   if (!page.kovirSession) page.kovirSession = await page.createCDPSession();
   const { result, exceptionDetails } = await page.kovirSession.send('Runtime.evaluate', {
     expression, returnByValue: true, awaitPromise: true, userGesture: false,
@@ -246,7 +418,14 @@ export async function waitForText(page, row, column, text, timeoutMs = 20000) {
 export async function press(page, script) {
   const names = { Enter: 'Enter', Esc: 'Escape', Backspace: 'Backspace', Space: 'Space' };
   for (const token of script.match(/\{[A-Za-z]+\}|./g)) {
-    const name = token.startsWith('{') ? names[token.slice(1, -1)] : token;
+    let name = token.startsWith('{') ? names[token.slice(1, -1)] : token;
+    if (page.kovirEngine === 'webkit') {
+      await page.keys([name]);
+      await sleep(15);
+      continue;
+    }
+    // Firefox's WebDriver knows the space bar by its character.
+    if (name === 'Space' && page.kovirEngine === 'firefox') name = ' ';
     await page.keyboard.press(name);
     await sleep(15);
   }
@@ -280,6 +459,61 @@ export async function typeSmallProblemToAnimation(page) {
     if ((rows[20] || '').includes('<Enter>')) await press(page, '{Enter}');
     await sleep(200);
   }
+}
+
+// ---- problems --------------------------------------------------------------------------------
+// kovir-replay's page at the chart's closing prompt for --problem FILE, hashed as pageHash does.
+export function replayProblemHash(file) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kovir-replay-'));
+  const png = path.join(dir, 'page.png');
+  replay(['--problem', file, '--screenshot', png]);
+  const image = readPng(fs.readFileSync(png));
+  fs.rmSync(dir, { recursive: true, force: true });
+  return imageHash(image.width, image.height, image.rgba);
+}
+
+// The address fragment of a shared link to `bytes` (the file's), as the page's Share problem
+// makes it: raw deflate in URL-safe base64.
+export function linkFragment(bytes, name) {
+  const packed = zlib.deflateRawSync(bytes).toString('base64url');
+  return `#problem=${packed}` + (name ? `&name=${encodeURIComponent(name)}` : '');
+}
+
+// The page as the program holds it (without the blinking cursor), hashed as imageHash does.
+export async function pageHash(page) {
+  return evaluateQuietly(page, `(() => {
+    const width = Module._kovir_page_width();
+    const height = Module._kovir_page_height();
+    const pixels = Module._kovir_page_image();
+    let h = 0x811c9dc5;
+    for (let i = 0; i < width * height * 4; ++i) {
+      if (i % 4 === 3) continue;
+      h ^= HEAPU8[pixels + i];
+      h = Math.imul(h, 0x01000193) >>> 0;
+    }
+    return width + 'x' + height + ':' + h.toString(16);
+  })()`);
+}
+
+// Waits for the chart's closing prompt, seeing the page as it is typed: the number of distinct
+// pages seen on the way.
+export async function typedToChartPrompt(page, timeoutMs = 30000) {
+  const seen = new Set();
+  const until = Date.now() + timeoutMs;
+  const [row, column, text] = screens.chartDone;
+  while (Date.now() < until) {
+    const rows = await pageRows(page).catch(() => []);
+    seen.add(rows.join('\n'));
+    if ((rows[row - 1] || '').substr(column - 1, text.length) === text) return seen.size;
+    await sleep(20);
+  }
+  throw new Error('the chart\'s closing prompt never came');
+}
+
+// The lines of the page's box of a problem's faults, once it is shown.
+export async function faultsShown(page) {
+  await page.waitForSelector('#problem-faults:not([hidden])', { timeout: 20000 });
+  return page.$$eval('#problem-faults li', (items) => items.map((li) => li.textContent));
 }
 
 // ---- downloads --------------------------------------------------------------------------------

@@ -32,14 +32,6 @@ std::string number(float value) {
   return float_chars(value, FloatForm::Shortest);
 }
 
-// Dark colours get a white letter, light ones a black letter.
-std::string letter_colour(std::uint32_t rgb) {
-  const auto r = static_cast<int>(rgb >> 16 & 0xFF);
-  const auto g = static_cast<int>(rgb >> 8 & 0xFF);
-  const auto b = static_cast<int>(rgb & 0xFF);
-  return 299 * r + 587 * g + 114 * b > 128000 ? "#000" : "#fff";
-}
-
 // A unit square of department d (0: unused) at (x, y): its ring is the page's colour 0 round a
 // department and yellow round an unused square, as the layout screens draw them. `quote` is the
 // attributes' quotation mark.
@@ -69,23 +61,6 @@ std::string tile(int d) {
   return "<pattern id=\"t" + std::to_string(d) +
          "\" width=\"1\" height=\"1\" patternUnits=\"userSpaceOnUse\">" + square(d, "0", "0", '"') +
          "</pattern>";
-}
-
-// Percent-encoded for a data URL in a CSS string.
-std::string url_encoded(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '%' || c == '#' || c == '<' || c == '>' || c == '"' || c == '\\' || byte >= 0x80 ||
-        byte < 0x20) {
-      char code[4];
-      std::snprintf(code, sizeof code, "%%%02X", byte);
-      out += code;
-    } else {
-      out += c;
-    }
-  }
-  return out;
 }
 
 // A directed unit edge of a department's outline, the department on its right (y runs down).
@@ -178,6 +153,13 @@ std::uint32_t layout_frame_colour() {
   return layout_page().rgb_of(kFrameColour);
 }
 
+std::string letter_colour(std::uint32_t rgb) {
+  const auto r = static_cast<int>(rgb >> 16 & 0xFF);
+  const auto g = static_cast<int>(rgb >> 8 & 0xFF);
+  const auto b = static_cast<int>(rgb & 0xFF);
+  return 299 * r + 587 * g + 114 * b > 128000 ? "#000" : "#fff";
+}
+
 std::string css_colour(std::uint32_t rgb) {
   char text[8];
   std::snprintf(text, sizeof text, "#%06x", rgb & 0xFFFFFFU);
@@ -220,33 +202,6 @@ std::string layout_svg(const Table<LayoutCell>& grid, float grid_columns, float 
     text += "<path class=\"d" + std::to_string(d) + "\" d=\"" + outlines[d] + "\"/>";
   }
   return text + "<rect class=\"frame\" width=\"" + width + "\" height=\"" + height + "\"/></svg>";
-}
-
-// The legend as the layout screens write it: in each department's colour on colour 0, a square
-// of it, "DEP" and its number, "Area" and its area.
-std::string legend_image(int departments, const std::vector<float>& areas) {
-  std::string text = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 " +
-                     number(kLegendWidth) + " " + number(legend_height(departments)) +
-                     "' font-family='DejaVu Sans Mono,monospace' font-size='.8'><rect width='100%' "
-                     "height='100%' fill='" +
-                     css_colour(layout_colour(0)) + "'/>";
-  for (int d = 1; d <= departments; ++d) {
-    const float top = 0.25F + 1.25F * static_cast<float>(d - 1);
-    const auto at = static_cast<std::size_t>(d);
-    const float area = at < areas.size() ? areas[at] : 0;
-    text += square(d, ".25", number(top), '\'') + "<text x='1.6' y='" + number(top + 0.8F) +
-            "' fill='" + css_colour(layout_colour(d)) + "'>DEP " + std::to_string(d) + " Area " +
-            number_text(area).substr(1) + "</text>";
-  }
-  return text + "</svg>";
-}
-
-float legend_height(int departments) {
-  return 0.5F + 1.25F * static_cast<float>(departments);
-}
-
-std::string css_image(const std::string& svg) {
-  return "url(\"data:image/svg+xml," + url_encoded(svg) + "\")";
 }
 
 }  // namespace kovir

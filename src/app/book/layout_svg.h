@@ -19,6 +19,8 @@ namespace kovir {
 std::uint32_t layout_colour(int d);
 std::uint32_t layout_frame_colour();
 std::string css_colour(std::uint32_t rgb);
+// The colour of a letter written on `rgb`: white on a dark colour, black on a light one.
+std::string letter_colour(std::uint32_t rgb);
 
 // The tiles of departments 0 to `departments`, in an SVG that shows nothing: the layouts of
 // the page fill their departments' outlines with them.
@@ -28,15 +30,6 @@ std::string layout_tiles_svg(int departments);
 // frame of `grid_columns` by `grid_rows`. `label` is its accessible name.
 std::string layout_svg(const Table<LayoutCell>& grid, float grid_columns, float grid_rows,
                        const std::string& css_class, const std::string& label);
-
-// The legend of the layouts, the same for every one, as a picture of its own (an SVG document):
-// `kLegendWidth` wide and legend_height() high, in the SVG's units. `areas` from department 1
-// at index 1.
-inline constexpr float kLegendWidth = 11;
-std::string legend_image(int departments, const std::vector<float>& areas);
-float legend_height(int departments);
-// An SVG document as a CSS image, a data URL: drawn once however many boxes show it.
-std::string css_image(const std::string& svg);
 
 // The outline of every department's squares as an SVG path ("M x y h .. v .. z" for each
 // loop, holes running the other way round), department 0 for the unused squares; empty for a

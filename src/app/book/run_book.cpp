@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "app/outputs/counting_printer.h"
 #include "app/outputs/new_file.h"
 #include "generation/iterations.h"
 #include "shell/random.h"
@@ -32,6 +33,8 @@ RunBook::RunBook(std::string path, RunBookSource source)
 
 RunBook::RunBook(RunBookSource source) : source_(std::move(source)) {}
 
+RunBook::~RunBook() = default;
+
 void RunBook::problem_entered(const Records& records) {
   records_ = &records;
   problem_ = records;
@@ -48,6 +51,12 @@ void RunBook::layout_seeded(double seconds_since_midnight) {
 
 void RunBook::generation_done(const Records& /*records*/) {
   finished_ = true;
+  printed_at_end_ = printer_ ? printer_->printed() : 0;
+}
+
+Printer& RunBook::watching_printer(Printer& printer) {
+  printer_ = std::make_unique<CountingPrinter>(printer);
+  return *printer_;
 }
 
 void RunBook::prepare() {
@@ -65,15 +74,27 @@ void RunBook::header(int layout, int iteration) {
   screens_->header(layout, iteration);
 }
 
-// Kept before the screens show it, so that a window closed on this layout keeps it too.
+// Kept before the screens show it, so that a window closed on this layout keeps it too; a
+// printout that ends while it is shown prints it.
 void RunBook::show(int layout, int iteration, float rating, const Table<LayoutCell>& grid) {
+  BookLayout* l = nullptr;
   if (!built_.empty() && records_ != nullptr) {
-    BookLayout& l = built_.back().layout;
-    l.shown = true;
-    l.rating = rating;
-    l.placement_order = records_->placement_order;
+    l = &built_.back().layout;
+    l->shown = true;
+    l->rating = rating;
+    l->placement_order = records_->placement_order;
   }
-  screens_->show(layout, iteration, rating, grid);
+  const int printed_before = printer_ ? printer_->printed() : 0;
+  const auto note_printed = [&] {
+    if (l != nullptr && printer_ && printer_->printed() > printed_before) l->printed = true;
+  };
+  try {
+    screens_->show(layout, iteration, rating, grid);
+  } catch (...) {
+    note_printed();
+    throw;
+  }
+  note_printed();
 }
 
 void RunBook::iteration_done(int iteration, float best_rating) {
@@ -90,8 +111,14 @@ RunBookContents RunBook::contents() const {
   c.command = source_.command;
   c.problem_file = source_.problem_file;
   c.names = source_.names;
+  c.title = source_.title;
+  c.author = source_.author;
+  c.notes = source_.notes;
   c.problem = problem_;
   c.finished = finished_;
+  // A printout after generation is the optimum screen's, of the best layout.
+  c.best_printed = finished_ && printer_ && printer_->printed() > printed_at_end_;
+  c.flows = flows_;
   if (!problem_) return c;
   Records copy = *problem_;
   LayoutMaker maker(copy);
@@ -99,6 +126,7 @@ RunBookContents RunBook::contents() const {
   for (const Built& b : built_) {
     if (!b.seed_s) continue;
     BookLayout l = b.layout;
+    l.seed_s = *b.seed_s;
     if (!l.shown) l.rating = maker.build(copy, random, *b.seed_s);
     c.layouts.push_back(std::move(l));
   }

@@ -3,6 +3,7 @@
 // closed early: what was built so far), writes one self-contained HTML page of it, whole or not
 // at all and never over an existing file.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,11 +13,17 @@
 
 namespace kovir {
 
+class CountingPrinter;
+class Printer;
+
 // Where the run came from, as the book tells it.
 struct RunBookSource {
   std::string command;             // the command line
   std::string problem_file;        // the problem file it was opened from, if any
   std::vector<std::string> names;  // the departments' names, from department 1, if any
+  std::string title = {};          // the problem file's title, author and notes, if any
+  std::string author = {};
+  std::string notes = {};
 };
 
 class RunBook final : public RunObserver, private GenerationView {
@@ -25,11 +32,20 @@ class RunBook final : public RunObserver, private GenerationView {
   RunBook(std::string path, RunBookSource source);
   // A book written to no file, for its html() (the browser offers it as a download).
   explicit RunBook(RunBookSource source);
+  ~RunBook() override;
+  RunBook(const RunBook&) = delete;
+  RunBook& operator=(const RunBook&) = delete;
+
+  // The problem file's from-to chart of flows, for the book's study: a row a department.
+  void set_flows(std::vector<std::vector<float>> flows) { flows_ = std::move(flows); }
 
   void problem_entered(const Records& records) override;
   GenerationView& watching(GenerationView& screens) override;
   void layout_seeded(double seconds_since_midnight) override;
   void generation_done(const Records& records) override;
+  // The printer the program is to use: `printer`, with the book told of every printout that
+  // was printed to its end, so that it can say which layouts were printed.
+  Printer& watching_printer(Printer& printer);
 
   // What the book holds so far: the ratings of the layouts that were not shown are worked out
   // again from the clock values they were seeded from.
@@ -60,6 +76,9 @@ class RunBook final : public RunObserver, private GenerationView {
   std::optional<Records> problem_;    // as the chart was confirmed
   std::vector<Built> built_;
   bool finished_ = false;
+  std::unique_ptr<CountingPrinter> printer_;
+  int printed_at_end_ = 0;  // printouts done when generation ended
+  std::vector<std::vector<float>> flows_;
 };
 
 }  // namespace kovir

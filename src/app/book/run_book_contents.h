@@ -17,7 +17,9 @@ struct BookLayout {
   float threshold = 0;
   float rating = 0;
   bool shown = false;
+  bool printed = false;                // a printout of it reached its end
   std::vector<float> placement_order;  // of a shown layout: positions from 1
+  double seed_s = 0;                   // the clock value it was seeded from
 };
 
 struct RunBookContents {
@@ -26,10 +28,15 @@ struct RunBookContents {
   std::string command;             // the command line the run came from
   std::string problem_file;        // the problem file it was opened from, if any
   std::vector<std::string> names;  // the departments' names, if any, from department 1
+  std::string title = {};          // the problem file's title, author and notes, if any
+  std::string author = {};
+  std::string notes = {};
   // The records as they were when the chart was confirmed; none when the run ended before.
   std::optional<Records> problem;
-  std::vector<BookLayout> layouts;  // every layout built, in the order built
-  bool finished = false;            // generation ran through its three iterations
+  std::vector<BookLayout> layouts;        // every layout built, in the order built
+  bool finished = false;                  // generation ran through its three iterations
+  bool best_printed = false;              // the optimum screen printed the best layout
+  std::vector<std::vector<float>> flows;  // the problem file's flows, a row a department, if any
 };
 
 // The best layout as the engine retains it: of the shown layouts, the last one whose rating is

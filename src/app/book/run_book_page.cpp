@@ -4,6 +4,7 @@
 
 #include "app/book/layout_svg.h"
 #include "app/book/run_book_parts.h"
+#include "app/book/run_book_study.h"
 #include "generation/iterations.h"
 #include "shell/numbers.h"
 
@@ -11,63 +12,94 @@ namespace kovir {
 
 namespace {
 
+// How wide a layout is drawn, in millimetres: its squares large enough for their letters to
+// read (10 mm for the best layout, 5 mm on a card), within the page's column of 180 mm.
+double best_width_mm(const Records& r) {
+  return std::clamp(static_cast<double>(r.grid_columns) * 10, 60.0, 115.0);
+}
+double card_width_mm(const Records& r) {
+  return std::clamp(static_cast<double>(r.grid_columns) * 5 + 2.5, 45.0, 180.0);
+}
+
+std::string mm(double value) {
+  return decimal_text(value, DecimalForm::Fixed, 1) + "mm";
+}
+
 // The layout screens' colour 0 and frame, the relations chart's colours by code, the page's
-// type and measures: A4 and Letter both hold a column of 180 mm within margins of 12 mm.
+// type and measures: A4 and Letter both hold a column of 180 mm within margins of 12 mm. In
+// print a layout, a figure and a table row are never cut by a page's end, a heading stays with
+// what follows it, and the best layout stands on the first page.
 std::string style(const Records* problem) {
   std::string css =
       "*{box-sizing:border-box}"
-      "body{font:10.5pt/1.4 'DejaVu Sans',Verdana,Arial,sans-serif;color:#111;margin:0 auto;"
-      "max-width:180mm;padding:8mm 4mm;-webkit-print-color-adjust:exact;print-color-adjust:exact}"
+      "body{font:10.5pt/1.4 'DejaVu Sans',Verdana,Arial,sans-serif;color:#111;background:#fff;"
+      "margin:0 auto;max-width:180mm;padding:8mm 4mm;-webkit-print-color-adjust:exact;"
+      "print-color-adjust:exact}"
       "h1{font-size:17pt;margin:0}"
       "h2{font-size:12.5pt;border-bottom:1px solid #999;margin:7mm 0 2mm;break-after:avoid}"
-      "p{margin:1mm 0}.note{color:#444;font-size:9pt}"
+      "p{margin:1mm 0}.note{color:#444;font-size:9pt}.byline{font-size:11.5pt}"
+      ".lead{break-after:avoid}"
+      ".notes{font-style:italic}"
       ".tiles{position:absolute}"
-      "svg.layout{display:block;height:auto;background:" +
+      "svg.layout{display:block;height:auto;break-inside:avoid;background:" +
       css_colour(layout_colour(0)) +
       "}"
       "svg .frame{fill:none;stroke:" +
       css_colour(layout_frame_colour()) +
       ";stroke-width:1.5px;vector-effect:non-scaling-stroke}"
-      ".best{display:flex;flex-wrap:wrap;gap:4mm;align-items:flex-start}"
-      ".best svg.layout{width:115mm;max-width:100%}.best .lg{width:48mm}"
-      ".cards{display:flex;flex-wrap:wrap;gap:3mm}"
+      ".best{display:flex;flex-wrap:wrap;gap:4mm;align-items:flex-start;break-inside:avoid}"
+      ".best svg.layout{max-width:100%}"
+      ".cards{display:flex;flex-wrap:wrap;gap:4mm 3mm}"
       "figure{margin:0;break-inside:avoid}"
-      ".card{width:42mm;content-visibility:auto;contain-intrinsic-size:auto 60mm}"
-      ".card svg.layout{width:100%}.card .lg{width:60%;margin-top:1mm}"
-      "figcaption{font-size:8pt;line-height:1.25;margin-top:.8mm}"
-      "table{border-collapse:collapse;font-size:9pt;margin:1mm 0 3mm;break-inside:avoid}"
+      ".card{max-width:100%;content-visibility:auto;contain-intrinsic-size:auto 40mm}"
+      ".card svg.layout{width:100%}"
+      "table{border-collapse:collapse;font-size:9pt;margin:1mm 0 3mm}"
+      "tr,thead{break-inside:avoid}"
       "th,td{border:1px solid #aaa;padding:.4mm 1.6mm;text-align:right;vertical-align:middle}"
       "th{background:#eee}td.l,th.l{text-align:left}"
-      ".sw{display:inline-block;width:4mm;height:4mm;vertical-align:-.7mm;border:1px solid #555}"
+      ".sw{display:inline-block;min-width:5mm;height:5mm;line-height:5mm;text-align:center;"
+      "font-weight:bold;font-size:8.5pt;outline:1px solid #555}"
+      ".legend{margin:0}.legend td{padding:.5mm 1.6mm}"
+      "table.facts{width:100%;margin:1mm 0 0;font-size:7.5pt}"
+      ".facts th,.facts td{padding:.2mm .6mm;text-align:center}"
+      ".facts.best td.r{font-weight:bold;color:#c62828}"
       ".chart td,.chart th{width:6.5mm;text-align:center;padding:.4mm 0}"
       ".chart td{font-weight:bold}.chart td.self{background:#444}"
       ".cA{background:#c62828;color:#fff}.cE{background:#ef6c00;color:#fff}"
       ".cI{background:#2e7d32;color:#fff}.cO{background:#1565c0;color:#fff}"
       ".cU{background:#fff;color:#111}.cX{background:#5d4037;color:#fff}"
       "tr.total td{font-weight:bold;border-top:2px solid #111}"
-      "svg.plot{width:100%;height:auto;display:block;font-size:16px}"
-      ".plot .axis{stroke:#555;stroke-width:1}.plot .sep{stroke:#bbb;stroke-dasharray:4 3}"
+      "svg.plot{width:100%;height:auto;display:block;font-size:16px;break-inside:avoid}"
+      ".plot .axis{stroke:#555;stroke-width:1;fill:none}"
+      ".plot .sep{stroke:#bbb;stroke-dasharray:4 3}"
       ".plot .th{stroke:#c62828;stroke-width:1.5}.plot .s{fill:#1565c0}"
       ".plot .h{fill:none;stroke:#888;stroke-width:1}"
       ".plot .mark{fill:none;stroke:#c62828;stroke-width:2}"
+      ".plot .best{fill:#c62828;font-weight:bold}.plot .far{font-size:13px;fill:#444}"
       "@page{size:auto;margin:12mm}"
-      "@media print{body{padding:0}}";
+      "@media print{body{padding:0}.card{content-visibility:visible}}";
   for (int d = 0; d <= 15; ++d) {
     css += ".d" + std::to_string(d) + "{fill:url(#t" + std::to_string(d) + ")}";
   }
-  // The legend is the same for every layout: one picture, drawn in each box that shows it.
   if (problem != nullptr) {
-    const int n = problem->departments();
-    css += ".lg{aspect-ratio:" + shown_number(kLegendWidth) + "/" + shown_number(legend_height(n)) +
-           ";background:" + css_image(legend_image(n, problem->department_areas)) +
-           " 0 0/100% 100% no-repeat}";
+    css += ".best svg.layout{width:" + mm(best_width_mm(*problem)) +
+           "}.card{width:" + mm(card_width_mm(*problem)) + "}";
   }
   return css;
 }
 
+// The page's name: the problem's title, where it has one.
+std::string page_title(const RunBookContents& c) {
+  return c.title.empty() ? "KOVIR run book" : escaped(c.title) + " · KOVIR run book";
+}
+
 std::string header(const RunBookContents& c) {
-  std::string text = "<header><h1>KOVIR run book</h1><p class=\"note\">KOVIR " +
-                     escaped(c.version) + " · written " + escaped(c.date) + "</p>";
+  std::string text = "<header><h1>" +
+                     (c.title.empty() ? std::string("KOVIR run book") : escaped(c.title)) + "</h1>";
+  if (!c.author.empty()) text += "<p class=\"byline\">" + escaped(c.author) + "</p>";
+  if (!c.notes.empty()) text += "<p class=\"notes\">" + escaped(c.notes) + "</p>";
+  text += "<p class=\"note\">" + std::string(c.title.empty() ? "" : "KOVIR run book · ") +
+          "KOVIR " + escaped(c.version) + " · written " + escaped(c.date) + "</p>";
   if (!c.problem_file.empty()) {
     text += "<p class=\"note\">Problem file: <code>" + escaped(c.problem_file) + "</code></p>";
   }
@@ -95,6 +127,17 @@ std::string header(const RunBookContents& c) {
 std::string caption(const BookLayout& l) {
   return "Iteration " + iteration_letter(l.iteration) + " · layout " + std::to_string(l.number) +
          " · threshold " + shown_number(l.threshold) + " · rating " + shown_number(l.rating);
+}
+
+// A shown layout's figures, in a compact table under it.
+std::string facts_table(const BookLayout& l, bool best, bool printed) {
+  return "<table class=\"facts" + std::string(best ? " best" : "") +
+         "\"><tr><th>Iter.</th><th>No.</th><th>Threshold</th>"
+         "<th>Rating</th></tr><tr><td>" +
+         iteration_letter(l.iteration) + "</td><td>" + std::to_string(l.number) + "</td><td>" +
+         shown_number(l.threshold) + "</td><td class=\"r\">" + shown_number(l.rating) +
+         (best ? " best" : "") + "</td></tr>" +
+         (printed ? "<tr><td colspan=\"4\" class=\"p\">printed</td></tr>" : "") + "</table>";
 }
 
 std::string layout_id(const BookLayout& l) {
@@ -130,7 +173,7 @@ std::string best_section(const RunBookContents& c, ShownLayouts& shown) {
   text += "<p><b>Total closeness rating " + shown_number(l.rating) + "</b> · " +
           escaped(caption(l)) + "</p><div class=\"best\">" +
           layout_svg(grid, r.grid_columns, r.grid_rows, "layout", "best layout") +
-          "<div class=\"lg\" role=\"img\" aria-label=\"legend\"></div></div>";
+          legend_table(r, c.names) + "</div>";
   text += pairs_table(touching_pairs(grid, r.grid_squares(), r.closeness_value_chart), r, c.names,
                       l.rating);
   return text + "</section>\n";
@@ -140,13 +183,15 @@ std::string layouts_section(const RunBookContents& c, ShownLayouts& shown) {
   std::string text = "<section id=\"layouts\"><h2>Shown layouts</h2>";
   std::string cards;
   int count = 0;
-  for (const BookLayout& l : c.layouts) {
+  const std::optional<std::size_t> best = best_layout_index(c.layouts);
+  for (std::size_t k = 0; k < c.layouts.size(); ++k) {
+    const BookLayout& l = c.layouts[k];
     if (!l.shown) continue;
     ++count;
     const Records& r = shown.records();
     cards += "<figure class=\"card\" id=\"" + layout_id(l) + "\">" +
              layout_svg(shown.laid(l), r.grid_columns, r.grid_rows, "layout", layout_id(l)) +
-             "<div class=\"lg\"></div><figcaption>" + caption(l) + "</figcaption></figure>\n";
+             facts_table(l, best == k, l.printed || (best == k && c.best_printed)) + "</figure>\n";
   }
   text += "<p class=\"note\">" + std::to_string(count) + " of the " +
           std::to_string(c.layouts.size()) +
@@ -160,8 +205,9 @@ std::string run_book_html(const RunBookContents& c) {
   std::string page =
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
-      "<title>KOVIR run book</title><style>" +
-      style(c.problem ? &*c.problem : nullptr) + "</style></head><body>\n" + header(c);
+      "<title>" +
+      page_title(c) + "</title><style>" + style(c.problem ? &*c.problem : nullptr) +
+      "</style></head><body>\n" + header(c);
   if (c.problem) {
     const Records& r = *c.problem;
     ShownLayouts shown(r);
@@ -170,6 +216,7 @@ std::string run_book_html(const RunBookContents& c) {
     page += problem_section(r, c.names);
     page += ratings_section(c.layouts, best_layout_index(c.layouts));
     page += layouts_section(c, shown);
+    page += study_section(c);
   }
   return page + "</body></html>\n";
 }

@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "app/outputs/counting_printer.h"
+#include "app/outputs/study_json.h"
 #include "generation/iterations.h"
 #include "generation/rating.h"
 #include "shell/numbers.h"
@@ -111,7 +113,7 @@ std::string local_date_time() {
 Json run_line(const RunFacts& facts) {
   Json options = Json::object();
   for (const auto& [name, value] : facts.options) options[name] = value;
-  return {
+  Json line = {
       {"type", "run"},
       {"program", facts.program},
       {"version", facts.version},
@@ -119,6 +121,12 @@ Json run_line(const RunFacts& facts) {
       {"printer", facts.printer},
       {"options", options},
   };
+  // What the problem file says of itself, where it says it.
+  for (const auto& [name, value] :
+       {std::pair{"title", &facts.title}, {"author", &facts.author}, {"notes", &facts.notes}}) {
+    if (!value->empty()) line[name] = *value;
+  }
+  return line;
 }
 
 // Writes all of `text`, or as much as the file takes; returns the bytes written, and the error
@@ -137,51 +145,6 @@ std::size_t write_all(int fd, const std::string& text, int& error) {
   return done;
 }
 }  // namespace
-
-// Counts the printouts that reached their end, so that a layout line can tell whether the
-// layout was printed.
-class RunReport::CountingPrinter final : public Printer {
- public:
-  explicit CountingPrinter(Printer& printer) : printer_(printer) {}
-  void begin_job() override {
-    refused_if_not_ready([&] { printer_.begin_job(); });
-  }
-  void write(std::string_view cp437_text) override {
-    refused_if_not_ready([&] { printer_.write(cp437_text); });
-  }
-  void end_job() override {
-    try {
-      printer_.end_job();
-    } catch (const PrinterFault& fault) {
-      // Not ready at the end: nothing of the job prints and no job is open any more.
-      if (fault.kind == PrinterFaultKind::NotReady) refused_ = false;
-      throw;
-    }
-    if (!refused_) ++printed_;
-    refused_ = false;
-  }
-  void cancel_job() noexcept override {
-    printer_.cancel_job();
-    refused_ = false;
-  }
-  int printed() const { return printed_; }
-
- private:
-  // A job that met "not ready" is refused: nothing of it prints, though its end comes.
-  template <typename Step>
-  void refused_if_not_ready(const Step& step) {
-    try {
-      step();
-    } catch (const PrinterFault& fault) {
-      if (fault.kind == PrinterFaultKind::NotReady) refused_ = true;
-      throw;
-    }
-  }
-
-  Printer& printer_;
-  int printed_ = 0;
-  bool refused_ = false;
-};
 
 RunReport::File::~File() {
   if (fd_ >= 0) ::close(fd_);
@@ -357,12 +320,14 @@ void RunReport::layout_line() {
       {"best", b.best},
       {"grid", built.grid},
       {"touching", built.touching},
+      {"selection", selection_steps(*records_, *b.seed_s)},
   };
   line(layout);
 }
 
 void RunReport::generation_done(const Records& r) {
   layout_line();
+  line(study_line(r, flows_));
   Json end = {
       {"type", "end"},
       {"best_rating", number(r.best_rating)},

@@ -20,6 +20,8 @@
 
 namespace kovir {
 
+class CountingPrinter;
+
 struct ReportError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -30,6 +32,9 @@ struct RunFacts {
   std::string version;
   std::string printer;
   std::vector<std::pair<std::string, std::string>> options;  // each by name, with its value
+  std::string title = {};  // the problem file's title, author and notes, if any
+  std::string author = {};
+  std::string notes = {};
 };
 
 class RunReport final : public RunObserver, private GenerationView {
@@ -51,13 +56,15 @@ class RunReport final : public RunObserver, private GenerationView {
   // was printed to its end.
   Printer& watching_printer(Printer& printer);
 
+  // The problem file's from-to chart of flows, for the study line: a row a department.
+  void set_flows(std::vector<std::vector<float>> flows) { flows_ = std::move(flows); }
+
   void problem_entered(const Records& records) override;
   GenerationView& watching(GenerationView& screens) override;
   void layout_seeded(double seconds_since_midnight) override;
   void generation_done(const Records& records) override;
 
  private:
-  class CountingPrinter;
   // A layout as the engine built it: the report's JSON of its order, grid and touching pairs,
   // and its rating.
   struct Built {
@@ -111,6 +118,7 @@ class RunReport final : public RunObserver, private GenerationView {
   std::unique_ptr<CountingPrinter> printer_;
   GenerationView* screens_ = nullptr;
   const Records* records_ = nullptr;
+  std::vector<std::vector<float>> flows_;
   std::optional<Building> building_;
   // The layout that became the best last: its iteration (1 to 3) and number in it.
   std::optional<std::pair<int, int>> best_;

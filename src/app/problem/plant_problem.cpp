@@ -4,8 +4,10 @@
 
 namespace kovir {
 
-PlantProblem problem_of(const Records& r, const std::vector<std::string>& names) {
+PlantProblem problem_of(const Records& r, const std::vector<std::string>& names,
+                        const ProblemLabels& labels, const std::vector<std::vector<float>>& flows) {
   PlantProblem p;
+  p.labels = labels;
   p.plant_length = r.plant_length;
   p.plant_width = r.plant_width;
   p.unit_square_side = r.unit_square_side;
@@ -16,6 +18,7 @@ PlantProblem problem_of(const Records& r, const std::vector<std::string>& names)
   const int n = r.departments();
   for (int d = 1; d <= n; ++d) p.areas.push_back(r.department_areas[static_cast<std::size_t>(d)]);
   if (static_cast<int>(names.size()) == n) p.names = names;
+  if (static_cast<int>(flows.size()) == n) p.flows = flows;
   for (int a = 1; a < n; ++a) {
     std::string row;
     for (int b = a + 1; b <= n; ++b) row += r.closeness_letter_chart(a - 1, b - 2);

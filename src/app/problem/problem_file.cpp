@@ -1,18 +1,23 @@
 #include "app/problem/problem_file.h"
 
-#include <toml++/toml.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "app/problem/problem_rules.h"
 #include "app/problem/problem_typing.h"
+#include "app/problem/toml_reading.h"
 #include "entry/entry_rules.h"
 #include "shell/numbers.h"
 #include "shell/records.h"
@@ -210,6 +215,59 @@ void read_parameters(const toml::table& root, Read& r, Faults& f) {
   }
 }
 
+// Why a free text of the file (a title, an author, notes, a name) is not one line of at most
+// `longest` characters with no control character, if it is not. A control character would
+// break the line of a message or of the run book; it is named by its code.
+std::optional<std::string> line_text_fault(const std::string& text, std::size_t longest) {
+  std::size_t characters = 0;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const auto byte = static_cast<unsigned char>(text[k]);
+    if (byte == '\n' || byte == '\r') return "holds a line break: it is one line";
+    const bool c1 = byte == 0xC2 && k + 1 < text.size() &&
+                    static_cast<unsigned char>(text[k + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[k + 1]) <= 0x9F;
+    if (byte < 0x20 || byte == 0x7F || c1) {
+      const unsigned code = c1 ? static_cast<unsigned char>(text[k + 1]) : byte;
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "U+%04X", code);
+      return std::string("holds the control character ") + hex + "; a text holds none";
+    }
+    if ((byte & 0xC0U) != 0x80U) ++characters;
+  }
+  if (characters > longest) {
+    return "is " + std::to_string(characters) + " characters long; at most " +
+           std::to_string(longest);
+  }
+  return std::nullopt;
+}
+
+// The title, the author and the notes, each a text of one line.
+void read_labels(const toml::table& root, Read& r, Faults& f) {
+  struct Label {
+    std::string_view key;
+    std::size_t longest;
+    std::string ProblemLabels::*field;
+  };
+  static constexpr Label kLabels[] = {{"title", kLongestTitle, &ProblemLabels::title},
+                                      {"author", kLongestAuthor, &ProblemLabels::author},
+                                      {"notes", kLongestNotes, &ProblemLabels::notes}};
+  for (const Label& label : kLabels) {
+    const toml::node* node = root.get(label.key);
+    if (node == nullptr) continue;
+    const std::string field(label.key);
+    const auto* text = node->as_string();
+    if (text == nullptr) {
+      f.add(line_of(*node), field, "needs a text, in double quotes");
+      continue;
+    }
+    if (const auto why = line_text_fault(text->get(), label.longest)) {
+      f.add(line_of(*node), field, *why);
+      continue;
+    }
+    r.problem.labels.*label.field = text->get();
+  }
+}
+
 void read_names(const toml::node& node, int departments, Read& r, Faults& f) {
   const toml::array* names = node.as_array();
   if (names == nullptr) {
@@ -225,8 +283,13 @@ void read_names(const toml::node& node, int departments, Read& r, Faults& f) {
   std::vector<std::string> list;
   for (std::size_t d = 0; d < names->size(); ++d) {
     const auto* name = (*names)[d].as_string();
+    const std::string field = "name of department " + std::to_string(d + 1);
     if (name == nullptr) {
-      f.add(line_of((*names)[d]), "name of department " + std::to_string(d + 1), "needs a text");
+      f.add(line_of((*names)[d]), field, "needs a text");
+      return;
+    }
+    if (const auto why = line_text_fault(name->get(), kLongestName)) {
+      f.add(line_of((*names)[d]), field, *why);
       return;
     }
     list.push_back(name->get());
@@ -314,11 +377,52 @@ void read_chart(const toml::table& root, Read& r, Faults& f) {
   for (ProblemFault& fault : faults) f.add(std::move(fault));
 }
 
+// The optional from-to chart of flows: a row of numbers, 0 or above, for every department.
+void read_flows(const toml::table& root, Read& r, Faults& f) {
+  const toml::table* flows = table_at(root, "flows", false, f);
+  if (flows == nullptr) return;
+  only_fields(*flows, {"rows"}, "flows", f);
+  const toml::node* node = flows->get("rows");
+  const toml::array* rows = node != nullptr ? node->as_array() : nullptr;
+  const int n = r.problem.departments();
+  if (rows == nullptr || static_cast<int>(rows->size()) != n) {
+    f.add(node != nullptr ? line_of(*node) : line_of(*flows), "flows",
+          "needs rows = [ ... ]: a list of numbers for each of the " + std::to_string(n) +
+              " departments");
+    return;
+  }
+  std::vector<std::vector<float>> chart;
+  for (const toml::node& row_node : *rows) {
+    const toml::array* row = row_node.as_array();
+    const std::string field = "flows of department " + std::to_string(chart.size() + 1);
+    if (row == nullptr || static_cast<int>(row->size()) != n) {
+      f.add(line_of(row_node), field, "needs a list of " + std::to_string(n) + " numbers");
+      return;
+    }
+    std::vector<float> values;
+    for (const toml::node& cell : *row) {
+      const std::optional<float> value = number_of(cell, field, f);
+      if (!value) return;
+      if (!(*value >= 0)) {
+        f.add(line_of(cell), field, shown(*value) + " is below 0: a flow is 0 or above");
+        return;
+      }
+      values.push_back(*value);
+    }
+    chart.push_back(std::move(values));
+  }
+  r.problem.flows = std::move(chart);
+}
+
 PlantProblem checked(const toml::table& root, const std::string& name) {
   Faults f;
-  only_fields(root, {"version", "plant", "parameters", "departments", "chart"}, "", f);
+  only_fields(root,
+              {"version", "title", "author", "notes", "plant", "parameters", "departments", "chart",
+               "flows"},
+              "", f);
   check_version(root, f);
   Read r;
+  read_labels(root, r, f);
   read_plant(root, r, f);
   read_parameters(root, r, f);
   read_departments(root, r, f);
@@ -330,8 +434,132 @@ PlantProblem checked(const toml::table& root, const std::string& name) {
     }
   }
   if (r.count) read_chart(root, r, f);
+  if (r.count) read_flows(root, r, f);
   if (f.any()) throw ProblemFileFaults(f.messages(name));
   return r.problem;
+}
+
+// The line of the first byte of `text` that is not part of well-formed UTF-8, if any: a byte
+// that begins no sequence, a sequence cut short, a character written in more bytes than it needs,
+// a surrogate, or a code beyond U+10FFFF.
+std::optional<std::uint32_t> line_not_utf8(std::string_view text) {
+  std::uint32_t line = 1;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\n') ++line;
+    if (byte < 0x80) {
+      ++i;
+      continue;
+    }
+    // The sequence's length, and the range its second byte must be in (the first byte's own
+    // range leaves out the overlong forms, the surrogates and what lies beyond U+10FFFF).
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (byte >= 0xC2 && byte <= 0xDF) {
+      length = 2;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+      length = 3;
+      if (byte == 0xE0) low = 0xA0;
+      if (byte == 0xED) high = 0x9F;
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+      length = 4;
+      if (byte == 0xF0) low = 0x90;
+      if (byte == 0xF4) high = 0x8F;
+    } else {
+      return line;
+    }
+    if (text.size() - i < length) return line;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return line;
+    }
+    i += length;
+  }
+  return std::nullopt;
+}
+
+// A message as one line that the terminal and the page show as it is: a control character the
+// file put there is written as an escape (\n, \t, \r, \x1b, \u009b for those beyond ASCII).
+std::string without_controls(std::string_view message) {
+  std::string out;
+  for (std::size_t i = 0; i < message.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(message[i]);
+    const auto next = i + 1 < message.size() ? static_cast<unsigned char>(message[i + 1]) : 0;
+    char escape[8];
+    if (byte == '\n') {
+      out += "\\n";
+    } else if (byte == '\t') {
+      out += "\\t";
+    } else if (byte == '\r') {
+      out += "\\r";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+      out += escape;
+    } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      std::snprintf(escape, sizeof escape, "\\u%04x", next);
+      out += escape;
+      ++i;
+    } else {
+      out += message[i];
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> one_line_each(std::vector<std::string> messages) {
+  for (std::string& m : messages) m = without_controls(m);
+  return messages;
+}
+
+// The line of the first table heading that holds no key ("[!]", "[[#", "[" at a line's end),
+// which the reader stops at; 1 when none is found.
+std::uint32_t heading_without_key(std::string_view text) {
+  std::uint32_t line = 1;
+  for (std::size_t start = 0; start < text.size(); ++line) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::string_view l = text.substr(start, end - start);
+    std::size_t i = l.find_first_not_of(" \t");
+    if (i != std::string_view::npos && l[i] == '[') {
+      i = l.find_first_not_of(" \t", i + (l.substr(i, 2) == "[[" ? 2 : 1));
+      const bool key = i != std::string_view::npos &&
+                       (std::isalnum(static_cast<unsigned char>(l[i])) != 0 ||
+                        std::string_view("_-\"']").find(l[i]) != std::string_view::npos);
+      if (!key) return line;
+    }
+    start = end + 1;
+  }
+  return 1;
+}
+
+// How long a named FIFO may stand without a writer before it is given up.
+constexpr int kFifoWriterSeconds = 5;
+
+// Whether `fd` is a pipe the shell made (`<(...)` gives /dev/fd/N, a pipe whose writer opened it
+// first, or a pipe on standard input), rather than a FIFO of a name.
+bool is_shells_pipe(int fd) {
+  char target[64] = {};
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
+  return length > 0 &&
+         std::string_view(target, static_cast<std::size_t>(length)).rfind("pipe:", 0) == 0;
+}
+
+// Whether a writer comes to the named FIFO at `fd` (opened without waiting) within the bounded
+// wait: what it writes can be read, or it has come and gone. Until a writer comes, poll() tells
+// nothing on such a FIFO.
+bool writer_came(int fd) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + std::chrono::seconds(kFifoWriterSeconds);
+  while (true) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+    if (left.count() <= 0) return false;
+    pollfd watched{fd, POLLIN, 0};
+    const int ready = ::poll(&watched, 1, static_cast<int>(left.count()));
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) return true;  // the reads will tell what is wrong
+  }
 }
 
 std::string joined_lines(const std::vector<std::string>& lines) {
@@ -343,12 +571,16 @@ std::string joined_lines(const std::vector<std::string>& lines) {
 }  // namespace
 
 ProblemFileFaults::ProblemFileFaults(std::vector<std::string> fault_messages)
-    : std::runtime_error(joined_lines(fault_messages)), messages(std::move(fault_messages)) {}
+    : std::runtime_error(joined_lines(one_line_each(fault_messages))),
+      messages(one_line_each(std::move(fault_messages))) {}
 
 PlantProblem parse_problem(std::string_view text, const std::string& name) {
   if (text.size() > kLongestProblemFile) {
     throw ProblemFileFaults(
         {name + ": cannot be read: longer than " + std::to_string(kLongestProblemFile) + " bytes"});
+  }
+  if (const std::optional<std::uint32_t> line = line_not_utf8(text)) {
+    throw ProblemFileFaults({name + ":" + std::to_string(*line) + ": not UTF-8"});
   }
   toml::table root;
   try {
@@ -357,6 +589,9 @@ PlantProblem parse_problem(std::string_view text, const std::string& name) {
     throw ProblemFileFaults({name + ":" +
                              std::to_string(std::max<std::uint32_t>(e.source().begin.line, 1)) +
                              ": TOML: " + std::string(e.description())});
+  } catch (const TomlReadingStopped&) {
+    throw ProblemFileFaults({name + ":" + std::to_string(heading_without_key(text)) +
+                             ": TOML: a table heading needs a key"});
   }
   return checked(root, name);
 }
@@ -365,19 +600,37 @@ PlantProblem read_problem_file(const std::string& path) {
   const auto cannot_read = [&](const std::string& why) {
     return ProblemFileFaults({path + ": cannot be read: " + why});
   };
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) throw cannot_read("it is a folder");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw cannot_read(std::strerror(errno));
+  // Opened without waiting: a named FIFO's open would wait for a writer that may never come.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw cannot_read(std::strerror(errno));
+  struct Closing {
+    int fd;
+    ~Closing() { ::close(fd); }
+  } closing{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw cannot_read(std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) throw cannot_read("it is a folder");
+  if (S_ISFIFO(st.st_mode) && !is_shells_pipe(fd) && !writer_came(fd)) {
+    throw cannot_read("it is a FIFO that nobody wrote to in " + std::to_string(kFifoWriterSeconds) +
+                      " seconds");
+  }
+  // From here on reads wait for what a pipe's writer is still to write.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    throw cannot_read(std::strerror(errno));
+  }
   std::string text;
   char chunk[4096];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-    text.append(chunk, static_cast<std::size_t>(in.gcount()));
+  while (true) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw cannot_read(std::strerror(errno));
+    if (got == 0) break;
+    text.append(chunk, static_cast<std::size_t>(got));
     if (text.size() > kLongestProblemFile) {
       throw cannot_read("longer than " + std::to_string(kLongestProblemFile) + " bytes");
     }
   }
-  if (in.bad()) throw cannot_read(std::strerror(errno));
   return parse_problem(text, path);
 }
 

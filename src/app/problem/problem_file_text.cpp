@@ -96,18 +96,34 @@ std::string chart_table(const PlantProblem& p) {
   return text + "]\n";
 }
 
+// The from-to chart of flows, when the problem has one: a row of numbers a department.
+std::string flows_table(const PlantProblem& p) {
+  if (p.flows.empty()) return "";
+  std::string text = "\n[flows]\n# The flows from each department to every department.\nrows = [\n";
+  for (const std::vector<float>& row : p.flows) {
+    text += "  [";
+    for (std::size_t b = 0; b < row.size(); ++b) text += (b == 0 ? "" : ", ") + number(row[b]);
+    text += "],\n";
+  }
+  return text + "]\n";
+}
+
 }  // namespace
 
 std::string problem_file_text(const PlantProblem& p, const std::string& heading) {
   std::string text = heading_comment(heading);
   text += "version = " + std::to_string(kProblemFileVersion) + "\n";
+  const ProblemLabels& l = p.labels;
+  if (!l.title.empty()) text += "title = " + quoted(l.title) + "\n";
+  if (!l.author.empty()) text += "author = " + quoted(l.author) + "\n";
+  if (!l.notes.empty()) text += "notes = " + quoted(l.notes) + "\n";
   text += "\n[plant]\nlength = " + number(p.plant_length) + "\nwidth = " + number(p.plant_width) +
           "\nunit_square_side = " + number(p.unit_square_side) + "\n";
   text += "\n[parameters]\nminimum_degree = \"" +
           std::string(1, kClosenessLetters[static_cast<std::size_t>(p.minimum_degree_rank)]) +
           "\"\nminimum_rating = " + number(p.minimum_rating) +
           "\nlayouts_per_iteration = " + number(p.layouts_per_iteration) + "\n";
-  return text + departments_table(p) + chart_table(p);
+  return text + departments_table(p) + chart_table(p) + flows_table(p);
 }
 
 }  // namespace kovir

@@ -14,15 +14,21 @@ namespace {
 constexpr const char* kWhat = "the saved problem";
 }  // namespace
 
-ProblemSaving::ProblemSaving(std::string path, std::vector<std::string> names)
-    : path_(std::move(path)), names_(std::move(names)) {
+ProblemSaving::ProblemSaving(std::string path, std::vector<std::string> names, ProblemLabels labels,
+                             std::vector<std::vector<float>> flows)
+    : path_(std::move(path)),
+      names_(std::move(names)),
+      labels_(std::move(labels)),
+      flows_(std::move(flows)) {
   check_new_file(path_, kWhat);
 }
 
 void ProblemSaving::problem_entered(const Records& records) {
   const std::string heading = std::string("A problem typed into KOVIR ") + KOVIR_VERSION + ".";
   try {
-    write_new_file(path_, problem_file_text(problem_of(records, names_), heading), kWhat);
+    write_new_file(path_, problem_file_text(problem_of(records, names_, labels_, flows_), heading),
+                   kWhat);
+    saved_ = true;
   } catch (const NewFileError& e) {
     failure_ = e.what();
   }

@@ -4,13 +4,14 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
-#include "app/problem/problem_file.h"
 #include "app/outputs/run_report.h"
+#include "app/problem/problem_file.h"
 #include "platform/printing/printers.h"
 
 #ifndef KOVIR_VERSION
@@ -40,6 +41,8 @@ enum class Code : int {
   Problem,
   SaveProblem,
   Book,
+  Through,
+  Study,
 };
 
 enum class Door { Both, Window, Replay };
@@ -69,6 +72,8 @@ constexpr OptionRule kOptionRules[] = {
     {"problem", true, Code::Problem, Door::Both},
     {"save-problem", true, Code::SaveProblem, Door::Both},
     {"book", true, Code::Book, Door::Both},
+    {"through", false, Code::Through, Door::Replay},
+    {"study", true, Code::Study, Door::Replay},
 };
 
 std::vector<const OptionRule*> door_options(bool replay) {
@@ -86,13 +91,13 @@ const OptionRule* rule_of(int code) {
   return nullptr;
 }
 
-// The forms of `--printer`: cups, cups:QUEUE, file:PATH, pdf:PATH, none.
+// The forms of `--printer`: auto, cups, cups:QUEUE, file:PATH, pdf:PATH, none.
 bool is_printer_destination(const std::string& value) {
   const auto with_name = [&](std::string_view prefix) {
     return value.size() > prefix.size() && value.compare(0, prefix.size(), prefix) == 0;
   };
-  return value == "cups" || value == "none" || with_name("cups:") || with_name("file:") ||
-         with_name("pdf:");
+  return value == "auto" || value == "cups" || value == "none" || with_name("cups:") ||
+         with_name("file:") || with_name("pdf:");
 }
 
 double clock_seconds(const std::string& text) {
@@ -147,7 +152,7 @@ bool take(Options& o, int code, const std::string& value) {
       o.printer = value;
       if (!is_printer_destination(o.printer)) {
         throw OptionsError("unknown printer '" + o.printer +
-                           "' (use cups, cups:QUEUE, file:PATH, pdf:PATH or none)");
+                           "' (use auto, cups, cups:QUEUE, file:PATH, pdf:PATH or none)");
       }
       break;
     case Code::Paper:
@@ -198,6 +203,12 @@ bool take(Options& o, int code, const std::string& value) {
     case Code::Book:
       o.book = value;
       break;
+    case Code::Through:
+      o.through = true;
+      break;
+    case Code::Study:
+      o.study = value;
+      break;
     default:
       break;
   }
@@ -207,7 +218,7 @@ bool take(Options& o, int code, const std::string& value) {
 
 Options parse_options(const std::vector<std::string>& args, bool replay) {
   Options o;
-  o.printer = replay ? "none" : "cups";
+  o.printer = replay ? "none" : "auto";
   const std::vector<const OptionRule*> rules = door_options(replay);
   std::vector<option> long_options;
   for (const OptionRule* s : rules) {
@@ -252,9 +263,31 @@ RunFacts report_facts(const Options& options) {
   return RunFacts{options.program, KOVIR_VERSION, options.printer, options.given};
 }
 
+RunFacts report_facts(const Options& options, const ProblemLabels& labels) {
+  RunFacts facts = report_facts(options);
+  facts.title = labels.title;
+  facts.author = labels.author;
+  facts.notes = labels.notes;
+  return facts;
+}
+
 std::string version_text(const char* program) {
   return std::string(program) + " " + KOVIR_VERSION + "\n";
 }
+
+namespace {
+// The answer to --help or --version on stdout, whose failure (a full disk, a closed output) is
+// told as every GNU program tells it: status 1.
+int answer(const char* program, const std::string& text) {
+  errno = 0;
+  const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+  if (written && std::ferror(stdout) == 0) return 0;
+  const int error = errno;
+  std::fprintf(stderr, "%s: write error%s%s\n", program, error != 0 ? ": " : "",
+               error != 0 ? std::strerror(error) : "");
+  return 1;
+}
+}  // namespace
 
 int front_door_main(int argc, char** argv, const char* program, bool replay, const char* usage,
                     const std::function<int(const Options&)>& body) {
@@ -262,14 +295,8 @@ int front_door_main(int argc, char** argv, const char* program, bool replay, con
     Options options = parse_options(std::vector<std::string>(argv + 1, argv + argc), replay);
     options.program = program;
     options.command.assign(argv, argv + argc);
-    if (options.help) {
-      std::fputs(usage, stdout);
-      return 0;
-    }
-    if (options.version) {
-      std::fputs(version_text(program).c_str(), stdout);
-      return 0;
-    }
+    if (options.help) return answer(program, usage);
+    if (options.version) return answer(program, version_text(program));
     return body(options);
   } catch (const OptionsError& e) {
     std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program, e.what(),

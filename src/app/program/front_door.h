@@ -31,7 +31,9 @@ struct Options {
   std::optional<std::string> problem;  // a problem file typed in first
   std::optional<std::string> save_problem;  // where the problem is saved once confirmed
   std::optional<std::string> book;          // the run book's file
-  std::vector<std::string> command;         // the program's name and its arguments, as given
+  bool through = false;  // the replay's: once the keys run out, the keys that go on to the end
+  std::optional<std::string> study;  // the replay's file for the study of the problem
+  std::vector<std::string> command;  // the program's name and its arguments, as given
   bool help = false;
   bool version = false;
   // Every option given, by its whole name, with its value as given, in the order given.
@@ -50,14 +52,18 @@ Options parse_options(const std::vector<std::string>& args, bool replay);
 
 std::string version_text(const char* program);
 
-// What a run report's run line says of the program and its options.
+// What a run report's run line says of the program and its options, and of the problem file's
+// title, author and notes.
 struct RunFacts;
+struct ProblemLabels;
 RunFacts report_facts(const Options& options);
+RunFacts report_facts(const Options& options, const ProblemLabels& labels);
 
 // The whole of a front door's main: parses the options, answers --help and --version, and runs
 // `body` with the options; its result is the exit status. Reports a wrong option (status 2: the
 // error and where to find the help, each on one line), a printer that can never print or a
-// problem file's faults (status 2), or a failure (status 1) on stderr.
+// problem file's faults (status 2), or a failure (status 1) on stderr; an answer that stdout
+// does not take is "PROGRAM: write error: why" (status 1).
 int front_door_main(int argc, char** argv, const char* program, bool replay, const char* usage,
                     const std::function<int(const Options&)>& body);
 

@@ -8,13 +8,15 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
-#include "app/program/run_files.h"
 #include "app/outputs/run_observers.h"
 #include "app/outputs/run_report.h"
+#include "app/program/run_files.h"
 #include "app/program/session.h"
+#include "app/program/through_keys.h"
 #include "platform/files/png_file.h"
 #include "platform/printing/printers.h"
 #include "platform/replay/headless_backend.h"
@@ -63,6 +65,65 @@ void check_screenshots_folder(const std::string& folder) {
   if (error) {
     throw std::runtime_error("cannot write the screenshots to " + folder + ": " + error.message());
   }
+}
+
+// The pages at the key waits, kovir-1.png on. A page that cannot be written ends the pages (a
+// folder with a page missing in the middle would pass for a whole run's) and not the run.
+struct PageFolder {
+  std::string folder;
+  int written = 0;
+  std::optional<std::string> failure;
+
+  void write(const Page& page) {
+    if (failure) return;
+    try {
+      write_png(key_wait_png(folder, written + 1), page_image(page));
+      ++written;
+    } catch (const std::runtime_error& e) {
+      failure = std::string(e.what()) +
+                (written == 0 ? "; no page was written"
+                              : "; the pages after kovir-" + std::to_string(written) +
+                                    ".png were not written");
+    }
+  }
+  // What the folder holds, for a message; "" when nothing.
+  std::string held() const {
+    if (written == 0) return "";
+    return (written == 1 ? "the page kovir-1.png"
+                         : "the pages kovir-1.png to kovir-" + std::to_string(written) + ".png") +
+           " in " + folder;
+  }
+};
+
+// "a, b and c".
+std::string listed(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+  }
+  return text;
+}
+
+// A run stopped at the limit of virtual time writes nothing more; what it wrote while it ran
+// stays (the saved problem, the report, the pages).
+std::string stopped_at_time_limit(const Options& options, const RunFiles& files,
+                                  const std::optional<RunReport>& report, const PageFolder& pages) {
+  std::vector<std::string> written = files.written();
+  std::vector<std::string> not_written;
+  if (report) written.push_back("the report " + *options.report);
+  if (!pages.held().empty()) written.push_back(pages.held());
+  if (options.screenshot) not_written.push_back("the screenshot " + *options.screenshot);
+  if (options.tones) not_written.push_back("the tones " + *options.tones);
+  for (const std::string& f : files.not_written()) not_written.push_back(f);
+  std::string told = "the replay was stopped after " +
+                     std::to_string(static_cast<int>(HeadlessBackend::kReplayLimitSeconds)) +
+                     " seconds (two days) of virtual time; ";
+  told += written.empty() ? "nothing was written" : "written before the stop: " + listed(written);
+  if (!written.empty() && !not_written.empty()) told += "; not written: " + listed(not_written);
+  for (const auto& failure : {pages.failure, report ? report->failure() : std::nullopt}) {
+    if (failure) told += "\n" + options.program + ": " + *failure;
+  }
+  return told;
 }
 
 // One line a tone, "frequency duration", each as printf's %g writes it in the "C" locale.
@@ -121,34 +182,59 @@ void replay(const std::string& script, const Options& options) {
   if (options.screenshots) check_screenshots_folder(*options.screenshots);
   // A problem file is typed in first; the script goes on from the chart's closing prompt.
   RunFiles files(options);
-  std::vector<ScriptStep> steps = parse_key_script(files.problem_keys() + script);
+  // The study needs only the chart confirmed: with no keys of its own, the replay confirms it.
+  const bool study_only = options.study && files.has_problem() && script.empty();
+  std::vector<ScriptStep> steps =
+      parse_key_script(files.problem_keys() + (study_only ? "{Space}" : script));
   HeadlessBackend backend(std::move(steps), options.clock_s.value_or(0.0));
   const auto printer = make_printer(options.printer, backend, options.paper);
   std::optional<RunReport> report;
-  if (options.report) report.emplace(*options.report, report_facts(options));
+  if (options.report) {
+    report.emplace(*options.report, report_facts(options, files.labels()));
+    report->set_flows(files.flows());
+  }
   RunObservers observers;
   if (report) observers.add(*report);
   files.watch(observers);
-  Session session(backend, report ? report->watching_printer(*printer) : *printer,
+  ThroughKeys through;
+  if (options.through) {
+    observers.add(through);
+    backend.on_script_done([&] { return through.next(backend.input_cursor().has_value()); });
+  }
+  Printer& reported = report ? report->watching_printer(*printer) : *printer;
+  Session session(backend, files.watching_printer(reported),
                   observers.empty() ? nullptr : &observers);
-  int key_waits = 0;
+  PageFolder pages;
   if (options.screenshots) {
-    backend.on_key_wait([&] {
-      write_png(key_wait_png(*options.screenshots, ++key_waits),
-                page_image(session.machine().page()));
-    });
+    pages.folder = *options.screenshots;
+    backend.on_key_wait([&] { pages.write(session.machine().page()); });
   }
   session.run();
   if (backend.time_limit_reached()) {
-    throw std::runtime_error(
-        "the replay was stopped after " +
-        std::to_string(static_cast<int>(HeadlessBackend::kReplayLimitSeconds)) +
-        " seconds (two days) of virtual time; nothing was written");
+    throw std::runtime_error(stopped_at_time_limit(options, files, report, pages));
   }
-  if (options.screenshot) write_png(*options.screenshot, page_image(session.machine().page()));
-  if (options.tones) write_file_whole(*options.tones, tones_text(backend.tones()));
-  files.finish();
-  if (report && report->failure()) throw std::runtime_error(*report->failure());
+  // Each output on its own: one that cannot be written is told, and the others are written.
+  std::vector<std::string> failures;
+  if (pages.failure) failures.push_back(*pages.failure);
+  const auto output = [&](const std::function<void()>& write) {
+    try {
+      write();
+    } catch (const std::runtime_error& e) {
+      failures.emplace_back(e.what());
+    }
+  };
+  if (options.screenshot) {
+    output([&] { write_png(*options.screenshot, page_image(session.machine().page())); });
+  }
+  if (options.tones) output([&] { write_file_whole(*options.tones, tones_text(backend.tones())); });
+  output([&] { files.finish(); });
+  if (report && report->failure()) failures.push_back(*report->failure());
+  if (!failures.empty()) {
+    std::string told;
+    for (const std::string& f : failures)
+      told += (told.empty() ? "" : "\n" + options.program + ": ") + f;
+    throw std::runtime_error(told);
+  }
 }
 
 }  // namespace kovir

@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
+#include <optional>
 #include <stdexcept>
+
+#include "platform/process/stop_signals.h"
 
 namespace kovir {
 
@@ -22,27 +24,6 @@ bool write_all(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return true;
-}
-
-std::string write_beside(const std::string& path, std::string_view bytes, int& error) {
-  const std::filesystem::path target(path);
-  const std::filesystem::path folder =
-      target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
-  std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
-    error = errno;
-    return "";
-  }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  int failure = 0;
-  if (::fchmod(fd, 0666 & ~mask) != 0 || !write_all(fd, bytes) || ::fsync(fd) != 0) failure = errno;
-  if (::close(fd) != 0 && failure == 0) failure = errno;
-  if (failure == 0) return temporary;
-  error = failure;
-  ::unlink(temporary.c_str());
-  return "";
 }
 
 AppendingFile::AppendingFile(const std::string& path, Mode mode) : path_(path) {
@@ -66,6 +47,10 @@ AppendingFile::~AppendingFile() {
 bool AppendingFile::append(std::string_view text) {
   struct stat before {};
   const bool can_cut = ::fstat(fd_, &before) == 0 && S_ISREG(before.st_mode);
+  // A file's piece goes in whole before a stop signal ends the program (a pipe's write may wait
+  // on its reader for ever, so a signal ends the program there at once).
+  std::optional<StopSignalsHeld> held;
+  if (can_cut) held.emplace();
   if (write_all(fd_, text)) return true;
   why_ = std::strerror(errno);
   if (can_cut && ::ftruncate(fd_, before.st_size) != 0) {

@@ -13,12 +13,6 @@ namespace kovir {
 // when a write fails (ENOSPC for a write that takes nothing).
 bool write_all(int fd, std::string_view bytes);
 
-// Writes `bytes` into a new file beside `path` (".NAME.XXXXXX" in its folder), with the mode
-// the umask gives a new file, every write, the fsync and the close checked: what a file that
-// must hold all or nothing is made from before it takes its name. Returns the new file's path;
-// on failure sets `error` (an errno value), leaves nothing behind and returns "".
-std::string write_beside(const std::string& path, std::string_view bytes, int& error);
-
 class AppendingFile {
  public:
   enum class Mode {

@@ -1,14 +1,8 @@
 #include "platform/files/png_file.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <stdexcept>
 
 namespace kovir {
@@ -36,22 +30,6 @@ void append_bytes(png_structp png, png_bytep data, png_size_t length) {
 }
 void no_flush(png_structp) {}
 
-std::string reason(int error) {
-  return std::strerror(error);
-}
-
-std::runtime_error cannot_write(const std::string& path, const std::string& why) {
-  return std::runtime_error("cannot write " + path + ": " + why);
-}
-
-std::filesystem::path folder_of(const std::string& path) {
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  return parent.empty() ? std::filesystem::path(".") : parent;
-}
-
-}  // namespace
-
-namespace {
 // The image as palette numbers, when it has at most 256 colours: a page shows 16 at most, so it
 // is written with one palette number a pixel (four bits for 16 colours) and compresses six times
 // less data than three bytes a pixel.
@@ -179,46 +157,6 @@ void write_png(const std::string& path, const RgbImage& image) {
   const std::vector<std::uint8_t> bytes = encode_png(image);
   write_file_whole(path,
                    std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
-
-void check_output_path(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    if (S_ISDIR(st.st_mode)) throw cannot_write(path, "it is a folder");
-    return;  // a device or a pipe, written straight
-  }
-  const std::filesystem::path folder = folder_of(path);
-  if (::stat(folder.c_str(), &st) != 0) {
-    throw cannot_write(path, "no folder " + folder.string() + " (" + reason(errno) + ")");
-  }
-  if (!S_ISDIR(st.st_mode)) throw cannot_write(path, folder.string() + " is not a folder");
-  if (::access(folder.c_str(), W_OK) != 0) {
-    throw cannot_write(path, "the folder " + folder.string() + " is not writable");
-  }
-}
-
-void write_file_whole(const std::string& path, std::string_view bytes) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    if (S_ISDIR(st.st_mode)) throw cannot_write(path, "it is a folder");
-    // A device or a pipe cannot be replaced by a new file: it is written straight.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) throw cannot_write(path, reason(errno));
-    const bool written = write_all(fd, bytes);
-    const int write_error = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!written) throw cannot_write(path, reason(write_error));
-    if (!closed) throw cannot_write(path, reason(errno));
-    return;
-  }
-  int error = 0;
-  const std::string temporary = write_beside(path, bytes, error);
-  if (temporary.empty()) throw cannot_write(path, reason(error));
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = errno;
-    ::unlink(temporary.c_str());
-    throw cannot_write(path, reason(error));
-  }
 }
 
 RgbImage read_png(const std::string& path) {

@@ -1,6 +1,5 @@
 #pragma once
-// The page as a PNG: one pixel per page pixel, in the display colours it shows; and writing an
-// output file whole or not at all.
+// The page as a PNG: one pixel per page pixel, in the display colours it shows.
 
 #include <cstdint>
 #include <functional>
@@ -8,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files/appending_file.h"
+#include "platform/files/whole_file.h"
 #include "shell/page.h"
 
 namespace kovir {
@@ -27,14 +26,6 @@ std::vector<std::uint8_t> encode_png_rows(
 // The PNG written with write_file_whole. Throws std::runtime_error when it cannot be written.
 void write_png(const std::string& path, const RgbImage& image);
 
-// Throws std::runtime_error, naming the path, when no file can be made there: its folder does not
-// exist or is no folder, or the path is a folder. Run before work whose result goes there.
-void check_output_path(const std::string& path);
-// Writes `bytes` as the file at `path`, whole or not at all: into a new file beside it that takes
-// the name only when every write and the close have succeeded (no cut-short file is ever left).
-// A path that is a device or a pipe is written straight. Throws std::runtime_error with the path
-// and the reason.
-void write_file_whole(const std::string& path, std::string_view bytes);
 RgbImage read_png(const std::string& path);
 
 }  // namespace kovir

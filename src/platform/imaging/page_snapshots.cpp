@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/appending_file.h"
 #include "platform/files/png_file.h"
 #include "platform/imaging/sharp_scaling.h"
 

@@ -195,6 +195,7 @@ ReadyQueue find_ready_queue(const std::string& queue) {
                         api().cups_last_error() == IPP_STATUS_ERROR_NOT_FOUND;
       found.answer = none ? Answer::No : Answer::NoAnswer;
       found.why = none ? "the print server has no default printer" : no_server();
+      found.no_default = none;
       return found;
     }
     found.name = default_name;

@@ -15,8 +15,9 @@ enum class Answer {
 
 struct ReadyQueue {
   Answer answer = Answer::NoAnswer;
-  std::string name;  // the queue that takes the job (the default destination's own name)
-  std::string why;   // unless Yes: why not, for the user
+  std::string name;         // the queue that takes the job (the default destination's own name)
+  std::string why;          // unless Yes: why not, for the user
+  bool no_default = false;  // No: the server answered that it has no default destination
 };
 
 // Finds the queue (an empty name: the user's default destination) and whether it prints now:

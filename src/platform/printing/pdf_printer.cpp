@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/files/appending_file.h"
+#include "platform/files/whole_file.h"
 #include "platform/printing/pdf_libraries.h"
 #include "platform/printing/shared_library.h"
 #include "platform/process/outside_work.h"
@@ -83,28 +83,18 @@ bool name_taken(const std::string& path) {
 // How many names (PATH, PATH-2, …) are tried before the printout is given up.
 constexpr int kNamesTried = 1000;
 
-// Where cairo's writes go: the temporary file, every write checked.
-struct DocumentFile {
-  int fd = -1;
-  int error = 0;  // the first write's failure
-};
+// Where cairo's writes go: the document, kept until it is whole.
 cairo_status_t write_to_document(void* closure, const unsigned char* data, unsigned int length) {
-  auto* file = static_cast<DocumentFile*>(closure);
-  if (file->error != 0) return CAIRO_STATUS_WRITE_ERROR;
-  const std::string_view bytes(reinterpret_cast<const char*>(data), length);
-  if (!write_all(file->fd, bytes)) {
-    file->error = errno;
-    return CAIRO_STATUS_WRITE_ERROR;
-  }
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
   return CAIRO_STATUS_SUCCESS;
 }
 
-// Sets the lines (code page 437) on sheets of paper into the file; false when the document
-// could not be written whole.
-bool write_document(DocumentFile& file, const std::string& font_file, PaperSize paper,
+// Sets the lines (code page 437) on sheets of paper into the document; false when cairo could
+// not make it whole.
+bool write_document(std::string& document, const std::string& font_file, PaperSize paper,
                     const std::vector<std::string>& lines) {
-  Surface surface(cairo().pdf_surface_create_for_stream(write_to_document, &file, paper.width_pt,
-                                                        paper.height_pt));
+  Surface surface(cairo().pdf_surface_create_for_stream(write_to_document, &document,
+                                                        paper.width_pt, paper.height_pt));
   if (cairo().surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
   cairo().pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, "KOVIR printout");
   cairo().pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "KOVIR");
@@ -151,19 +141,19 @@ bool write_document(DocumentFile& file, const std::string& font_file, PaperSize 
   const bool drawn = cairo().status(cr.get()) == CAIRO_STATUS_SUCCESS;
   cr.reset();
   cairo().surface_finish(surface.get());
-  return drawn && cairo().surface_status(surface.get()) == CAIRO_STATUS_SUCCESS && file.error == 0;
+  return drawn && cairo().surface_status(surface.get()) == CAIRO_STATUS_SUCCESS;
 }
 
 // The name the next document gets, or "" when every name tried is taken.
-std::string free_name(const std::string& path) {
-  if (!name_taken(path)) return path;
+std::string free_name(const std::string& path, PdfNaming naming) {
+  if (naming == PdfNaming::PathFirst && !name_taken(path)) return path;
   const auto slash = path.rfind('/');
   const auto dot = path.rfind('.');
   const bool has_extension =
       dot != std::string::npos && dot > 0 && (slash == std::string::npos || dot > slash + 1);
   const std::string stem = has_extension ? path.substr(0, dot) : path;
   const std::string extension = has_extension ? path.substr(dot) : "";
-  for (int n = 2; n <= kNamesTried; ++n) {
+  for (int n = naming == PdfNaming::PathFirst ? 2 : 1; n <= kNamesTried; ++n) {
     std::string name = stem + "-" + std::to_string(n) + extension;
     if (!name_taken(name)) return name;
   }
@@ -175,61 +165,41 @@ struct Printed {
   PrinterFault fault;
 };
 
-// Writes the document under a temporary name beside PATH, checks it whole (every write, cairo's
-// status at the end, fsync, close), then links it to the first free name. The temporary name is
-// always removed; nothing is kept of a document that failed.
-Printed print_document(const std::string& path, const std::string& font_file, PaperSize paper,
-                       const std::string& text) {
+// Sets the document, then writes it whole as a new file at the first free name (see
+// write_new_whole: never over a file, a file that appears meanwhile too). Nothing is kept of a
+// document that failed.
+Printed print_document(const std::string& path, PdfNaming naming, const std::string& font_file,
+                       PaperSize paper, const std::string& text) {
   const std::string name = "printer pdf:" + path;
-  const std::string folder = folder_of(path);
-  std::string temporary = folder + "/.kovir-printout-XXXXXX";
-  DocumentFile file{::mkstemp(temporary.data())};
-  if (file.fd < 0) {
-    return {false,
-            {PrinterFaultKind::NotReady,
-             name + ": cannot make a file in " + folder + ": " + std::strerror(errno)}};
+  std::string document;
+  if (!write_document(document, font_file, paper, lines_of(text))) {
+    return {false, {PrinterFaultKind::Other, name + ": the document cannot be written"}};
   }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(file.fd, 0666 & ~mask);  // readable as any file the user makes, not only by the user
-  bool whole = write_document(file, font_file, paper, lines_of(text));
-  int error = file.error;
-  if (whole && ::fsync(file.fd) != 0) {
-    whole = false;
-    error = errno;
-  }
-  if (::close(file.fd) != 0 && whole) {
-    whole = false;
-    error = errno;
-  }
-  if (!whole) {
-    ::unlink(temporary.c_str());
-    return {false,
-            {PrinterFaultKind::Other,
-             name + ": the document cannot be written" +
-                 (error != 0 ? std::string(": ") + std::strerror(error) : "")}};
-  }
-  // link() refuses an existing name, so a file that appeared meanwhile is never overwritten.
-  Printed printed;
   for (int tries = 0; tries < kNamesTried; ++tries) {
-    const std::string target = free_name(path);
+    const std::string target = free_name(path, naming);
     if (target.empty()) break;
-    if (::link(temporary.c_str(), target.c_str()) == 0) {
-      printed.done = true;
-      break;
-    }
-    if (errno != EEXIST) {
-      printed.fault = {PrinterFaultKind::NotReady,
-                       name + ": cannot name the document " + target + ": " + std::strerror(errno)};
-      break;
+    const NewFileResult written = write_new_whole(target, document);
+    const std::string why = std::strerror(written.error);
+    switch (written.failed) {
+      case NewFileResult::Failed::No:
+        return {true, {}};
+      case NewFileResult::Failed::Creating:
+        return {false,
+                {PrinterFaultKind::NotReady,
+                 name + ": cannot make a file in " + folder_of(path) + ": " + why}};
+      case NewFileResult::Failed::Writing:
+        return {false,
+                {PrinterFaultKind::Other, name + ": the document cannot be written: " + why}};
+      case NewFileResult::Failed::Naming:
+        if (written.error == EEXIST) continue;  // taken meanwhile: the next free name
+        return {false,
+                {PrinterFaultKind::NotReady,
+                 name + ": cannot name the document " + target + ": " + why}};
     }
   }
-  if (!printed.done && printed.fault.reason.empty()) {
-    printed.fault = {PrinterFaultKind::NotReady,
-                     name + ": every name up to -" + std::to_string(kNamesTried) + " is taken"};
-  }
-  ::unlink(temporary.c_str());
-  return printed;
+  return {false,
+          {PrinterFaultKind::NotReady,
+           name + ": every name up to -" + std::to_string(kNamesTried) + " is taken"}};
 }
 }  // namespace
 
@@ -256,8 +226,12 @@ PaperSize locale_paper() {
   return PaperSize{width_mm * kPointsPerMm, height_mm * kPointsPerMm};
 }
 
-PdfPrinter::PdfPrinter(std::string path, PaperSize paper, Backend& backend)
-    : path_(std::move(path)), paper_(paper), backend_(backend), font_file_(find_font_file()) {
+PdfPrinter::PdfPrinter(std::string path, PaperSize paper, Backend& backend, PdfNaming naming)
+    : path_(std::move(path)),
+      naming_(naming),
+      paper_(paper),
+      backend_(backend),
+      font_file_(find_font_file()) {
   struct stat st {};
   if (path_.empty() || path_.back() == '/' ||
       (::stat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
@@ -295,7 +269,7 @@ void PdfPrinter::cancel_job() noexcept {
 }
 
 std::string PdfPrinter::next_name() const {
-  return free_name(path_);
+  return free_name(path_, naming_);
 }
 
 void PdfPrinter::end_job() {
@@ -304,12 +278,14 @@ void PdfPrinter::end_job() {
     return;
   }
   const std::string path = path_;
+  const PdfNaming naming = naming_;
   const std::string font_file = font_file_;
   const PaperSize paper = paper_;
   const std::string text = text_;
-  // cairo's writes, fsync and the link may block on a slow disk: outside the program's thread.
-  const Printed printed = run_outside<Printed>(backend_, [path, font_file, paper, text] {
-    return print_document(path, font_file, paper, text);
+  // The document's writes, fsync and naming may block on a slow disk: outside the program's
+  // thread.
+  const Printed printed = run_outside<Printed>(backend_, [path, naming, font_file, paper, text] {
+    return print_document(path, naming, font_file, paper, text);
   });
   if (printed.done) {
     cancel_job();

@@ -2,7 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "platform/files/whole_file.h"
 #include "platform/printing/cups_printer.h"
+#include "platform/printing/default_printer.h"
 #include "platform/printing/file_printer.h"
 #include "platform/printing/pdf_printer.h"
 
@@ -15,7 +20,8 @@ std::string folder_of(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A file printer's or PDF printer's path whose folder is missing can never print.
+// A file printer's or PDF printer's path whose folder is missing, or whose name is too long for
+// it, can never print.
 void check_folder(const std::string& destination, const std::string& path) {
   struct stat st {};
   const std::string folder = folder_of(path);
@@ -25,6 +31,20 @@ void check_folder(const std::string& destination, const std::string& path) {
   }
   if (!S_ISDIR(st.st_mode)) {
     throw PrinterChoiceError("printer " + destination + ": " + folder + " is not a folder");
+  }
+  if (::lstat(path.c_str(), &st) != 0 && errno == ENAMETOOLONG) {
+    throw PrinterChoiceError("printer " + destination + ": " + std::strerror(errno));
+  }
+}
+
+// A name that the folder's file system refuses (a ':' on a FAT or exFAT stick, which says
+// EPERM or ENOENT) can never be had; a folder that cannot be written now may be later (not ready).
+void check_name_can_be_had(const std::string& destination, const std::string& path) {
+  const int error = try_making_beside(path);
+  if (error == EPERM || error == ENOENT || error == EINVAL || error == EILSEQ ||
+      error == ENAMETOOLONG) {
+    throw PrinterChoiceError("printer " + destination +
+                             ": no file of this name can be made there: " + std::strerror(error));
   }
 }
 
@@ -54,9 +74,11 @@ std::unique_ptr<Printer> make_printer(const std::string& destination, Backend& b
                                " names a folder; the PDF printer needs a file name");
     }
     check_folder(destination, path);
+    check_name_can_be_had(destination, path);
     return std::make_unique<PdfPrinter>(path, paper_named(paper), backend);
   }
   if (destination == "none") return std::make_unique<NoPrinter>();
+  if (destination == "auto") return std::make_unique<DefaultPrinter>(backend, paper_named(paper));
   if (destination == "cups") return std::make_unique<CupsPrinter>("", backend);
   if (destination.rfind("cups:", 0) == 0 && destination.size() > 5) {
     return std::make_unique<CupsPrinter>(destination.substr(5), backend);
@@ -66,7 +88,7 @@ std::unique_ptr<Printer> make_printer(const std::string& destination, Backend& b
     return std::make_unique<FilePrinter>(destination.substr(5), backend);
   }
   throw PrinterChoiceError("unknown printer '" + destination +
-                           "' (use cups, cups:QUEUE, file:PATH, pdf:PATH or none)");
+                           "' (use auto, cups, cups:QUEUE, file:PATH, pdf:PATH or none)");
 }
 
 }  // namespace kovir

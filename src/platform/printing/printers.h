@@ -1,6 +1,7 @@
 #pragma once
-// The printer a front door names: `cups` (the system's default printer), `cups:QUEUE`,
-// `file:PATH`, `pdf:PATH` or `none`.
+// The printer a front door names: `auto` (the system's default printer, or PDF files in the
+// current folder where no print server has one), `cups` (the system's default printer),
+// `cups:QUEUE`, `file:PATH`, `pdf:PATH` or `none`.
 
 #include <memory>
 #include <stdexcept>

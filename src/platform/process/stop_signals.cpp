@@ -12,12 +12,19 @@ namespace kovir {
 namespace {
 std::atomic<bool> listening{false};
 std::atomic<int> taken{0};
+std::atomic<int> holds{0};  // StopSignalsHeld alive
 int pipe_ends[2] = {-1, -1};
 
+// The signal is kept before the holds are looked at, and a hold that goes looks at the signal
+// after it has gone: so either the handler sees no hold and ends, or the last hold sees the
+// signal and ends.
 extern "C" void on_stop_signal(int signal) {
-  if (!listening.load()) ::_exit(status_of_signal(signal));
   int expected = 0;
   taken.compare_exchange_strong(expected, signal);
+  if (!listening.load()) {
+    if (holds.load() == 0) ::_exit(status_of_signal(taken.load()));
+    return;
+  }
   const int saved = errno;
   const char byte = static_cast<char>(signal);
   [[maybe_unused]] const ssize_t written = ::write(pipe_ends[1], &byte, 1);
@@ -49,6 +56,16 @@ int listen_for_stop_signals() {
   }
   listening.store(true);
   return pipe_ends[0];
+}
+
+StopSignalsHeld::StopSignalsHeld() {
+  holds.fetch_add(1);
+}
+
+StopSignalsHeld::~StopSignalsHeld() {
+  if (holds.fetch_sub(1) == 1 && !listening.load()) {
+    if (const int signal = taken.load(); signal != 0) ::_exit(status_of_signal(signal));
+  }
 }
 
 std::optional<int> stop_signal_taken() {

@@ -48,6 +48,16 @@ void HeadlessBackend::press_next() {
   }
 }
 
+bool HeadlessBackend::script_goes_on() {
+  if (!script_done_) return false;
+  const std::optional<Key> key = script_done_();
+  if (!key) return false;
+  ScriptStep step;
+  step.key = *key;
+  script_.push_back(step);
+  return true;
+}
+
 std::size_t HeadlessBackend::keys_left() const {
   return keys_left_in(script_);
 }
@@ -70,6 +80,7 @@ bool HeadlessBackend::wait_for_press(std::optional<double> limit_s) {
   if (!limit_s && key_wait_) key_wait_();
   double left = limit_s.value_or(0);
   while (true) {
+    if (script_.empty() && !limit_s && script_goes_on()) continue;
     if (script_.empty()) {
       idle_s_ += left;
       if (!limit_s || idle_s_ > kIdleLimitSeconds) throw ProgramEnd{EndReason::ScriptDone};
@@ -92,7 +103,7 @@ bool HeadlessBackend::wait_for_press(std::optional<double> limit_s) {
 }
 
 void HeadlessBackend::poll() {
-  if (script_.empty()) throw ProgramEnd{EndReason::ScriptDone};
+  if (script_.empty() && !script_goes_on()) throw ProgramEnd{EndReason::ScriptDone};
   if (script_.front().is_wait()) {
     advance(0.001);  // a poll loop still moves virtual time on
     return;

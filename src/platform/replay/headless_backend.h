@@ -62,6 +62,10 @@ class HeadlessBackend final : public Backend {
   // the script's next key is pressed (or the replay ends): the page then stands as the user sees
   // it while the program waits. What it throws ends the replay.
   void on_key_wait(std::function<void()> hook) { key_wait_ = std::move(hook); }
+  // Once the script has run out, `next` is asked for a key whenever the program waits with no
+  // time limit or polls: the key it gives is pressed as a script key would be; none ends the
+  // replay as before. It must give none sooner or later, or the replay runs to its time limit.
+  void on_script_done(std::function<std::optional<Key>()> next) { script_done_ = std::move(next); }
 
   const std::vector<ToneRecord>& tones() const { return tones_; }
   const std::vector<std::string>& told() const { return told_; }
@@ -76,6 +80,8 @@ class HeadlessBackend final : public Backend {
  private:
   void advance(double seconds);
   void press_next();
+  // Puts the key `script_done_` gives, if any, at the end of the used-up script.
+  bool script_goes_on();
   void set_clock(double seconds);
 
   // Keys and waits; the clock values stand apart, each with the number of script keys before it.
@@ -100,6 +106,7 @@ class HeadlessBackend final : public Backend {
   std::function<void()> on_frame_;
   std::optional<InputCursor> cursor_;
   std::function<void()> key_wait_;
+  std::function<std::optional<Key>()> script_done_;
 };
 
 }  // namespace kovir

@@ -45,13 +45,15 @@ EM_JS(void, kovir_js_program_ended, (), { KovirPage.programEnded(); });
 EM_ASYNC_JS(int, kovir_js_opened_problem, (), {
   return (await KovirPage.openedProblem()) ? 1 : 0;
 });
+// The problem's name is text; its file is bytes, handed in as they are.
 EM_JS(int, kovir_js_problem_length, (int part), {
   const problem = KovirPage.problemGiven();
-  return lengthBytesUTF8(part === 0 ? problem.name : problem.text);
+  return part === 0 ? lengthBytesUTF8(problem.name) : problem.bytes.length;
 });
 EM_JS(void, kovir_js_problem_part, (int part, char* text, int size), {
   const problem = KovirPage.problemGiven();
-  stringToUTF8(part === 0 ? problem.name : problem.text, text, size);
+  if (part === 0) stringToUTF8(problem.name, text, size);
+  else HEAPU8.set(problem.bytes, text);
 });
 EM_JS(void, kovir_js_show_problem_faults, (const char* lines), {
   KovirPage.showProblemFaults(UTF8ToString(lines).split('\n'));

@@ -54,11 +54,13 @@ std::optional<std::string> offer_printout(int number, const std::string& text);
 void program_ended();
 
 // A problem file for the page to open: the one its "Open problem" button kept for this fresh
-// page, or the one at ?problem=URL in its address, fetched. Waits for the fetch; none when there
-// is none or it could not be fetched (the page then says why).
+// page, the one a shared link carries (#problem=), or the one at ?problem=URL in its address,
+// fetched. Waits for the fetch; none when there is none or it could not be had (the page then
+// says why).
 struct PageProblem {
-  std::string name;  // the file's name or the URL, for the messages and the run book
-  std::string text;
+  std::string name;  // the file's name, the link's name for it or the URL, for the messages
+                     // and the run book
+  std::string text;  // the file's bytes as they are (not checked to be UTF-8)
 };
 std::optional<PageProblem> opened_problem();
 // The faults of a problem file, one a line, shown on the page until the user closes them.

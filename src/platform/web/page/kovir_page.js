@@ -133,6 +133,13 @@ var KovirPage = (function () {
       copyText();
       return;
     }
+    if (e.code === 'BracketLeft' && e.ctrlKey && !e.altKey && !e.metaKey) {
+      // Ctrl+[ is Esc, as on a terminal: the Esc of a browser that keeps Esc in full screen.
+      e.preventDefault();
+      keys.push({ key: 'Escape', ctrl: false, alt: false, meta: false, altGraph: false });
+      wake();
+      return;
+    }
     if (!isProgramKey(e)) return;
     e.preventDefault();
     keys.push({
@@ -165,13 +172,32 @@ var KovirPage = (function () {
       return;
     }
     screenBox.requestFullscreen().then(function () {
-      // Esc is the program's in full screen too; holding it down leaves full screen.
-      if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock(['Escape']);
+      // Esc is the program's in full screen too where the browser lets a page keep it (holding
+      // it down leaves full screen); elsewhere Esc leaves full screen, and Ctrl+[ is the Esc.
+      if (navigator.keyboard && navigator.keyboard.lock) {
+        navigator.keyboard.lock(['Escape']).catch(function () {
+          showFullScreenNote();
+        });
+      } else {
+        showFullScreenNote();
+      }
     }, function () {
       tell('the browser refused full screen');
     });
   }
   document.getElementById('full-screen').addEventListener('click', toggleFullScreen);
+  const fullScreenNote = document.getElementById('full-screen-note');
+  let fullScreenNoteTimer = null;
+  function showFullScreenNote() {
+    fullScreenNote.hidden = false;
+    if (fullScreenNoteTimer !== null) clearTimeout(fullScreenNoteTimer);
+    fullScreenNoteTimer = setTimeout(function () {
+      fullScreenNote.hidden = true;
+    }, 6000);
+  }
+  document.addEventListener('fullscreenchange', function () {
+    if (!document.fullscreenElement) fullScreenNote.hidden = true;
+  });
 
   // The program's functions can be called once it has drawn its first page; before that the
   // page's buttons and keys say so.
@@ -311,8 +337,11 @@ var KovirPage = (function () {
     if (test && test.onEnd) test.onEnd();
   }
   document.getElementById('start-again').addEventListener('click', function () {
-    // A problem opened from a file is opened again; one at ?problem= is fetched again.
-    if (problem && !new URLSearchParams(location.search).has('problem')) keepProblem(problem);
+    // A problem opened from a file is opened again; one in the address (?problem=, a link's
+    // #problem=) is had from there again.
+    const inAddress = new URLSearchParams(location.search).has('problem') ||
+                      new URLSearchParams(location.hash.replace(/^#/, '')).has('problem');
+    if (problem && !inAddress) keepProblem(problem);
     location.reload();
   });
 
@@ -367,16 +396,21 @@ var KovirPage = (function () {
     return null;
   }
 
-  // ---- problem files: the "Open problem" button, ?problem=URL and the run book ---------------
-  // A problem opens into a fresh run: the button checks the file by the program's own check
-  // (the faults are shown and the run goes on untouched), keeps it in the tab's session storage
-  // and reloads the page, which then types it in from the title page.
+  // ---- problem files: "Open problem", shared links, ?problem=URL and the run book -----------
+  // A problem opens into a fresh run: the page checks the file by the program's own check (the
+  // faults are shown and the run goes on untouched), keeps it in the tab's session storage and
+  // reloads, and the fresh page types it in from the title page. A problem is its file's bytes
+  // as they are: the program's check tells a file that is not UTF-8 as the desktop does, where a
+  // text decoded here would have had its bad bytes replaced.
   const kKeptProblem = 'kovir-problem';
   const kFetchLimitMs = 20000;
   const kLongestProblem = 1 << 20;
+  // A shared link's problem: #problem= and the file's bytes compressed (raw deflate) in URL-safe
+  // base64, then &name= and the file's name.
+  const kSharedName = 'shared.kovir.toml';
   const faultsBox = document.getElementById('problem-faults');
   const problemInput = document.getElementById('problem-file');
-  let problem = null;  // { name, text } of the problem this page opened
+  let problem = null;  // { name, bytes } of the problem this page opened
   let keysTaken = 0;
   let ended = false;
 
@@ -396,21 +430,154 @@ var KovirPage = (function () {
     canvas.focus();
   });
 
-  function problemFaults(text, name) {
-    const length = lengthBytesUTF8(text);
-    const textPointer = Module._malloc(length + 1);
+  function problemFaults(bytes, name) {
+    const bytesPointer = Module._malloc(bytes.length + 1);
     const nameLength = lengthBytesUTF8(name);
     const namePointer = Module._malloc(nameLength + 1);
-    stringToUTF8(text, textPointer, length + 1);
+    HEAPU8.set(bytes, bytesPointer);
     stringToUTF8(name, namePointer, nameLength + 1);
-    const faults = UTF8ToString(Module._kovir_problem_faults(textPointer, length, namePointer));
-    Module._free(textPointer);
+    const faults = UTF8ToString(Module._kovir_problem_faults(bytesPointer, bytes.length,
+                                                             namePointer));
+    Module._free(bytesPointer);
     Module._free(namePointer);
     return faults === '' ? [] : faults.split('\n');
   }
+
+  // ---- bytes as URL-safe base64 and back; raw deflate through the browser's streams ----------
+  function base64UrlOf(bytes) {
+    let binary = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    }
+    return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  }
+  // Throws when `text` is not URL-safe base64 (a length of 4n + 1 is none: a link cut short).
+  function bytesOfBase64Url(text) {
+    if (!/^[A-Za-z0-9_-]*$/.test(text) || text.length % 4 === 1) {
+      throw new Error('the link is damaged: its problem is not URL-safe base64');
+    }
+    const binary = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+  async function streamed(bytes, transform, limit) {
+    const reader = new Blob([bytes]).stream().pipeThrough(transform).getReader();
+    const parts = [];
+    let length = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      length += value.length;
+      if (length > limit) {
+        reader.cancel().catch(function () {});
+        throw new Error('longer than ' + kLongestProblem + ' bytes');
+      }
+      parts.push(value);
+    }
+    return joinedBytes(parts, length);
+  }
+  function joinedBytes(parts, length) {
+    const bytes = new Uint8Array(length);
+    let at = 0;
+    for (const part of parts) {
+      bytes.set(part, at);
+      at += part.length;
+    }
+    return bytes;
+  }
+  function deflated(bytes) {
+    return streamed(bytes, new CompressionStream('deflate-raw'), Infinity);
+  }
+  // The bytes that `packed` inflates to, at most kLongestProblem of them.
+  async function inflated(packed) {
+    if (typeof DecompressionStream !== 'function') {
+      throw new Error('this browser cannot uncompress a link (it has no DecompressionStream)');
+    }
+    try {
+      return await streamed(packed, new DecompressionStream('deflate-raw'), kLongestProblem);
+    } catch (e) {
+      if (/^longer than/.test(e.message)) throw e;
+      throw new Error('the link is damaged: its problem is cut short or is not one compressed');
+    }
+  }
+
+  // The problem in this page's address after #, if any: { name, bytes }, or { name, error }.
+  async function linkedProblem(hash) {
+    const fields = new URLSearchParams(hash.replace(/^#/, ''));
+    const packed = fields.get('problem');
+    if (packed === null) return null;
+    const name = fields.get('name') || kSharedName;
+    try {
+      // A compressed file of kLongestProblem bytes is never longer than that and a little.
+      if (packed.length > ((kLongestProblem + 1024) * 4) / 3) {
+        throw new Error('longer than ' + kLongestProblem + ' bytes');
+      }
+      return { name: name, bytes: await inflated(bytesOfBase64Url(packed)) };
+    } catch (e) {
+      return { name: name, error: name + ': cannot be read: ' + e.message };
+    }
+  }
+  // The address of this page for `chosen`: the page itself, with the problem after #.
+  async function sharedLink(chosen) {
+    const address = new URL(location.href);
+    address.searchParams.delete('problem');
+    address.hash = 'problem=' + base64UrlOf(await deflated(chosen.bytes)) + '&name=' +
+                   encodeURIComponent(chosen.name);
+    return address.href;
+  }
+  const shareBox = document.getElementById('share');
+  const shareLink = document.getElementById('share-link');
+  // The problem to share: the file this run was opened with, as it is; else the problem typed by
+  // hand, as a problem file, once its chart is confirmed.
+  function problemToShare() {
+    if (problem) return problem;
+    const typed = UTF8ToString(Module._kovir_typed_problem());
+    if (typed === '') return null;
+    return { name: 'typed.kovir.toml', bytes: new TextEncoder().encode(typed) };
+  }
+  document.getElementById('share-problem').addEventListener('click', async function () {
+    if (!ready()) return;
+    const shared = problemToShare();
+    if (!shared) {
+      tell('open a problem (Open problem), or type one up to its chart\'s end, to share it');
+      return;
+    }
+    if (typeof CompressionStream !== 'function') {
+      tell('this browser cannot make a link (it has no CompressionStream)');
+      return;
+    }
+    shareLink.value = await sharedLink(shared);
+    shareBox.hidden = false;
+    shareLink.focus();
+    shareLink.select();
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(shareLink.value).then(function () {
+        tell('the link to ' + shared.name + ' is on the clipboard');
+      }, function () {});
+    }
+  });
+  document.getElementById('share-copy').addEventListener('click', function () {
+    shareLink.select();
+    const copied = function () { tell('the link is on the clipboard'); };
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(shareLink.value).then(copied, function () {
+        if (document.execCommand('copy')) copied();
+      });
+    } else if (document.execCommand('copy')) {
+      copied();
+    }
+  });
+  document.getElementById('share-close').addEventListener('click', function () {
+    shareBox.hidden = true;
+    canvas.focus();
+  });
+
+  // The tab keeps a problem as its name and its bytes in base64 (only text goes in).
   function keepProblem(kept) {
     try {
-      sessionStorage.setItem(kKeptProblem, JSON.stringify(kept));
+      sessionStorage.setItem(kKeptProblem,
+                             JSON.stringify({ name: kept.name, bytes: base64UrlOf(kept.bytes) }));
       return true;
     } catch (e) {
       showProblemFaults([kept.name + ': the browser keeps nothing for this page (' + e.message +
@@ -418,12 +585,50 @@ var KovirPage = (function () {
       return false;
     }
   }
-  // A fresh page of the same address, without ?problem= (the kept problem is opened instead).
+  function keptProblem() {
+    let kept = null;
+    try {
+      kept = sessionStorage.getItem(kKeptProblem);
+      sessionStorage.removeItem(kKeptProblem);
+      kept = kept === null ? null : JSON.parse(kept);
+      if (kept && typeof kept.name === 'string' && typeof kept.bytes === 'string') {
+        return { name: kept.name, bytes: bytesOfBase64Url(kept.bytes) };
+      }
+    } catch (e) {
+      // nothing kept, or nothing this page kept
+    }
+    return null;
+  }
+  // A fresh page of the same address, without ?problem= or a link's problem (the kept problem
+  // is opened instead).
   function reloadWithout() {
     const address = new URL(location.href);
     address.searchParams.delete('problem');
-    history.replaceState(null, '', address.href);
+    address.hash = '';
+    history.replaceState(null, '', address.href.replace(/#$/, ''));
     location.reload();
+  }
+  // Opens a problem (a chosen file's or a link's) in a fresh run, once it passes the check and
+  // the user lets the run under way end.
+  function openProblem(chosen, { keepAddress = false } = {}) {
+    faultsBox.hidden = true;
+    if (chosen.error) {
+      showProblemFaults([chosen.error]);
+      return;
+    }
+    const faults = problemFaults(chosen.bytes, chosen.name);
+    if (faults.length > 0) {
+      showProblemFaults(faults);
+      return;
+    }
+    if (keysTaken > 0 && !ended &&
+        !window.confirm('Open ' + chosen.name + ' in a fresh run? This run ends; its keys, ' +
+                        'report and run book are lost unless downloaded first.')) {
+      return;
+    }
+    if (!keepProblem(chosen)) return;
+    if (keepAddress) location.reload();
+    else reloadWithout();
   }
   async function openChosenFile(file) {
     faultsBox.hidden = true;
@@ -432,24 +637,14 @@ var KovirPage = (function () {
                          ' bytes']);
       return;
     }
-    let text;
+    let bytes;
     try {
-      text = await file.text();
+      bytes = new Uint8Array(await file.arrayBuffer());
     } catch (e) {
       showProblemFaults([file.name + ': cannot be read: ' + e.message]);
       return;
     }
-    const faults = problemFaults(text, file.name);
-    if (faults.length > 0) {
-      showProblemFaults(faults);
-      return;
-    }
-    if (keysTaken > 0 && !ended &&
-        !window.confirm('Open ' + file.name + ' in a fresh run? This run ends; its keys, ' +
-                        'report and run book are lost unless downloaded first.')) {
-      return;
-    }
-    if (keepProblem({ name: file.name, text: text })) reloadWithout();
+    openProblem({ name: file.name, bytes: bytes });
   }
   document.getElementById('open-problem').addEventListener('click', function () {
     if (!ready()) return;
@@ -459,9 +654,19 @@ var KovirPage = (function () {
   problemInput.addEventListener('change', function () {
     if (problemInput.files.length > 0) openChosenFile(problemInput.files[0]);
   });
+  // A link to a problem pasted into the address of this page: no new page comes by itself.
+  window.addEventListener('hashchange', async function () {
+    const linked = await linkedProblem(location.hash);
+    if (linked === null) return;
+    if (!programReady) {
+      location.reload();
+      return;
+    }
+    openProblem(linked, { keepAddress: true });
+  });
 
-  // The text at `url`, or an error that says why not; never waits longer than kFetchLimitMs.
-  async function fetchText(url) {
+  // The bytes at `url`, or an error that says why not; never waits longer than kFetchLimitMs.
+  async function fetchBytes(url) {
     const stop = new AbortController();
     const timer = setTimeout(function () { stop.abort(); }, kFetchLimitMs);
     try {
@@ -487,13 +692,7 @@ var KovirPage = (function () {
         }
         parts.push(value);
       }
-      const bytes = new Uint8Array(length);
-      let at = 0;
-      for (const part of parts) {
-        bytes.set(part, at);
-        at += part.length;
-      }
-      return new TextDecoder().decode(bytes);
+      return joinedBytes(parts, length);
     } catch (e) {
       if (e.name === 'AbortError') {
         throw new Error('no answer within ' + kFetchLimitMs / 1000 + ' seconds');
@@ -503,30 +702,24 @@ var KovirPage = (function () {
       clearTimeout(timer);
     }
   }
-  // The problem for this page to open, if any: the one the button kept, else ?problem=URL.
+  // The problem for this page to open, if any: the one kept for this fresh page, else a link's
+  // (#problem=), else the one at ?problem=URL. Its faults are the program's to tell.
   async function openedProblem() {
-    let kept = null;
-    try {
-      kept = sessionStorage.getItem(kKeptProblem);
-      sessionStorage.removeItem(kKeptProblem);
-    } catch (e) {
-      kept = null;
+    problem = keptProblem();
+    if (problem) return problem;
+    const linked = await linkedProblem(location.hash);
+    if (linked && linked.error) {
+      showProblemFaults([linked.error]);
+      return null;
     }
-    if (kept !== null) {
-      try {
-        problem = JSON.parse(kept);
-      } catch (e) {
-        problem = null;
-      }
-      if (problem && typeof problem.name === 'string' && typeof problem.text === 'string') {
-        return problem;
-      }
-      problem = null;
+    if (linked) {
+      problem = linked;
+      return problem;
     }
     const url = new URLSearchParams(location.search).get('problem');
     if (url === null) return null;
     try {
-      problem = { name: url, text: await fetchText(url) };
+      problem = { name: url, bytes: await fetchBytes(url) };
     } catch (e) {
       showProblemFaults([url + ': cannot be fetched: ' + e.message]);
     }
@@ -565,7 +758,66 @@ var KovirPage = (function () {
   function firstDrawn() {
     programReady = true;
     performance.mark('kovir-first-page');
+    offlineCopy();
   }
+
+  // ---- the served site: a copy that opens offline, kept by a service worker ------------------
+  // Only the served site has one (its page links the app's manifest); a browser that lets the
+  // page have none (opened from disk, a private window) leaves the page as it is.
+  function offlineCopy() {
+    if (!document.querySelector('link[rel="manifest"]') || !('serviceWorker' in navigator) ||
+        !/^https?:$/.test(location.protocol)) {
+      return;
+    }
+    try {
+      navigator.serviceWorker.register('service-worker.js').catch(function (e) {
+        console.warn('kovir: no offline copy: ' + e.message);
+      });
+    } catch (e) {
+      console.warn('kovir: no offline copy: ' + e.message);
+    }
+  }
+
+  // ---- a program that cannot start: the page says why, and what to do on a page from disk ----
+  // The page loads the WebAssembly itself (emscripten's loader leaves a failed fetch unanswered):
+  // kovir.html holds it, the served page fetches kovir.wasm, compiled while it arrives where the
+  // server says it is application/wasm. A browser lets no page opened from disk read another
+  // file, and then the page says what to do instead.
+  const startNotice = document.getElementById('cannot-start');
+  function cannotStart(why) {
+    if (programReady) return;
+    const fromDisk = location.protocol === 'file:' && !Module['wasmBinary'];
+    startNotice.querySelector('.from-disk').hidden = !fromDisk;
+    const told = startNotice.querySelector('.why');
+    told.hidden = fromDisk;
+    told.textContent = 'KOVIR could not start: ' + String((why && why.message) || why);
+    startNotice.hidden = false;
+  }
+  Module['onAbort'] = cannotStart;
+  Module['instantiateWasm'] = function (imports, receive) {
+    let instantiated;
+    if (Module['wasmBinary']) {
+      instantiated = WebAssembly.instantiate(Module['wasmBinary'], imports);
+    } else {
+      instantiated = fetch('kovir.wasm', { credentials: 'same-origin' }).then(function (response) {
+        if (!response.ok) throw new Error('kovir.wasm: the server answered ' + response.status);
+        if (typeof WebAssembly.instantiateStreaming !== 'function') {
+          return response.arrayBuffer().then(function (bytes) {
+            return WebAssembly.instantiate(bytes, imports);
+          });
+        }
+        return WebAssembly.instantiateStreaming(response.clone(), imports).catch(function () {
+          return response.arrayBuffer().then(function (bytes) {
+            return WebAssembly.instantiate(bytes, imports);
+          });
+        });
+      });
+    }
+    instantiated.then(function (result) {
+      receive(result.instance, result.module);
+    }, cannotStart);
+    return {};
+  };
 
   measure();
   showFocus();

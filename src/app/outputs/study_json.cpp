@@ -1,0 +1,131 @@
+#include "app/outputs/study_json.h"
+
+#include <cmath>
+#include <string>
+
+#include "generation/selection.h"
+#include "shell/random.h"
+
+namespace kovir {
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+// Whole values as whole numbers, as the rest of the report writes them.
+Json number(double value) {
+  if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15) {
+    return static_cast<long long>(value);
+  }
+  return value;
+}
+
+Json order_json(const study::Order& order) {
+  Json list = Json::array();
+  for (const int d : order) list.push_back(d);
+  return list;
+}
+
+Json reach_json(const study::Study& s) {
+  const study::Reach& r = s.reach;
+  Json distribution = Json::array();
+  for (auto it = r.distribution.rbegin(); it != r.distribution.rend(); ++it) {
+    distribution.push_back({{"rating", number(it->first)}, {"chance", it->second}});
+  }
+  return {
+      {"layouts", r.layouts},
+      {"exact", r.exact},
+      {"covered", r.covered},
+      {"best_rating", number(r.best_rating)},
+      {"best_order", order_json(r.best_order)},
+      {"distribution", distribution},
+      {"minimum_rating", number(s.minimum_rating)},
+      {"pass_chance", study::chance_at_least(r, s.minimum_rating)},
+      {"layouts_per_iteration", s.layouts_per_iteration},
+      {"iteration_pass_chance", study::chance_in(r, s.minimum_rating, s.layouts_per_iteration)},
+  };
+}
+
+Json exchange_json(const study::Exchange& e) {
+  Json steps = Json::array();
+  for (const study::ExchangeStep& step : e.steps) {
+    steps.push_back({{"exchanged", {step.first, step.second}},
+                     {"rating", number(step.rating)},
+                     {"order", order_json(step.order)}});
+  }
+  return {{"start_order", order_json(e.start)},
+          {"start_rating", number(e.start_rating)},
+          {"steps", steps}};
+}
+}  // namespace
+
+Json study_json(const study::Study& s) {
+  Json json = {
+      {"reach", reach_json(s)},
+      {"sweep",
+       {{"best_rating", number(s.sweep.best_rating)},
+        {"order", order_json(s.sweep.order)},
+        {"proven", s.sweep.proven}}},
+      {"bound", number(s.bound.rating)},
+      {"bound_by",
+       {{"planarity", number(s.bound.planar_rating)}, {"sides", number(s.bound.sides_rating)}}},
+      {"exchange", exchange_json(s.exchange)},
+  };
+  if (s.flow) {
+    json["flow"] = {{"best_score", number(s.flow->best_score)},
+                    {"order", order_json(s.flow->order)},
+                    {"proven", s.flow->proven}};
+  }
+  return json;
+}
+
+Json selection_json(const std::vector<study::ChoiceStep>& choices) {
+  Json steps = Json::array();
+  for (const study::ChoiceStep& c : choices) {
+    Json step = {
+        {"position", c.position}, {"department", c.department}, {"why", study::reason_text(c)}};
+    if (c.level != 0) {
+      step["level"] = std::string(1, kClosenessLetters[static_cast<std::size_t>(c.level)]);
+      step["with"] = c.with_placed;
+    } else {
+      Json draws = Json::array();
+      for (const study::Draw& d : c.draws) {
+        draws.push_back({{"r", d.r}, {"department", d.department}, {"placed", d.placed_already}});
+      }
+      step["draws"] = draws;
+    }
+    steps.push_back(step);
+  }
+  return steps;
+}
+
+Json selection_steps(const Records& records, double seed_s) {
+  ProgramRandom random;
+  return selection_json(
+      study::worked_layout(records, level_partners(records), random, seed_s).choices);
+}
+
+Json study_line(const Records& records, const std::vector<std::vector<float>>& flows) {
+  const std::optional<Table<float>> chart = flows_table(flows);
+  const study::Order start = study::Layouts(records).order_of_grid(records.best_layout);
+  const study::Study s =
+      study::study_of(records, start, chart ? &*chart : nullptr, study::kInRunBudget);
+  Json line = {{"type", "study"}};
+  const Json figures = study_json(s);
+  for (const auto& [key, value] : figures.items()) line[key] = value;
+  return line;
+}
+
+std::optional<Table<float>> flows_table(const std::vector<std::vector<float>>& flows) {
+  if (flows.empty()) return std::nullopt;
+  const int n = static_cast<int>(flows.size());
+  Table<float> table(n, n);
+  for (int a = 1; a <= n; ++a) {
+    const auto& row = flows[static_cast<std::size_t>(a - 1)];
+    for (int b = 1; b <= n && b <= static_cast<int>(row.size()); ++b) {
+      table(a, b) = row[static_cast<std::size_t>(b - 1)];
+    }
+  }
+  return table;
+}
+
+}  // namespace kovir

@@ -1,0 +1,28 @@
+#pragma once
+// The study of a problem as JSON, for `--study FILE` and the run report's `study` line, and a
+// layout's worked selection steps for the report's layout lines. docs/study.md describes it.
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
+
+#include "study/study.h"
+#include "study/worked_steps.h"
+
+namespace kovir {
+
+nlohmann::ordered_json study_json(const study::Study& study);
+// Each position's choice: {"position", "department", "why", and "level" and "with" or "draws"}.
+nlohmann::ordered_json selection_json(const std::vector<study::ChoiceStep>& choices);
+
+// The selection's steps of the layout seeded from `seed_s`, for a report's layout line.
+nlohmann::ordered_json selection_steps(const Records& records, double seed_s);
+// The report's study line: the study of the problem in `records` at the end of generation, the
+// exchange from their best layout.
+nlohmann::ordered_json study_line(const Records& records,
+                                  const std::vector<std::vector<float>>& flows);
+
+// The from-to chart of flows as the study takes it (departments from 1), or none.
+std::optional<Table<float>> flows_table(const std::vector<std::vector<float>>& flows);
+
+}  // namespace kovir

@@ -1,0 +1,89 @@
+#include "study/worked_steps.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "generation/iterations.h"
+#include "support/problems.h"
+#include "support/study_problems.h"
+
+namespace kovir {
+namespace {
+
+using study::Order;
+using testing::Problem;
+
+// A run's layouts, each built by the engine as generation builds it, against the worked steps
+// from the same seed: the same order, steps that replay to it as a student checks them, and a
+// fill that lays each department's squares in turn.
+TEST(WorkedSteps, ReplayToTheSameOrderForEveryLayoutOfRandomProblems) {
+  std::mt19937 gen(6);
+  const char* minimums = "AEIOUX";
+  for (int trial = 0; trial < 60; ++trial) {
+    const int n = 2 + trial % 14;
+    Problem p = testing::study_problem(
+        gen, {n, 16, 10, minimums[trial % 6], trial % 4 == 0 ? "EIOUX" : "AEIOUX"});
+    const LevelPartners partners = level_partners(p.records);
+    study::Layouts layouts(p.records);
+    LayoutMaker maker(p.records);
+    ProgramRandom engine;
+    ProgramRandom worked_random;
+    for (int layout = 0; layout < 20; ++layout) {
+      const double seed = 3600.0 * trial + 1.37 * layout;
+      maker.build(p.records, engine, seed);
+      const Order built = study::order_of(p.records.placement_order, n);
+      const study::WorkedLayout w = study::worked_layout(p.records, partners, worked_random, seed);
+      SCOPED_TRACE("trial " + std::to_string(trial) + " layout " + std::to_string(layout));
+      ASSERT_EQ(w.order, built);
+      ASSERT_EQ(study::replay_steps(w.choices, partners, n), built);
+      ASSERT_EQ(w.choices.size(), static_cast<std::size_t>(n));
+      EXPECT_NE(w.choices.front().draws.size(), 0U);  // the first is always drawn
+      int next_square = 1;
+      for (const study::FillStep& f : study::fill_of(layouts, w.order)) {
+        EXPECT_EQ(f.first_square, next_square);
+        EXPECT_EQ(f.first, layouts.path()[static_cast<std::size_t>(f.first_square - 1)]);
+        next_square += f.squares;
+      }
+    }
+  }
+}
+
+// Steps that do not follow the rule do not replay: the worked example of the selection (A between
+// 1 and 2, E between 2 and 3, X between 1 and 3, minimum A) and wrong steps of it.
+TEST(WorkedSteps, AStepAgainstTheRuleDoesNotReplay) {
+  Problem p(3, 5, 3, 'A');
+  p.code(1, 2, 'A').code(2, 3, 'E').code(1, 3, 'X');
+  const LevelPartners partners = level_partners(p.records);
+  using Steps = std::vector<study::ChoiceStep>;
+  const Steps right = {{1, 2, 0, 0, {{0.4F, 2, false}}},
+                       {2, 1, 1, 2, {}},
+                       {3, 3, 0, 0, {{0.1F, 1, true}, {0.9F, 3, false}}}};
+  EXPECT_EQ(study::replay_steps(right, partners, 3), (Order{2, 1, 3}));
+  struct Case {
+    const char* what;
+    Steps steps;
+  };
+  const Case wrong[] = {
+      {"a level that names the wrong department",
+       {right[0], {2, 3, 1, 2, {}}, {3, 1, 0, 0, {{0.1F, 1, false}}}}},
+      {"a draw whose r gives another department", {{1, 3, 0, 0, {{0.4F, 3, false}}}, right[1]}},
+      {"a draw where a level finds one", {right[0], {2, 1, 0, 0, {{0.1F, 1, false}}}}},
+      {"a placed department drawn not drawn again",
+       {right[0], right[1], {3, 1, 0, 0, {{0.1F, 1, false}}}}},
+      {"a position left out", {right[0], right[2]}},
+  };
+  for (const Case& c : wrong)
+    EXPECT_TRUE(study::replay_steps(c.steps, partners, 3).empty()) << c.what;
+}
+
+TEST(WorkedSteps, SayWhyAsAStudentWritesIt) {
+  study::ChoiceStep drawn{1, 5, 0, 0, {{0.2F, 2, true}, {0.613F, 5, false}}};
+  EXPECT_EQ(study::reason_text(drawn),
+            "drawn at random: r = 0.200 \u2192 2 (placed), r = 0.613 \u2192 5");
+  study::ChoiceStep found{3, 4, 2, 3, {}};
+  EXPECT_EQ(study::reason_text(found), "E with placed department 3");
+}
+
+}  // namespace
+}  // namespace kovir
