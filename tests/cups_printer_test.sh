@@ -151,36 +151,34 @@ if part queues_not_ready; then
     "printer cups:no-such-queue: the print server has no queue no-such-queue"
   not_ready cups "no default destination" \
     "printer cups (default): the print server has no default printer"
-  # No print server at all.
-  cups_stop
-  not_ready cups:kovir-test "a print server that is not running" \
-    "printer cups:kovir-test: no print server answers at $CUPS_SERVER"
 fi
 
 # The window's default printer, auto: with no default destination a printout becomes a PDF file
 # in the current folder, told once; with one, it goes there and no file is made; a default that
 # is stopped is not ready, and no file is made either.
-cupsaccept kovir-test
-(cd "$W" && "$replay" --printer auto --keys "$keys{Space}{Enter}" 2>"$W/err")
-[ -s "$W/kovir-printout-1.pdf" ] || fail "auto with no default destination made no PDF file"
-[ "$(grep -c "printouts go to PDF files kovir-printout-N.pdf in the current folder" "$W/err")" = 1 ] ||
-  fail "auto with no default destination did not tell it once: $(cat "$W/err")"
-rm "$W/kovir-printout-1.pdf"
-lpadmin -d kovir-test
-: >"$W/printed.txt"
-(cd "$W" && "$replay" --printer auto --keys "$keys{Space}{Enter}")
-cups_wait_idle
-cmp "$W/expected.txt" "$W/printed.txt" || fail "auto did not print to the default destination"
-[ ! -e "$W/kovir-printout-1.pdf" ] || fail "auto with a default destination made a PDF file"
-cupsdisable kovir-test
-(cd "$W" && "$replay" --printer auto --keys "$keys" --screenshot "$W/not-ready.png" 2>"$W/err")
-[ "$("$png_text" "$W/not-ready.png" 000055 20 23 32)" = "║  The Printer is Not Ready !  ║" ] ||
-  fail "auto with a stopped default printer is not reported as not ready"
-grep -qF "printer cups (default): the queue kovir-test is stopped" "$W/err" ||
-  fail "auto with a stopped default printer: $(cat "$W/err")"
-[ ! -e "$W/kovir-printout-1.pdf" ] || fail "auto with a stopped default printer made a PDF file"
-cupsenable kovir-test
-echo "auto: a PDF file with no default destination, the default destination where there is one"
+if part default_printer_auto; then
+  cupsaccept kovir-test
+  (cd "$W" && "$replay" --printer auto --keys "$keys{Space}{Enter}" 2>"$W/err")
+  [ -s "$W/kovir-printout-1.pdf" ] || fail "auto with no default destination made no PDF file"
+  [ "$(grep -c "printouts go to PDF files kovir-printout-N.pdf in the current folder" "$W/err")" = 1 ] ||
+    fail "auto with no default destination did not tell it once: $(cat "$W/err")"
+  rm "$W/kovir-printout-1.pdf"
+  lpadmin -d kovir-test
+  : >"$W/printed.txt"
+  (cd "$W" && "$replay" --printer auto --keys "$keys{Space}{Enter}")
+  cups_wait_idle
+  cmp "$W/expected.txt" "$W/printed.txt" || fail "auto did not print to the default destination"
+  [ ! -e "$W/kovir-printout-1.pdf" ] || fail "auto with a default destination made a PDF file"
+  cupsdisable kovir-test
+  (cd "$W" && "$replay" --printer auto --keys "$keys" --screenshot "$W/not-ready.png" 2>"$W/err")
+  [ "$("$png_text" "$W/not-ready.png" 000055 20 23 32)" = "║  The Printer is Not Ready !  ║" ] ||
+    fail "auto with a stopped default printer is not reported as not ready"
+  grep -qF "printer cups (default): the queue kovir-test is stopped" "$W/err" ||
+    fail "auto with a stopped default printer: $(cat "$W/err")"
+  [ ! -e "$W/kovir-printout-1.pdf" ] || fail "auto with a stopped default printer made a PDF file"
+  cupsenable kovir-test
+  echo "auto: a PDF file with no default destination, the default destination where there is one"
+fi
 
 # A print server that never answers is not ready within a few seconds, and prints nothing.
 if part silent_server; then
@@ -197,6 +195,12 @@ if part silent_server; then
   done
   kill "$SILENT_PID"
   SILENT_PID=
+fi
+# No print server at all.
+if part no_print_server; then
+  cups_stop
+  not_ready cups:kovir-test "a print server that is not running" \
+    "printer cups:kovir-test: no print server answers at $CUPS_SERVER"
 fi
 parts_done
 echo "cups printer: ok"
