@@ -7,20 +7,29 @@
 #     times of the same pass written with SSE2.
 #   drawing: a shown layout of the largest problem costs at most 5 times writing the pixels of its
 #     layout area once with memset.
-# Usage: check_ratio.sh BENCH [engine|drawing]
+#   screen: a shown layout screen of the largest problem (header, layout, legend, rating, key boxes
+#     drawn and erased) costs at most 5 times writing the bytes it changes once with memset.
+#   numbers: number_text costs at most 1.2 times std::to_chars writing the same values.
+#   files: the whole run that shows every layout costs at most 5 times as much with the run report
+#     (every layout's grid, touching pairs and selection steps, and the study of the problem) as
+#     without; the run that shows none, and the shown run with the run book, are told beside it.
+# Usage: check_ratio.sh BENCH [engine|drawing|screen|numbers|files]
 set -euo pipefail
 # Figures are read and written with a decimal point whatever the caller's locale.
 awk() { LC_ALL=C command awk "$@"; }
 bench=$1
 check=${2:-engine}
+# The median of benchmark $1 (its name may go on with /min_time:... and the like) in the JSON $2.
 median() {
-  echo "$2" | awk -v name="$1_median" '
-    $0 ~ "\"name\": \"" name "\"" { found = 1 }
+  echo "$2" | awk -v name="$1" '
+    $0 ~ "\"name\": \"" name "(/[^\"]*)?_median\"" { found = 1 }
     found && /"real_time"/ { gsub(/[^0-9.e+-]/, "", $2); print $2; exit }'
 }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# a / b, or "none" when either is missing.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b + 0 <= 0) print "none"; else printf "%.2f", a / b }'; }
+repetitions=9
 run() {
-  "$bench" --benchmark_filter="^($1)\$" --benchmark_repetitions=9 \
+  "$bench" --benchmark_filter="^($1)(/.*)?\$" --benchmark_repetitions=$repetitions \
     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
     --benchmark_format=json 2>/dev/null
 }
@@ -46,10 +55,43 @@ for round in 1 2 3; do
       drawn_ratio=$(ratio "$drawn" "$area")
       echo "round $round: draw_largest ${drawn} ns, area_memset_largest ${area} ns;" \
         "drawing/memset ${drawn_ratio}"
-      if awk -v d="$drawn_ratio" 'BEGIN { exit !(d <= 5.0) }'; then exit 0; fi
+      if awk -v d="$drawn_ratio" 'BEGIN { exit !(d != "none" && d <= 5.0) }'; then exit 0; fi
+      ;;
+    screen)
+      json=$(run 'shown_layout_screen_largest|shown_layout_memset_largest')
+      screen=$(median shown_layout_screen_largest "$json")
+      changed=$(median shown_layout_memset_largest "$json")
+      screen_ratio=$(ratio "$screen" "$changed")
+      echo "round $round: shown_layout_screen_largest ${screen} ns," \
+        "shown_layout_memset_largest ${changed} ns; screen/memset ${screen_ratio}"
+      if awk -v d="$screen_ratio" 'BEGIN { exit !(d != "none" && d <= 5.0) }'; then exit 0; fi
+      ;;
+    numbers)
+      json=$(run 'number_text_shown|to_chars_shown')
+      text=$(median number_text_shown "$json")
+      chars=$(median to_chars_shown "$json")
+      text_ratio=$(ratio "$text" "$chars")
+      echo "round $round: number_text_shown ${text} ns, to_chars_shown ${chars} ns;" \
+        "number_text/to_chars ${text_ratio}"
+      if awk -v d="$text_ratio" 'BEGIN { exit !(d != "none" && d <= 1.2) }'; then exit 0; fi
+      ;;
+    files)
+      repetitions=5
+      json=$(run 'whole_run_largest|whole_run_largest_report|whole_run_largest_drawn|whole_run_largest_drawn_report|whole_run_largest_drawn_book')
+      engine=$(median whole_run_largest "$json")
+      engine_report=$(median whole_run_largest_report "$json")
+      drawn=$(median whole_run_largest_drawn "$json")
+      drawn_report=$(median whole_run_largest_drawn_report "$json")
+      drawn_book=$(median whole_run_largest_drawn_book "$json")
+      report_ratio=$(ratio "$drawn_report" "$drawn")
+      echo "round $round: whole_run_largest_drawn ${drawn} ms, with the report ${drawn_report} ms" \
+        "(${report_ratio}), with the book ${drawn_book} ms ($(ratio "$drawn_book" "$drawn"));" \
+        "whole_run_largest ${engine} ms, with the report ${engine_report} ms" \
+        "($(ratio "$engine_report" "$engine"))"
+      if awk -v d="$report_ratio" 'BEGIN { exit !(d != "none" && d <= 5.0) }'; then exit 0; fi
       ;;
     *)
-      echo "usage: $0 BENCH [engine|drawing]" >&2
+      echo "usage: $0 BENCH [engine|drawing|screen|numbers|files]" >&2
       exit 2
       ;;
   esac
@@ -57,5 +99,8 @@ done
 case $check in
   engine) echo "FAIL: the layout is above the floor, or the floor above 1.5 times the SSE2 pass" ;;
   drawing) echo "FAIL: the shown layout costs more than 5 times a memset of its area" ;;
+  screen) echo "FAIL: the shown layout screen costs more than 5 times a memset of what it changes" ;;
+  numbers) echo "FAIL: number_text costs more than 1.2 times std::to_chars" ;;
+  files) echo "FAIL: the shown run with the run report costs more than 5 times the run" ;;
 esac
 exit 1

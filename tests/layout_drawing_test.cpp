@@ -237,5 +237,78 @@ TEST(LayoutDrawing, TheDepartmentLegend) {
   }
 }
 
+// A shown layout redraws the legend only where the layout area and its border drew over it: the
+// page, the text colour and the cursor end as a whole drawing of the legend leaves them, for
+// random shapes and areas (an area of eight characters moves on to the next row), and for a box
+// drawn over that reaches into the texts.
+TEST(LayoutDrawing, TheLegendDrawnAgainWhereTheLayoutDrewOverIt) {
+  std::mt19937 random(30);
+  const float kAreas[] = {100, 12.5F, 123456, 1234567, 0.25F, 1e8F};
+  int k = 0;
+  for (const Shape& shape : random_shapes(random)) {
+    Problem p(shape.departments, shape.columns, shape.rows);
+    Records& r = p.records;
+    r.drawing_scale = shape.scale;
+    fill_grid(r, random, k % 2 == 0);
+    for (int d = 1; d <= shape.departments; ++d) {
+      r.department_areas[static_cast<std::size_t>(d)] = kAreas[random() % std::size(kAreas)];
+    }
+    const PixelBox area = layout_area(r.grid_columns, r.grid_rows, r.drawing_scale);
+    const PixelBox bordered{area.x1 - 1, area.y1 - 1, area.x2 + 1, area.y2 + 1};
+    // Now and then a box drawn over that reaches into the texts, its edges anywhere in a cell.
+    const auto anywhere = [&](int size) {
+      return static_cast<int>(random() % static_cast<unsigned>(size));
+    };
+    const int x = anywhere(600);
+    const int y = anywhere(300);
+    const PixelBox reaching_texts{x, y, x + anywhere(640 - x), y + anywhere(350 - y)};
+    const PixelBox over = k % 3 == 2 ? reaching_texts : bordered;
+    ++k;
+    struct Ended {
+      std::vector<std::uint8_t> pixels;
+      int row = 0;
+      int column = 0;
+      int colour = 0;
+    };
+    const auto shown = [&](bool again) {
+      Ended ended;
+      ReplaySession session("", [&](Machine& m) {
+        draw_department_legend(m, r.departments(), r.department_areas);
+        if (over.x1 == bordered.x1 && over.y1 == bordered.y1) {
+          open_layout_area(m, r.grid_columns, r.grid_rows, r.drawing_scale);
+          m.clear_screen();
+          draw_layout(m, r.layout_grid, r.grid_columns, r.grid_rows, r.drawing_scale);
+          close_layout_area(m);
+        } else {
+          m.page().fill_box(over.x1, over.y1, over.x2, over.y2, 5);
+          for (int px = over.x1; px <= over.x2; px += 7) m.page().point(px, over.y1 + px % 5, 12);
+        }
+        m.console().set_colour(9);
+        m.console().locate(1, 1);
+        if (again) {
+          redraw_department_legend(m, r.departments(), r.department_areas, over);
+        } else {
+          draw_department_legend(m, r.departments(), r.department_areas);
+        }
+        ended = {m.page().pixels(), m.console().row(), m.console().column(), m.console().colour()};
+      });
+      return ended;
+    };
+    const Ended whole = shown(false);
+    const Ended again = shown(true);
+    const std::string what = std::to_string(shape.columns) + " x " + std::to_string(shape.rows) +
+                             " at scale " + std::to_string(shape.scale);
+    const auto [differ, _] =
+        std::mismatch(again.pixels.begin(), again.pixels.end(), whole.pixels.begin());
+    const auto at = differ - again.pixels.begin();
+    EXPECT_EQ(differ, again.pixels.end())
+        << what << ", drawn over from (" << over.x1 << ", " << over.y1 << ") to (" << over.x2
+        << ", " << over.y2 << "): pixel (" << at % 640 << ", " << at / 640 << ") differs";
+    EXPECT_EQ(again.row, whole.row) << what;
+    EXPECT_EQ(again.column, whole.column) << what;
+    EXPECT_EQ(again.colour, whole.colour) << what;
+  }
+}
+
 }  // namespace
 }  // namespace kovir

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <charconv>
@@ -101,6 +102,65 @@ TEST(Numbers, WritesNumbersAsTheScreenShowsThem) {
   EXPECT_EQ(number_item(-5), "-5 ");
 }
 
+// number_text as the screens first wrote it, every text made through the C library's printf: the
+// yardstick of the shorter writing that the program uses.
+std::string number_text_through_printf(float value) {
+  if (value == 0.0F || std::isnan(value)) return " 0";
+  const std::string sign = value < 0 ? "-" : " ";
+  const float magnitude = std::fabs(value);
+  const auto wide = static_cast<double>(magnitude);
+  if (magnitude == std::floor(magnitude) && magnitude < 1e7F) {
+    return sign + c_library::decimal_text(wide, DecimalForm::Fixed, 0);
+  }
+  if (magnitude >= 1e7F || magnitude < 0.01F) {
+    const std::string text = c_library::decimal_text(wide, DecimalForm::Exponent, 6);
+    const auto e = std::min(text.find('E'), text.size());
+    std::string mantissa = text.substr(0, e);
+    while (!mantissa.empty() && mantissa.back() == '0') mantissa.pop_back();
+    if (!mantissa.empty() && mantissa.back() == '.') mantissa.pop_back();
+    return sign + mantissa + text.substr(e);
+  }
+  std::string text = c_library::decimal_text(wide, DecimalForm::General, 7);
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  if (text.size() > 1 && text[0] == '0' && text[1] == '.') text.erase(0, 1);
+  return sign + text;
+}
+
+// Any float, floats of few significant bits (whole numbers, halves: the ties of the rounding to
+// seven digits), the areas and ratings of problems, and the edges of the three forms.
+TEST(Numbers, NumberTextIsTheCLibrarysTextForMillionsOfValues) {
+  std::mt19937 bits(20270103);
+  int mismatches = 0;
+  long long compared = 0;
+  const auto compare = [&](float value) {
+    const std::string expected = number_text_through_printf(value);
+    const std::string got = number_text(value);
+    ++compared;
+    if (got != expected && ++mismatches <= 10) {
+      ADD_FAILURE() << std::hexfloat << value << ": '" << got << "' where printf writes '"
+                    << expected << "'";
+    }
+  };
+  for (int i = 0; i < 1000000; ++i) {
+    const auto word = static_cast<std::uint32_t>(bits());
+    compare(std::bit_cast<float>(word));
+    compare(std::bit_cast<float>(word & 0xFFFF0000U));
+    compare(static_cast<float>(word % 20000001) / 8.0F - 1250000.0F);
+  }
+  for (const float edge :
+       {0.01F, 0.0099999998F, 1e7F, 9999999.0F, 8388607.5F, 0.099999994F, 999999.94F, FLT_MAX,
+        FLT_MIN, FLT_TRUE_MIN, -0.0F, HUGE_VALF, -HUGE_VALF, std::nanf("")}) {
+    compare(edge);
+    compare(-edge);
+  }
+  EXPECT_EQ(mismatches, 0) << "of " << compared;
+  EXPECT_EQ(number_text(HUGE_VALF), " inf");
+  EXPECT_EQ(number_text(-HUGE_VALF), "-inf");
+}
+
 TEST(Numbers, FixedFieldRoundsAndAligns) {
   EXPECT_EQ(fixed_field(45.3F, 5, 1), " 45.3");
   EXPECT_EQ(fixed_field(0, 5, 1), "  0.0");
@@ -143,8 +203,8 @@ std::string to_chars_text(double value, DecimalForm form, int precision) {
 }
 
 // The decimal writing compiles where the standard library has no floating-point to_chars (the
-// browser's build), so it is printf's; here it must give to_chars's text for every value: the
-// program's own floats over every exponent (whole, halves, ties of rounding), doubles besides,
+// browser's build), where it is printf's; both writings must give to_chars's text for every value:
+// the program's own floats over every exponent (whole, halves, ties of rounding), doubles besides,
 // in each form and precision that the screens and the printer use.
 TEST(Numbers, DecimalTextIsToCharsTextForMillionsOfValues) {
   std::mt19937_64 bits(20261225);
@@ -162,11 +222,13 @@ TEST(Numbers, DecimalTextIsToCharsTextForMillionsOfValues) {
   const auto compare = [&](double value) {
     for (const Use& use : kUses) {
       const std::string expected = to_chars_text(value, use.form, use.precision);
-      const std::string got = decimal_text(value, use.form, use.precision);
-      ++compared;
-      if (got != expected && ++mismatches <= 10) {
-        ADD_FAILURE() << "value " << std::hexfloat << value << " precision " << use.precision
-                      << ": " << got << " where to_chars writes " << expected;
+      for (const std::string& got : {decimal_text(value, use.form, use.precision),
+                                     c_library::decimal_text(value, use.form, use.precision)}) {
+        ++compared;
+        if (got != expected && ++mismatches <= 10) {
+          ADD_FAILURE() << "value " << std::hexfloat << value << " precision " << use.precision
+                        << ": " << got << " where to_chars writes " << expected;
+        }
       }
     }
   };
@@ -278,11 +340,13 @@ TEST(Numbers, ShortestDecimalTextIsToCharsShortestText) {
     char buffer[64];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
     const std::string expected(buffer, end);
-    const std::string got = shortest_decimal_text(value);
-    ++compared;
-    if (got != expected && ++mismatches <= 10) {
-      ADD_FAILURE() << std::hexfloat << value << ": " << got << " where to_chars writes "
-                    << expected;
+    for (const std::string& got :
+         {shortest_decimal_text(value), c_library::shortest_decimal_text(value)}) {
+      ++compared;
+      if (got != expected && ++mismatches <= 10) {
+        ADD_FAILURE() << std::hexfloat << value << ": " << got << " where to_chars writes "
+                      << expected;
+      }
     }
   };
   std::uniform_real_distribution<double> day(0, 86400);
@@ -333,12 +397,16 @@ TEST(Numbers, FloatCharsIsToCharsText) {
               ? std::to_chars(buffer, buffer + sizeof buffer, value, use.format, *use.precision)
               : std::to_chars(buffer, buffer + sizeof buffer, value, use.format);
       const std::string expected(buffer, result.ptr);
-      const std::string got = use.precision ? float_chars(value, use.form, *use.precision)
-                                            : float_chars(value, use.form);
-      ++compared;
-      if (got != expected && ++mismatches <= 10) {
-        ADD_FAILURE() << std::hexfloat << value << " (use " << u << "): " << got
-                      << " where to_chars writes " << expected;
+      for (const std::string& got :
+           {use.precision ? float_chars(value, use.form, *use.precision)
+                          : float_chars(value, use.form),
+            use.precision ? c_library::float_chars(value, use.form, *use.precision)
+                          : c_library::float_chars(value, use.form)}) {
+        ++compared;
+        if (got != expected && ++mismatches <= 10) {
+          ADD_FAILURE() << std::hexfloat << value << " (use " << u << "): " << got
+                        << " where to_chars writes " << expected;
+        }
       }
     }
   };

@@ -79,6 +79,17 @@ void expect_same_ratings(std::mt19937& gen, float columns, float rows, int order
     ASSERT_EQ(fast.horizontal_sum, laid.horizontal_sum) << columns << " x " << rows << " #" << k;
     ASSERT_EQ(fast.vertical_sum, laid.vertical_sum) << columns << " x " << rows << " #" << k;
     ASSERT_EQ(fast.total, laid.total) << columns << " x " << rows << " #" << k;
+    // The pairs that meet, whatever their codes' values: those of the laid grid.
+    MetPairs met;
+    const GridSquares squares = r.grid_squares();
+    for (int i = 1; i <= squares.rows; ++i) {
+      for (int j = 1; j <= squares.columns; ++j) {
+        const LayoutCell here = r.layout_grid(i, j);
+        if (j > 1 && here != r.layout_grid(i, j - 1)) met.note(here, r.layout_grid(i, j - 1));
+        if (i > 1 && here != r.layout_grid(i - 1, j)) met.note(here, r.layout_grid(i - 1, j));
+      }
+    }
+    ASSERT_EQ(by_runs.touching().met, met.met) << columns << " x " << rows << " #" << k;
   }
 }
 

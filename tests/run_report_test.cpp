@@ -42,6 +42,9 @@ class ShownLayouts final : public RunObserver, public GenerationView {
 
   void prepare() override { next_->prepare(); }
   void header(int layout, int iteration) override { next_->header(layout, iteration); }
+  void built(int layout, int iteration, const Records& r, LayoutMaker& maker) override {
+    next_->built(layout, iteration, r, maker);
+  }
   void show(int layout, int iteration, float rating, const Table<LayoutCell>& grid) override {
     shown.emplace_back(std::string(1, static_cast<char>(64 + iteration)), layout, rating);
     next_->show(layout, iteration, rating, grid);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <random>
 #include <set>
 
@@ -101,6 +104,68 @@ TEST(Sweep, PropertyEveryDepartmentIsOneRunOfItsCount) {
       }
     }
     for (; at < path.size(); ++at) ASSERT_EQ(grid(path[at].row, path[at].column), 0);
+  }
+}
+
+// Laid into any cells: each square of the path where its offset says, as the department's byte
+// given, the squares past the last run left as they were; for random shapes, counts and orders,
+// and offsets that make rows of every length a few steps apart or none.
+TEST(Sweep, LaysIntoAnyCellsAsIntoTheGrid) {
+  std::mt19937 gen(30);
+  std::array<LayoutCell, 256> shown{};
+  for (int d = 0; d < 256; ++d)
+    shown[static_cast<std::size_t>(d)] = static_cast<LayoutCell>(255 - d);
+  for (int trial = 0; trial < 300; ++trial) {
+    const float columns = static_cast<float>(1 + gen() % 118) + (gen() % 2 == 0 ? 0.5F : 0.0F);
+    const float rows = static_cast<float>(1 + gen() % 100);
+    const auto path = sweep_path(columns, rows);
+    if (path.empty()) continue;
+    const int n = 2 + static_cast<int>(gen() % 14);
+    std::vector<float> counts(static_cast<std::size_t>(n) + 1, 0);
+    for (int d = 1; d <= n; ++d) {
+      counts[static_cast<std::size_t>(d)] =
+          static_cast<float>(gen() % (2 * path.size() / static_cast<std::size_t>(n) + 1));
+    }
+    std::vector<int> perm(static_cast<std::size_t>(n));
+    for (int d = 0; d < n; ++d) perm[static_cast<std::size_t>(d)] = d + 1;
+    std::shuffle(perm.begin(), perm.end(), gen);
+    std::vector<float> order(static_cast<std::size_t>(n) + 1, 0);
+    for (int k = 1; k <= n; ++k)
+      order[static_cast<std::size_t>(k)] = static_cast<float>(perm[k - 1]);
+    // The grid's cells, each followed by a gap of 0 to 2 bytes: rows of strips a step apart
+    // that differs from row to row.
+    const int stride = static_cast<int>(columns) + 2;
+    std::vector<std::int32_t> offsets;
+    std::vector<std::int32_t> offset_of(static_cast<std::size_t>(stride) *
+                                        (static_cast<std::size_t>(rows) + 2));
+    std::int32_t at = 0;
+    for (std::size_t cell = 0; cell < offset_of.size(); ++cell) {
+      offset_of[cell] = at;
+      at += 1 + static_cast<std::int32_t>(gen() % 3);
+    }
+    for (const GridSpot& spot : path) {
+      offsets.push_back(offset_of[static_cast<std::size_t>(spot.row * stride + spot.column)]);
+    }
+    std::vector<LayoutCell> cells(static_cast<std::size_t>(at), 7);
+    SweepPath sweep(offsets);
+    const std::size_t laid = sweep.lay(order, counts, n, cells.data(), shown);
+    Table<LayoutCell> grid(static_cast<int>(rows) + 1, stride - 1);
+    lay_out(order, counts, n, path, grid);
+    std::vector<DepartmentRun> runs;
+    department_runs(order, counts, n, path.size(), runs);
+    std::size_t expected_laid = 0;
+    for (const DepartmentRun& run : runs) expected_laid += static_cast<std::size_t>(run.squares);
+    ASSERT_EQ(laid, expected_laid) << "trial " << trial;
+    // Nothing but the squares laid is written.
+    ASSERT_EQ(static_cast<std::size_t>(
+                  std::count_if(cells.begin(), cells.end(), [](LayoutCell c) { return c != 7; })),
+              laid)
+        << "trial " << trial;
+    for (std::size_t k = 0; k < path.size(); ++k) {
+      const LayoutCell want = k < laid ? shown[grid(path[k].row, path[k].column)] : LayoutCell{7};
+      ASSERT_EQ(cells[static_cast<std::size_t>(offsets[k])], want)
+          << "trial " << trial << " square " << k;
+    }
   }
 }
 

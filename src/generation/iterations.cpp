@@ -84,6 +84,7 @@ void generate(Records& r, Random& random, const std::function<double()>& clock_s
     for (int layout = 1; layout <= layouts; ++layout) {
       view.header(layout, iteration);
       const float rating = maker.build(r, random, clock_s());
+      view.built(layout, iteration, r, maker);
       if (rating >= r.rating_thresholds[static_cast<std::size_t>(iteration - 1)]) {
         maker.lay(r, r.layout_grid);
         if (rating >= r.best_rating) {

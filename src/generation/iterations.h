@@ -30,6 +30,8 @@ class LayoutMaker {
   float build(Records& records, Random& random, double seconds_since_midnight);
   // Lays the last layout built into `grid`, as the sweep lays it square by square.
   void lay(const Records& records, Table<LayoutCell>& grid);
+  // The pairs of departments that share a side in the last layout built, laid into the grid.
+  const MetPairs& touching() const { return rating_.touching(); }
 
  private:
   SweepPath path_;

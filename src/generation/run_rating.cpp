@@ -276,6 +276,7 @@ Rating RunRating::rate(const std::vector<DepartmentRun>& runs,
                        const Table<float>& closeness_value_chart) {
   MetPairs horizontal;
   MetPairs vertical;
+  touching_ = {};
   if (places_ == 0) return rating_of(horizontal, vertical, closeness_value_chart);
   run_first_.clear();
   run_value_.clear();
@@ -351,6 +352,9 @@ Rating RunRating::rate(const std::vector<DepartmentRun>& runs,
     meet(ladder, run_at(ladder.here), horizontal, vertical);
   }
   for (const auto [b, near] : touched_) block_mixed_[b] = 0;
+  for (std::size_t p = 0; p < touching_.met.size(); ++p) {
+    touching_.met[p] = static_cast<std::uint16_t>(horizontal.met[p] | vertical.met[p]);
+  }
   return rating_of(horizontal, vertical, closeness_value_chart);
 }
 

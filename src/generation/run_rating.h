@@ -31,6 +31,9 @@ class RunRating {
   // The rating of the layout whose departments lie along the path in `runs` (from
   // department_runs), as rate_layout rates it once laid into the grid.
   Rating rate(const std::vector<DepartmentRun>& runs, const Table<float>& closeness_value_chart);
+  // The pairs of departments that share a side anywhere in the grid of the layout rated last,
+  // side by side or one above the other (a square no layout reaches counts with what it holds).
+  const MetPairs& touching() const { return touching_; }
 
  private:
   struct Block {  // a strip of the path, or the squares on no strip: places [first, end)
@@ -94,6 +97,7 @@ class RunRating {
   std::vector<std::uint8_t> block_mixed_;
   std::vector<std::uint32_t> ladder_stamp_;
   std::uint32_t stamp_ = 0;
+  MetPairs touching_;
 };
 
 }  // namespace kovir

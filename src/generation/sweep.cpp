@@ -37,14 +37,42 @@ std::vector<GridSpot> sweep_path(float grid_columns, float grid_rows) {
   return path;
 }
 
+void SweepPath::add_square(std::vector<Segment>& segments, std::int32_t offset) {
+  if (!segments.empty() && segments.back().offset + segments.back().length == offset) {
+    ++segments.back().length;
+  } else {
+    segments.push_back({offset, 1});
+  }
+}
+
 SweepPath::SweepPath(const std::vector<GridSpot>& path, int grid_stride) : line_(path.size()) {
-  for (const GridSpot& spot : path) {
-    const std::int32_t offset = spot.row * grid_stride + spot.column;
-    if (!segments_.empty() && segments_.back().offset + segments_.back().length == offset) {
-      ++segments_.back().length;
-    } else {
-      segments_.push_back({offset, 1});
+  std::vector<Segment> segments;
+  for (const GridSpot& spot : path) add_square(segments, spot.row * grid_stride + spot.column);
+  group(segments);
+}
+
+SweepPath::SweepPath(const std::vector<std::int32_t>& offsets) : line_(offsets.size()) {
+  std::vector<Segment> segments;
+  for (const std::int32_t offset : offsets) add_square(segments, offset);
+  group(segments);
+}
+
+// Segments of one length, each a fixed step on from the one before, are the rows of a ladder.
+void SweepPath::group(const std::vector<Segment>& segments) {
+  for (const Segment& segment : segments) {
+    if (!ladders_.empty() && ladders_.back().width == segment.length) {
+      Ladder& last = ladders_.back();
+      if (last.rows == 1) {
+        last.step = segment.offset - last.offset;
+        last.rows = 2;
+        continue;
+      }
+      if (segment.offset == last.offset + last.rows * last.step) {
+        ++last.rows;
+        continue;
+      }
     }
+    ladders_.push_back({segment.offset, 0, 1, segment.length});
   }
 }
 
@@ -66,29 +94,48 @@ void department_runs(const std::vector<float>& placement_order,
 void SweepPath::lay(const std::vector<float>& placement_order,
                     const std::vector<float>& unit_square_counts, int departments,
                     Table<LayoutCell>& grid) {
-  // Squares after the last run are not laid and keep what the grid holds.
+  lay_line(placement_order, unit_square_counts, departments, grid.data(), nullptr);
+}
+
+std::size_t SweepPath::lay(const std::vector<float>& placement_order,
+                           const std::vector<float>& unit_square_counts, int departments,
+                           LayoutCell* cells, const std::array<LayoutCell, 256>& shown) {
+  return lay_line(placement_order, unit_square_counts, departments, cells, &shown);
+}
+
+std::size_t SweepPath::lay_line(const std::vector<float>& placement_order,
+                                const std::vector<float>& unit_square_counts, int departments,
+                                LayoutCell* cells, const std::array<LayoutCell, 256>* shown) {
+  // Squares after the last run are not laid and keep what the cells hold.
   department_runs(placement_order, unit_square_counts, departments, line_.size(), runs_);
   std::size_t laid = 0;
   for (const DepartmentRun& run : runs_) {
-    std::fill_n(line_.begin() + static_cast<std::ptrdiff_t>(laid), run.squares, run.department);
+    const LayoutCell value = shown != nullptr ? (*shown)[run.department] : run.department;
+    std::fill_n(line_.begin() + static_cast<std::ptrdiff_t>(laid), run.squares, value);
     laid += static_cast<std::size_t>(run.squares);
   }
-  LayoutCell* cells = grid.data();
   std::size_t at = 0;
-  for (const Segment& segment : segments_) {
+  for (const Ladder& ladder : ladders_) {
     if (at >= laid) break;
-    const std::size_t length =
-        std::min<std::size_t>(static_cast<std::size_t>(segment.length), laid - at);
-    LayoutCell* to = cells + segment.offset;
+    const auto width = static_cast<std::size_t>(ladder.width);
+    const std::size_t take = std::min(static_cast<std::size_t>(ladder.rows) * width, laid - at);
+    const std::size_t rows = take / width;
+    LayoutCell* to = cells + ladder.offset;
     const LayoutCell* from = line_.data() + at;
-    if (length == 2) {  // a row of a two-square strip: most of the path
-      to[0] = from[0];
-      to[1] = from[1];
+    if (width == 2) {  // the rows of a two-square strip: most of the path
+      for (std::size_t r = 0; r < rows; ++r, to += ladder.step, from += 2) {
+        to[0] = from[0];
+        to[1] = from[1];
+      }
     } else {
-      std::copy_n(from, length, to);
+      for (std::size_t r = 0; r < rows; ++r, to += ladder.step, from += width) {
+        std::copy_n(from, width, to);
+      }
     }
-    at += length;
+    std::copy_n(from, take - rows * width, to);  // the part of a row where the squares end
+    at += take;
   }
+  return laid;
 }
 
 void lay_out(const std::vector<float>& placement_order,

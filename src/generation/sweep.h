@@ -4,6 +4,7 @@
 // laid along it in their placement order, each as one run of its unit-square count.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -61,22 +62,41 @@ void department_runs(const std::vector<float>& placement_order,
                      std::size_t path_squares, std::vector<DepartmentRun>& runs);
 
 // The sweep path prepared for one grid, for laying a layout into it quickly: its squares as
-// segments of consecutive squares in one grid row (the rows of a strip), and a line of the
-// departments in path order that is filled run by run and then copied segment by segment.
+// ladders of rows (the rows of a strip, each of its squares consecutive, the rows a fixed step
+// apart), and a line of the departments in path order that is filled run by run and then copied
+// ladder by ladder.
 class SweepPath {
  public:
   SweepPath(const std::vector<GridSpot>& path, int grid_stride);
+  // For cells anywhere: the offset of each square of the path, in path order.
+  explicit SweepPath(const std::vector<std::int32_t>& offsets);
   std::size_t squares() const { return line_.size(); }
   // Lays the placement order into the grid, exactly as lay_out does.
   void lay(const std::vector<float>& placement_order, const std::vector<float>& unit_square_counts,
            int departments, Table<LayoutCell>& grid);
+  // The same into the cells that the offsets point into, each department written as
+  // `shown[department]`. Returns the number of squares laid, from the first on.
+  std::size_t lay(const std::vector<float>& placement_order,
+                  const std::vector<float>& unit_square_counts, int departments, LayoutCell* cells,
+                  const std::array<LayoutCell, 256>& shown);
 
  private:
-  struct Segment {
-    std::int32_t offset;  // of its first square in the grid's row-major cells
+  struct Ladder {
+    std::int32_t offset;  // of the first square of its first row
+    std::int32_t step;    // from a row to the next
+    std::int32_t rows;
+    std::int32_t width;  // the squares of a row
+  };
+  struct Segment {  // squares consecutive in the cells, along the path
+    std::int32_t offset;
     std::int32_t length;
   };
-  std::vector<Segment> segments_;
+  static void add_square(std::vector<Segment>& segments, std::int32_t offset);
+  void group(const std::vector<Segment>& segments);
+  std::size_t lay_line(const std::vector<float>& placement_order,
+                       const std::vector<float>& unit_square_counts, int departments,
+                       LayoutCell* cells, const std::array<LayoutCell, 256>* shown);
+  std::vector<Ladder> ladders_;
   std::vector<LayoutCell> line_;
   std::vector<DepartmentRun> runs_;
 };

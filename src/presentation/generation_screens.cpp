@@ -39,6 +39,7 @@ void GenerationScreens::prepare() {
   write_line_at(m_, 1, 22, " L A Y O U T   G E N E R A T I O N ");
   m_.pause_s(kPauseSeconds);
   draw_department_legend(m_, r.departments(), r.department_areas);
+  legend_whole_ = true;
   r.drawing_scale =
       drawing_scale_for(r.unit_square_side, r.plant_length, r.grid_columns, r.grid_rows);
   assert(r.drawing_scale >= 1 && "the parameters screen refuses plants that cannot be drawn");
@@ -83,17 +84,36 @@ void GenerationScreens::show(int layout, int iteration, float rating,
   Records& r = records_;
   draw_layout(m_, grid, r.grid_columns, r.grid_rows, r.drawing_scale);
   close_layout_area(m_);
-  draw_department_legend(m_, r.departments(), r.department_areas);
-  write_line_at(m_, 1, 1, std::string(56, ' '));
+  // The layout area and its border are all that was drawn since the legend was drawn whole,
+  // unless a printout took the page.
+  if (legend_whole_) {
+    const PixelBox area = layout_area(r.grid_columns, r.grid_rows, r.drawing_scale);
+    redraw_department_legend(m_, r.departments(), r.department_areas,
+                             {area.x1 - 1, area.y1 - 1, area.x2 + 1, area.y2 + 1});
+  } else {
+    draw_department_legend(m_, r.departments(), r.department_areas);
+    legend_whole_ = true;
+  }
+  // The first 56 columns blank under the rating line: each cell written once, with what it ends
+  // up showing (the blanks in the colour they were always written in, the legend's last).
+  const int blank_colour = m_.console().colour();
   m_.set_colours(kTextColour, kBackground);
   layout_name(layout, iteration);
   m_.console().write("             TOTAL  CLOSENESS  RATING =");
   m_.console().write_number(rating);
+  constexpr int kBlankColumns = 56;
+  if (m_.console().row() == 1 && m_.console().column() <= kBlankColumns) {
+    const int from = m_.console().column();
+    m_.console().set_colour(blank_colour);
+    m_.console().write(std::string(static_cast<std::size_t>(kBlankColumns - from + 1), ' '));
+    m_.console().set_colour(kTextColour);
+  }
   m_.console().new_line();
   draw_key_boxes(m_, kContinueBox);
   while (read_one_of(m_, {kEnter, kBackspace}) == kBackspace) {
     erase_key_boxes(m_);
-    print_layout(m_, r);  // then the next key, with the boxes not drawn again
+    print_layout(m_, r);    // then the next key, with the boxes not drawn again
+    legend_whole_ = false;  // the printout cleared the page
   }
   erase_key_boxes(m_);
 }

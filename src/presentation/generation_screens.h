@@ -27,6 +27,8 @@ class GenerationScreens final : public GenerationView {
 
   Machine& m_;
   Records& records_;
+  // The legend stands whole on the page but for what the layout area and its border drew over.
+  bool legend_whole_ = false;
 };
 
 }  // namespace kovir

@@ -1,19 +1,54 @@
 #include "presentation/key_boxes.h"
 
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "shell/cp437.h"
 #include "shell/screen_text.h"
 
 namespace kovir {
 
+namespace {
+// A box's lines in code page 437, made once for each box (the program's boxes are a few
+// constants) on each thread that draws them.
+const std::array<std::string, 4>& cp437_lines(const KeyBox& box) {
+  struct Made {
+    const KeyBox* box = nullptr;
+    std::array<std::string, 4> lines;
+  };
+  thread_local std::array<Made, 4> made;
+  thread_local std::size_t next = 0;
+  for (const Made& m : made) {
+    if (m.box == &box) return m.lines;
+  }
+  Made& m = made[next++ % made.size()];
+  m.box = &box;
+  for (std::size_t k = 0; k < box.size(); ++k) m.lines[k] = to_cp437(box[k]);
+  return m.lines;
+}
+
+void draw_box(Machine& m, const KeyBox& box, int column) {
+  const std::array<std::string, 4>& lines = cp437_lines(box);
+  for (int line = 0; line < 4; ++line) {
+    m.console().locate(20 + line, column);
+    m.console().write_cp437(lines[static_cast<std::size_t>(line)]);
+    m.console().new_line();
+  }
+}
+}  // namespace
+
 void draw_key_boxes(Machine& m, const KeyBox& right) {
   m.console().set_colour(15);
-  for (int line = 0; line < 4; ++line) write_line_at(m, 20 + line, 1, kPrintBox[line]);
-  for (int line = 0; line < 4; ++line) write_line_at(m, 20 + line, 69, right[line]);
+  draw_box(m, kPrintBox, 1);
+  draw_box(m, right, 69);
 }
 
 void erase_key_boxes(Machine& m) {
+  constexpr std::string_view kBlanks = "            ";
   for (int row = 20; row <= 23; ++row) {
-    blanks_at(m, row, 1, 11);
-    blanks_at(m, row, 69, 12);
+    write_at(m, row, 1, kBlanks.substr(0, 11));
+    write_at(m, row, 69, kBlanks.substr(0, 12));
   }
 }
 

@@ -1,12 +1,18 @@
 #include "presentation/layout_drawing.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "shell/column_rule.h"
+#include "shell/cp437.h"
 #include "shell/numbers.h"
 #include "shell/screen_text.h"
 
@@ -142,27 +148,153 @@ void close_layout_area(Machine& m) {
   m.page().remove_region();
 }
 
+namespace {
+// Department d's two boxes of the legend, on its text row d + 3, and where their texts begin.
+constexpr int kLeftBoxX1 = 1;
+constexpr int kLeftBoxX2 = 80;
+constexpr int kRightBoxX1 = 549;
+constexpr int kRightBoxX2 = 635;
+constexpr int kLeftTextColumn = 2;
+constexpr int kRightTextColumn = 70;
+int legend_box_top(int d) {
+  return 14 * d + 27;
+}
+int legend_box_bottom(int d) {
+  return 14 * d + 41;
+}
+
+// Lines of the frame colour within a box, as Page::box and Page::line draw them. A line of pixels
+// that such a line filled since the last text was painted is not filled again: it shows the
+// colour already.
+class FrameLines {
+ public:
+  FrameLines(Page& page, const PixelBox& within) : page_(page), within_(within) {
+    waiting_.reserve(128);
+  }
+  void box(const PixelBox& box) {
+    line(box.x1, box.y1, box.x2, box.y1);
+    line(box.x1, box.y2, box.x2, box.y2);
+    line(box.x1, box.y1, box.x1, box.y2);
+    line(box.x2, box.y1, box.x2, box.y2);
+  }
+  void line(int x1, int y1, int x2, int y2) {
+    const PixelBox part{std::max(x1, within_.x1), std::max(y1, within_.y1),
+                        std::min(x2, within_.x2), std::min(y2, within_.y2)};
+    if (part.x1 > part.x2 || part.y1 > part.y2) return;
+    for (std::size_t k = 0; k < std::min(count_, filled_.size()); ++k) {
+      const PixelBox& done = filled_[k];
+      if (part.x1 >= done.x1 && part.x2 <= done.x2 && part.y1 >= done.y1 && part.y2 <= done.y2) {
+        return;
+      }
+    }
+    waiting_.push_back(part);
+    filled_[count_++ % filled_.size()] = part;
+  }
+  // Text is to be painted: the lines before it are filled first, and it may paint over them.
+  void painting() {
+    flush();
+    count_ = 0;
+  }
+  // Fills the lines taken so far, in one go.
+  void flush() {
+    if (waiting_.empty()) return;
+    page_.fill_boxes(waiting_, kFrameColour);
+    waiting_.clear();
+  }
+
+ private:
+  Page& page_;
+  PixelBox within_;
+  std::array<PixelBox, 8> filled_{};  // the last lines filled, as many as count_ of them
+  std::size_t count_ = 0;
+  std::vector<PixelBox> waiting_;  // taken, not yet filled
+};
+}  // namespace
+
 void draw_department_legend(Machine& m, int departments,
                             const std::vector<float>& department_areas) {
   Page& page = m.page();
   for (int d = 1; d <= departments; ++d) {
-    page.box(1, 14 * d + 27, 80, 14 * d + 41, kFrameColour);
+    page.box(kLeftBoxX1, legend_box_top(d), kLeftBoxX2, legend_box_bottom(d), kFrameColour);
     m.console().set_colour(d);
-    m.console().locate(d + 3, 2);
+    m.console().locate(d + 3, kLeftTextColumn);
     m.console().write("■");
     m.console().write(" DEP");
     m.console().write_number(static_cast<float>(d));
     m.console().new_line();
-    page.box(549, 14 * d + 27, 635, 14 * d + 41, kFrameColour);
+    page.box(kRightBoxX1, legend_box_top(d), kRightBoxX2, legend_box_bottom(d), kFrameColour);
     m.console().set_colour(d);
-    m.console().locate(d + 3, 70);
+    m.console().locate(d + 3, kRightTextColumn);
     m.console().write("Area");
     m.console().write(number_text(department_areas[static_cast<std::size_t>(d)]));
     m.console().new_line();
     // The text cells painted the boxes' bottom rows: they are drawn again.
-    page.line(1, 14 * d + 41, 80, 14 * d + 41, kFrameColour);
-    page.line(549, 14 * d + 41, 635, 14 * d + 41, kFrameColour);
+    page.line(kLeftBoxX1, legend_box_bottom(d), kLeftBoxX2, legend_box_bottom(d), kFrameColour);
+    page.line(kRightBoxX1, legend_box_bottom(d), kRightBoxX2, legend_box_bottom(d), kFrameColour);
   }
+}
+
+void redraw_department_legend(Machine& m, int departments,
+                              const std::vector<float>& department_areas, PixelBox drawn_over) {
+  if (departments < 1) return;
+  Page& page = m.page();
+  const PageGeometry& g = page.geometry();
+  // The box drawn over, widened to whole text cells and kept on the page: within it every step
+  // of the legend's drawing is taken again, in its order, a text cell whole or not at all. What
+  // lies outside it still shows the legend.
+  const auto cell_floor = [](int px, int cell_px) { return px / cell_px * cell_px; };
+  const PixelBox clip{
+      std::max(0, cell_floor(drawn_over.x1, g.cell_width_px)),
+      std::max(0, cell_floor(drawn_over.y1, g.cell_height_px)),
+      std::min(g.width_px - 1, cell_floor(drawn_over.x2, g.cell_width_px) + g.cell_width_px - 1),
+      std::min(g.height_px - 1,
+               cell_floor(drawn_over.y2, g.cell_height_px) + g.cell_height_px - 1)};
+  if (clip.x1 > clip.x2 || clip.y1 > clip.y2) return;
+  const int first_column = clip.x1 / g.cell_width_px + 1;
+  const int last_column = (clip.x2 + 1) / g.cell_width_px;
+  const int first_row = clip.y1 / g.cell_height_px + 1;
+  const int last_row = (clip.y2 + 1) / g.cell_height_px;
+  FrameLines lines(page, clip);
+  // The cells of a text item from (row, column) on, those within the clip.
+  const auto text = [&](int row, int column, std::string_view cp437, int colour) {
+    if (row < first_row || row > last_row) return;
+    const int from = std::max(column, first_column);
+    const int to = std::min(column + static_cast<int>(cp437.size()) - 1, last_column);
+    if (from > to) return;
+    lines.painting();
+    page.paint_cells(row, from,
+                     cp437.substr(static_cast<std::size_t>(from - column),
+                                  static_cast<std::size_t>(to - from + 1)),
+                     colour);
+  };
+  // Lines ignore the drawing region here, as at the legend's first drawing.
+  const std::optional<PixelBox> region = page.region();
+  page.remove_region();
+  std::string left_text = to_cp437("■ DEP");
+  const std::size_t left_stem = left_text.size();
+  int row_after = departments + 4;
+  for (int d = 1; d <= departments; ++d) {
+    const int row = d + 3;
+    lines.box({kLeftBoxX1, legend_box_top(d), kLeftBoxX2, legend_box_bottom(d)});
+    left_text.resize(left_stem);
+    left_text += number_item(static_cast<float>(d));
+    text(row, kLeftTextColumn, left_text, d);
+    lines.box({kRightBoxX1, legend_box_top(d), kRightBoxX2, legend_box_bottom(d)});
+    text(row, kRightTextColumn, "Area", d);
+    // The area is an item of its own: one that does not fit after "Area" moves to the next row.
+    const std::string area = number_text(department_areas[static_cast<std::size_t>(d)]);
+    constexpr int kAreaColumn = kRightTextColumn + 4;
+    const bool moved = item_starts_new_line(kAreaColumn, g.columns, area.size());
+    text(moved ? row + 1 : row, moved ? 1 : kAreaColumn, area, d);
+    lines.line(kLeftBoxX1, legend_box_bottom(d), kLeftBoxX2, legend_box_bottom(d));
+    lines.line(kRightBoxX1, legend_box_bottom(d), kRightBoxX2, legend_box_bottom(d));
+    if (d == departments) row_after = moved ? row + 2 : row + 1;
+  }
+  lines.flush();
+  if (region) page.set_region(*region);
+  // The colour and the cursor as the last entry leaves them.
+  m.console().set_colour(departments);
+  m.console().locate(row_after, 1);
 }
 
 }  // namespace kovir

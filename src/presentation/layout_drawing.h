@@ -31,5 +31,11 @@ void close_layout_area(Machine& m);
 // the last department's.
 void draw_department_legend(Machine& m, int departments,
                             const std::vector<float>& department_areas);
+// The same legend drawn again where the page has been drawn over since draw_department_legend
+// drew it, when that was only within `drawn_over`: the pixels are those that
+// draw_department_legend leaves, and the text colour and the cursor too. Only the part of the
+// legend within `drawn_over`, widened to whole text cells, is drawn.
+void redraw_department_legend(Machine& m, int departments,
+                              const std::vector<float>& department_areas, PixelBox drawn_over);
 
 }  // namespace kovir

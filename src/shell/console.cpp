@@ -24,18 +24,25 @@ void Console::new_line() {
   }
 }
 
-void Console::put_code(unsigned char code) {
-  if (column_ > page_.geometry().columns) new_line();
-  page_.paint_cell(row_, column_, code, colour_);
-  ++column_;
-}
-
 void Console::write_cp437(std::string_view cp437) {
-  if (item_starts_new_line(column_, page_.geometry().columns, cp437.size())) new_line();
-  for (const char c : cp437) put_code(static_cast<unsigned char>(c));
+  const int columns = page_.geometry().columns;
+  if (item_starts_new_line(column_, columns, cp437.size())) new_line();
+  // The codes that fit on the row at once; past the last column, on from the next row.
+  while (!cp437.empty()) {
+    if (column_ > columns) new_line();
+    const std::size_t fit = std::min(cp437.size(), static_cast<std::size_t>(columns - column_ + 1));
+    page_.paint_cells(row_, column_, cp437.substr(0, fit), colour_);
+    column_ += static_cast<int>(fit);
+    cp437.remove_prefix(fit);
+  }
 }
 
 void Console::write(std::string_view text) {
+  // Printable ASCII is itself in the code page, as most text is.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+    write_cp437(text);
+    return;
+  }
   write_cp437(to_cp437(text));
 }
 

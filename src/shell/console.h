@@ -36,6 +36,8 @@ class Console {
   // One text item (UTF-8) at the cursor, by the column rule; a text longer than a line goes on
   // at column 1 of the next row.
   void write(std::string_view text);
+  // The same for a text already in code page 437 bytes.
+  void write_cp437(std::string_view cp437);
   // The item, then a line end.
   void write_line(std::string_view text) {
     write(text);
@@ -53,8 +55,6 @@ class Console {
   std::string read_line();
 
  private:
-  void put_code(unsigned char code);
-  void write_cp437(std::string_view cp437);
   std::string read_raw_reply();
 
   Page& page_;

@@ -19,6 +19,10 @@ class Font {
   std::uint8_t row_bits(unsigned char code, int y) const {
     return rows_[static_cast<std::size_t>(code) * height_px_ + y];
   }
+  // The height_px() rows of glyph `code`, from the top.
+  const std::uint8_t* glyph_rows(unsigned char code) const {
+    return rows_.data() + static_cast<std::size_t>(code) * static_cast<std::size_t>(height_px_);
+  }
 
  private:
   int height_px_ = 0;

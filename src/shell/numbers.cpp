@@ -2,12 +2,24 @@
 
 #include <locale.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
+
+// The standard library writes floating-point numbers itself where it has a to_chars for them
+// (the browser's does not): the C library's printf writes the same texts elsewhere.
+#if defined(__cpp_lib_to_chars)
+#define KOVIR_FLOAT_TO_CHARS 1
+#else
+#define KOVIR_FLOAT_TO_CHARS 0
+#endif
 
 namespace kovir {
 
@@ -45,151 +57,6 @@ double read_c_number(const std::string& text) {
   return strtod_l(text.c_str(), nullptr, c_locale);
 }
 }  // namespace
-
-std::string shortest_decimal_text(double value) {
-  const auto reads_back = [value](const std::string& text) {
-    return whole_decimal(text) == std::optional<double>(value);
-  };
-  if (!std::isfinite(value) || std::fabs(value) >= 9007199254740992.0) {
-    return decimal_text(value, DecimalForm::General, 17);
-  }
-  std::string exponent_form;
-  for (int digits = 0; digits <= 17; ++digits) {
-    exponent_form = decimal_text(value, DecimalForm::Exponent, digits);
-    if (reads_back(exponent_form)) break;
-  }
-  for (char& c : exponent_form) {
-    if (c == 'E') c = 'e';
-  }
-  // The fixed form, with as few decimals as read back, wins unless it is longer.
-  for (int decimals = 0;; ++decimals) {
-    const std::string fixed = decimal_text(value, DecimalForm::Fixed, decimals);
-    if (fixed.size() > exponent_form.size()) return exponent_form;
-    if (reads_back(fixed)) return fixed;
-  }
-}
-
-namespace {
-float read_c_float(const std::string& text) {
-  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
-  return strtof_l(text.c_str(), nullptr, c_locale);
-}
-
-// A finite float as its fewest significant digits that read back as it: digits[0].digits[1..]
-// times ten to the `exponent`.
-struct ShortestDigits {
-  bool negative = false;
-  std::string digits;
-  int exponent = 0;
-};
-
-ShortestDigits digits_of(const std::string& exponent_text) {
-  ShortestDigits d;
-  std::size_t i = 0;
-  if (exponent_text[i] == '-') {
-    d.negative = true;
-    ++i;
-  }
-  const std::size_t e = exponent_text.find('E');
-  for (; i < e; ++i) {
-    if (exponent_text[i] != '.') d.digits += exponent_text[i];
-  }
-  d.exponent = std::atoi(exponent_text.c_str() + e + 1);
-  return d;
-}
-
-std::string text_of(const ShortestDigits& d) {
-  return (d.negative ? "-" : "") + d.digits + "E" +
-         std::to_string(d.exponent - static_cast<int>(d.digits.size()) + 1);
-}
-
-// The digits one unit further from zero (`step` 1) or nearer (-1) in their last place.
-ShortestDigits stepped(ShortestDigits d, int step) {
-  const std::size_t n = d.digits.size();
-  long long m = std::stoll(d.digits) + step;
-  long long low = 1;
-  for (std::size_t i = 1; i < n; ++i) low *= 10;
-  if (m >= low * 10) {
-    m /= 10;
-    ++d.exponent;
-  } else if (m < low && n > 1) {
-    m = m * 10 + 9;
-    --d.exponent;
-  }
-  d.digits = std::to_string(m).substr(0, n);
-  return d;
-}
-
-ShortestDigits shortest_digits(float value) {
-  const double exact = std::fabs(static_cast<double>(value));
-  for (int p = 0; p <= 8; ++p) {
-    // Correctly rounded to p + 1 digits: the nearest such text reads back if any does, but
-    // below a power of two, where the gap to the next float down is half the gap up, the
-    // nearest can lie outside and the text on the other side of the value read back.
-    const ShortestDigits nearest =
-        digits_of(decimal_text(static_cast<double>(value), DecimalForm::Exponent, p));
-    if (read_c_float(text_of(nearest)) == value) return nearest;
-    const double shown = std::fabs(read_c_number(text_of(nearest)));
-    const ShortestDigits other = stepped(nearest, shown < exact ? 1 : -1);
-    if (read_c_float(text_of(other)) == value) return other;
-  }
-  return digits_of(decimal_text(static_cast<double>(value), DecimalForm::Exponent, 8));
-}
-
-// A whole value is written with all its digits, as exact as printf's %.0f.
-std::string fixed_form(float value, const ShortestDigits& d) {
-  const int n = static_cast<int>(d.digits.size());
-  if (d.exponent >= n - 1) return decimal_text(static_cast<double>(value), DecimalForm::Fixed, 0);
-  std::string text = d.negative ? "-" : "";
-  if (d.exponent >= 0) {
-    const std::size_t whole = static_cast<std::size_t>(d.exponent) + 1;
-    text += d.digits.substr(0, whole) + "." + d.digits.substr(whole);
-  } else {
-    text += "0." + std::string(static_cast<std::size_t>(-d.exponent - 1), '0') + d.digits;
-  }
-  return text;
-}
-
-std::string exponent_form(const ShortestDigits& d) {
-  std::string text = d.negative ? "-" : "";
-  text += d.digits.substr(0, 1);
-  if (d.digits.size() > 1) text += "." + d.digits.substr(1);
-  const int magnitude = std::abs(d.exponent);
-  text += d.exponent < 0 ? "e-" : "e+";
-  text += (magnitude < 10 ? "0" : "") + std::to_string(magnitude);
-  return text;
-}
-}  // namespace
-
-std::string float_chars(float value, FloatForm form) {
-  if (!std::isfinite(value)) return decimal_text(static_cast<double>(value), DecimalForm::Fixed, 0);
-  const ShortestDigits d = shortest_digits(value);
-  switch (form) {
-    case FloatForm::Fixed:
-      return fixed_form(value, d);
-    case FloatForm::Exponent:
-      return exponent_form(d);
-    case FloatForm::General:
-      // The shortest digits, in the form printf's %g takes at its own precision, 6.
-      return d.exponent >= -4 && d.exponent < 6 ? fixed_form(value, d) : exponent_form(d);
-    case FloatForm::Shortest:
-      break;
-  }
-  std::string fixed = fixed_form(value, d);
-  std::string exponent = exponent_form(d);
-  return fixed.size() <= exponent.size() ? fixed : exponent;
-}
-
-std::string float_chars(float value, FloatForm form, int precision) {
-  const DecimalForm decimal = form == FloatForm::Fixed      ? DecimalForm::Fixed
-                              : form == FloatForm::Exponent ? DecimalForm::Exponent
-                                                            : DecimalForm::General;
-  std::string text = decimal_text(static_cast<double>(value), decimal, precision);
-  for (char& c : text) {
-    if (c == 'E') c = 'e';
-  }
-  return text;
-}
 
 namespace {
 bool starts_without_case(std::string_view text, std::string_view word) {
@@ -254,6 +121,8 @@ std::optional<double> whole_decimal(std::string_view text) {
   return value;
 }
 
+namespace c_library {
+
 std::string decimal_text(double value, DecimalForm form, int precision) {
   // A NaN is "nan" without a sign: WebAssembly keeps no sign of a NaN through arithmetic, and
   // the C libraries write it differently.
@@ -285,6 +154,242 @@ std::string decimal_text(double value, DecimalForm form, int precision) {
     }
   }
   return text;
+}
+
+std::string shortest_decimal_text(double value) {
+  const auto reads_back = [value](const std::string& text) {
+    return whole_decimal(text) == std::optional<double>(value);
+  };
+  if (!std::isfinite(value) || std::fabs(value) >= 9007199254740992.0) {
+    return c_library::decimal_text(value, DecimalForm::General, 17);
+  }
+  std::string exponent_form;
+  for (int digits = 0; digits <= 17; ++digits) {
+    exponent_form = c_library::decimal_text(value, DecimalForm::Exponent, digits);
+    if (reads_back(exponent_form)) break;
+  }
+  for (char& c : exponent_form) {
+    if (c == 'E') c = 'e';
+  }
+  // The fixed form, with as few decimals as read back, wins unless it is longer.
+  for (int decimals = 0;; ++decimals) {
+    const std::string fixed = c_library::decimal_text(value, DecimalForm::Fixed, decimals);
+    if (fixed.size() > exponent_form.size()) return exponent_form;
+    if (reads_back(fixed)) return fixed;
+  }
+}
+
+namespace {
+float read_c_float(const std::string& text) {
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
+  return strtof_l(text.c_str(), nullptr, c_locale);
+}
+
+// A finite float as its fewest significant digits that read back as it: digits[0].digits[1..]
+// times ten to the `exponent`.
+struct ShortestDigits {
+  bool negative = false;
+  std::string digits;
+  int exponent = 0;
+};
+
+ShortestDigits digits_of(const std::string& exponent_text) {
+  ShortestDigits d;
+  std::size_t i = 0;
+  if (exponent_text[i] == '-') {
+    d.negative = true;
+    ++i;
+  }
+  const std::size_t e = exponent_text.find('E');
+  for (; i < e; ++i) {
+    if (exponent_text[i] != '.') d.digits += exponent_text[i];
+  }
+  d.exponent = std::atoi(exponent_text.c_str() + e + 1);
+  return d;
+}
+
+std::string text_of(const ShortestDigits& d) {
+  return (d.negative ? "-" : "") + d.digits + "E" +
+         std::to_string(d.exponent - static_cast<int>(d.digits.size()) + 1);
+}
+
+// The digits one unit further from zero (`step` 1) or nearer (-1) in their last place.
+ShortestDigits stepped(ShortestDigits d, int step) {
+  const std::size_t n = d.digits.size();
+  long long m = std::stoll(d.digits) + step;
+  long long low = 1;
+  for (std::size_t i = 1; i < n; ++i) low *= 10;
+  if (m >= low * 10) {
+    m /= 10;
+    ++d.exponent;
+  } else if (m < low && n > 1) {
+    m = m * 10 + 9;
+    --d.exponent;
+  }
+  d.digits = std::to_string(m).substr(0, n);
+  return d;
+}
+
+ShortestDigits shortest_digits(float value) {
+  const double exact = std::fabs(static_cast<double>(value));
+  for (int p = 0; p <= 8; ++p) {
+    // Correctly rounded to p + 1 digits: the nearest such text reads back if any does, but
+    // below a power of two, where the gap to the next float down is half the gap up, the
+    // nearest can lie outside and the text on the other side of the value read back.
+    const ShortestDigits nearest =
+        digits_of(c_library::decimal_text(static_cast<double>(value), DecimalForm::Exponent, p));
+    if (read_c_float(text_of(nearest)) == value) return nearest;
+    const double shown = std::fabs(read_c_number(text_of(nearest)));
+    const ShortestDigits other = stepped(nearest, shown < exact ? 1 : -1);
+    if (read_c_float(text_of(other)) == value) return other;
+  }
+  return digits_of(c_library::decimal_text(static_cast<double>(value), DecimalForm::Exponent, 8));
+}
+
+// A whole value is written with all its digits, as exact as printf's %.0f.
+std::string fixed_form(float value, const ShortestDigits& d) {
+  const int n = static_cast<int>(d.digits.size());
+  if (d.exponent >= n - 1)
+    return c_library::decimal_text(static_cast<double>(value), DecimalForm::Fixed, 0);
+  std::string text = d.negative ? "-" : "";
+  if (d.exponent >= 0) {
+    const std::size_t whole = static_cast<std::size_t>(d.exponent) + 1;
+    text += d.digits.substr(0, whole) + "." + d.digits.substr(whole);
+  } else {
+    text += "0." + std::string(static_cast<std::size_t>(-d.exponent - 1), '0') + d.digits;
+  }
+  return text;
+}
+
+std::string exponent_form(const ShortestDigits& d) {
+  std::string text = d.negative ? "-" : "";
+  text += d.digits.substr(0, 1);
+  if (d.digits.size() > 1) text += "." + d.digits.substr(1);
+  const int magnitude = std::abs(d.exponent);
+  text += d.exponent < 0 ? "e-" : "e+";
+  text += (magnitude < 10 ? "0" : "") + std::to_string(magnitude);
+  return text;
+}
+}  // namespace
+
+std::string float_chars(float value, FloatForm form) {
+  if (!std::isfinite(value))
+    return c_library::decimal_text(static_cast<double>(value), DecimalForm::Fixed, 0);
+  const ShortestDigits d = shortest_digits(value);
+  switch (form) {
+    case FloatForm::Fixed:
+      return fixed_form(value, d);
+    case FloatForm::Exponent:
+      return exponent_form(d);
+    case FloatForm::General:
+      // The shortest digits, in the form printf's %g takes at its own precision, 6.
+      return d.exponent >= -4 && d.exponent < 6 ? fixed_form(value, d) : exponent_form(d);
+    case FloatForm::Shortest:
+      break;
+  }
+  std::string fixed = fixed_form(value, d);
+  std::string exponent = exponent_form(d);
+  return fixed.size() <= exponent.size() ? fixed : exponent;
+}
+
+std::string float_chars(float value, FloatForm form, int precision) {
+  const DecimalForm decimal = form == FloatForm::Fixed      ? DecimalForm::Fixed
+                              : form == FloatForm::Exponent ? DecimalForm::Exponent
+                                                            : DecimalForm::General;
+  std::string text = c_library::decimal_text(static_cast<double>(value), decimal, precision);
+  for (char& c : text) {
+    if (c == 'E') c = 'e';
+  }
+  return text;
+}
+
+}  // namespace c_library
+
+namespace {
+// The texts of decimal_text are at most this long; a longer one is "%".
+constexpr std::size_t kLongestField = 511;
+
+// Writes decimal_text's text into `to` (kLongestField bytes at least) and returns its length, or
+// 0 for a text longer than any field.
+std::size_t write_decimal(char* to, double value, DecimalForm form, int precision) {
+  if (std::isnan(value)) {
+    constexpr std::string_view kNan = "nan";
+    std::copy(kNan.begin(), kNan.end(), to);
+    return kNan.size();
+  }
+#if KOVIR_FLOAT_TO_CHARS
+  const std::chars_format format = form == DecimalForm::Fixed      ? std::chars_format::fixed
+                                   : form == DecimalForm::Exponent ? std::chars_format::scientific
+                                                                   : std::chars_format::general;
+  const auto [end, error] = std::to_chars(to, to + kLongestField, value, format, precision);
+  if (error != std::errc{}) return 0;
+  const auto length = static_cast<std::size_t>(end - to);
+  // The exponent's letter is a capital; infinities stay in small letters.
+  if (form != DecimalForm::Fixed) {
+    for (std::size_t k = 0; k < length; ++k) {
+      if (to[k] == 'e') to[k] = 'E';
+    }
+  }
+  return length;
+#else
+  const std::string text = c_library::decimal_text(value, form, precision);
+  if (text == "%") return 0;
+  std::copy(text.begin(), text.end(), to);
+  return text.size();
+#endif
+}
+}  // namespace
+
+std::string decimal_text(double value, DecimalForm form, int precision) {
+  char text[kLongestField];
+  const std::size_t length = write_decimal(text, value, form, precision);
+  if (length == 0) return "%";
+  return {text, length};
+}
+
+std::string shortest_decimal_text(double value) {
+#if KOVIR_FLOAT_TO_CHARS
+  if (!std::isfinite(value) || std::fabs(value) >= 9007199254740992.0) {
+    return decimal_text(value, DecimalForm::General, 17);
+  }
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return {text, end};
+#else
+  return c_library::shortest_decimal_text(value);
+#endif
+}
+
+std::string float_chars(float value, FloatForm form) {
+#if KOVIR_FLOAT_TO_CHARS
+  if (!std::isfinite(value)) return decimal_text(static_cast<double>(value), DecimalForm::Fixed, 0);
+  char text[64];
+  const auto [end, error] =
+      form == FloatForm::Shortest
+          ? std::to_chars(text, text + sizeof text, value)
+          : std::to_chars(text, text + sizeof text, value,
+                          form == FloatForm::Fixed      ? std::chars_format::fixed
+                          : form == FloatForm::Exponent ? std::chars_format::scientific
+                                                        : std::chars_format::general);
+  if (error == std::errc{}) return {text, end};
+#endif
+  return c_library::float_chars(value, form);
+}
+
+std::string float_chars(float value, FloatForm form, int precision) {
+#if KOVIR_FLOAT_TO_CHARS
+  if (std::isfinite(value)) {
+    char text[kLongestField];
+    const auto [end, error] =
+        std::to_chars(text, text + sizeof text, value,
+                      form == FloatForm::Fixed      ? std::chars_format::fixed
+                      : form == FloatForm::Exponent ? std::chars_format::scientific
+                                                    : std::chars_format::general,
+                      precision);
+    if (error == std::errc{}) return {text, end};
+  }
+#endif
+  return c_library::float_chars(value, form, precision);
 }
 
 NumberReading read_number(std::string_view text) {
@@ -327,32 +432,45 @@ NumberReading read_number(std::string_view text) {
 
 std::string number_text(float value) {
   if (value == 0.0F || std::isnan(value)) return " 0";
-  const std::string sign = value < 0 ? "-" : " ";
+  // The sign's place, then the digits, written once into the text.
+  char text[kLongestField + 1];
+  text[0] = value < 0 ? '-' : ' ';
+  char* const digits = text + 1;
   const float magnitude = std::fabs(value);
-  const auto wide = static_cast<double>(magnitude);
   if (magnitude == std::floor(magnitude) && magnitude < 1e7F) {
-    return sign + decimal_text(wide, DecimalForm::Fixed, 0);
+    // A whole number below 10^7 is its digits, as %.0f writes them.
+    const auto end =
+        std::to_chars(digits, text + sizeof text, static_cast<std::uint32_t>(magnitude)).ptr;
+    return {text, end};
   }
+  const auto wide = static_cast<double>(magnitude);
   if (magnitude >= 1e7F || magnitude < 0.01F) {
     // Exponent form with at most seven significant digits, trailing zeros dropped.
-    const std::string text = decimal_text(wide, DecimalForm::Exponent, 6);
-    const auto e = text.find('E');
-    std::string mantissa = text.substr(0, e);
-    std::string exponent = text.substr(e);  // E+07
-    while (!mantissa.empty() && mantissa.back() == '0') mantissa.pop_back();
-    if (!mantissa.empty() && mantissa.back() == '.') mantissa.pop_back();
-    return sign + mantissa + exponent;
+    const std::string_view written(digits, write_decimal(digits, wide, DecimalForm::Exponent, 6));
+    const std::size_t e = std::min(written.find('E'), written.size());
+    std::string_view mantissa = written.substr(0, e);
+    const std::string_view exponent = written.substr(e);  // E+07
+    while (!mantissa.empty() && mantissa.back() == '0') mantissa.remove_suffix(1);
+    if (!mantissa.empty() && mantissa.back() == '.') mantissa.remove_suffix(1);
+    std::string shown;
+    shown.reserve(1 + mantissa.size() + exponent.size());
+    shown += text[0];
+    shown += mantissa;
+    shown += exponent;
+    return shown;
   }
   // Seven significant digits, no trailing zeros, no leading zero before the point.
-  std::string text = decimal_text(wide, DecimalForm::General, 7);
-  if (text.find('.') != std::string::npos) {
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
+  std::string_view written(digits, write_decimal(digits, wide, DecimalForm::General, 7));
+  if (written.find('.') != std::string_view::npos) {
+    while (written.back() == '0') written.remove_suffix(1);
+    if (written.back() == '.') written.remove_suffix(1);
   }
-  if (text.size() > 1 && text[0] == '0' && text[1] == '.') text.erase(0, 1);
-  return sign + text;
+  if (written.size() > 1 && written[0] == '0' && written[1] == '.') written.remove_prefix(1);
+  // The sign goes just before the digits that are kept.
+  char* const first = digits + (written.data() - digits) - 1;
+  *first = text[0];
+  return {first, written.size() + 1};
 }
-
 std::string number_item(float value) {
   return number_text(value) + " ";
 }

@@ -38,7 +38,7 @@ std::string decimal_text(double value, DecimalForm form, int precision);
 // larger ones as printf's %.17g.
 std::string shortest_decimal_text(double value);
 
-// A float as std::to_chars writes it, for where the standard library has no floating-point
+// A float as std::to_chars writes it, also where the standard library has no floating-point
 // to_chars: in `form` with no precision, the shortest text in that form that reads back as
 // exactly `value` (Shortest: fixed or exponent form, whichever is shorter, fixed on a tie); with
 // a precision, as printf's %.*f, %.*e or %.*g writes it. Infinities and NaNs as "inf", "-inf"
@@ -52,6 +52,17 @@ std::string float_chars(float value, FloatForm form, int precision);
 // infinity, nan, nan(...) in any case. nullopt when the text holds anything else, or a number
 // beyond the range of a double.
 std::optional<double> whole_decimal(std::string_view text);
+
+// The same texts as decimal_text, shortest_decimal_text and float_chars, written through the C
+// library's printf alone: what those use where the standard library has no floating-point
+// to_chars (the browser's), and std::to_chars elsewhere. Built everywhere, so that the tests hold
+// the two writings equal where both are there.
+namespace c_library {
+std::string decimal_text(double value, DecimalForm form, int precision);
+std::string shortest_decimal_text(double value);
+std::string float_chars(float value, FloatForm form);
+std::string float_chars(float value, FloatForm form, int precision);
+}  // namespace c_library
 
 // A number as the screen and the printer show it, without the trailing blank of an item:
 // a blank or a minus sign, then the digits; whole values have no decimal point.

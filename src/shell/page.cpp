@@ -73,8 +73,24 @@ std::uint32_t display_colour_rgb(int display_colour) {
   return (level(2, 5) << 16) | (level(1, 4) << 8) | level(0, 3);
 }
 
+namespace {
+std::vector<std::uint64_t> masks_of(const Font& font) {
+  const auto rows = static_cast<std::size_t>(font.height_px());
+  std::vector<std::uint64_t> masks(256 * rows);
+  for (unsigned code = 0; code < 256; ++code) {
+    const std::uint8_t* glyph = font.glyph_rows(static_cast<unsigned char>(code));
+    for (std::size_t y = 0; y < rows; ++y) masks[code * rows + y] = kGlyphRowMasks[glyph[y]];
+  }
+  return masks;
+}
+}  // namespace
+
 Page::Page(const Font& large_font, const Font& small_font)
-    : large_font_(large_font), small_font_(small_font), palette_(kDefaultPalette) {}
+    : large_font_(large_font),
+      small_font_(small_font),
+      large_masks_(masks_of(large_font)),
+      small_masks_(masks_of(small_font)),
+      palette_(kDefaultPalette) {}
 
 bool Page::set_mode(PageMode mode) {
   if (mode == mode_) return false;
@@ -208,6 +224,43 @@ void Page::fill_box(int x1, int y1, int x2, int y2, int colour) {
     }
   }
   ++revision_;
+}
+
+void Page::fill_boxes(std::span<const PixelBox> boxes, int colour) {
+  const auto paint = static_cast<std::uint8_t>(drawable(colour));
+  const int ox = region_ ? region_->x1 : 0;
+  const int oy = region_ ? region_->y1 : 0;
+  const PixelBox clip = clip_box();
+  // The boxes within the clip, and the box round them, which is touched once.
+  PixelBox around{clip.x2 + 1, clip.y2 + 1, clip.x1 - 1, clip.y1 - 1};
+  const auto within = [&](const PixelBox& b) {
+    return PixelBox{
+        std::max(std::min(b.x1, b.x2) + ox, clip.x1), std::max(std::min(b.y1, b.y2) + oy, clip.y1),
+        std::min(std::max(b.x1, b.x2) + ox, clip.x2), std::min(std::max(b.y1, b.y2) + oy, clip.y2)};
+  };
+  for (const PixelBox& b : boxes) {
+    const PixelBox part = within(b);
+    if (part.x1 > part.x2 || part.y1 > part.y2) continue;
+    around = {std::min(around.x1, part.x1), std::min(around.y1, part.y1),
+              std::max(around.x2, part.x2), std::max(around.y2, part.y2)};
+  }
+  ++revision_;
+  if (around.x1 > around.x2) return;
+  touch(around.x1, around.y1, around.x2, around.y2);
+  const auto width_px = static_cast<std::ptrdiff_t>(geometry_.width_px);
+  for (const PixelBox& b : boxes) {
+    const PixelBox part = within(b);
+    if (part.x1 > part.x2 || part.y1 > part.y2) continue;
+    std::uint8_t* at = pixels_.data() + part.y1 * width_px + part.x1;
+    const auto width = static_cast<std::size_t>(part.x2) - static_cast<std::size_t>(part.x1) + 1;
+    for (int y = part.y1; y <= part.y2; ++y, at += width_px) {
+      if (width == 1) {
+        *at = paint;
+      } else {
+        std::memset(at, paint, width);
+      }
+    }
+  }
 }
 
 void Page::paint_rows(int x, int y1, int y2, std::span<const ColourRow> pattern) {
@@ -481,36 +534,90 @@ void Page::clear_whole_page() {
 }
 
 void Page::paint_cell(int row, int column, unsigned char code, int colour) {
-  if (row < 1 || row > geometry_.rows || column < 1 || column > geometry_.columns) return;
-  colour = drawable(colour);
-  const std::size_t cell =
-      static_cast<std::size_t>(row - 1) * kMaxColumns + static_cast<std::size_t>(column - 1);
-  const std::uint64_t bit = 1ULL << ((column - 1) % 64);
-  std::uint64_t& painted =
-      painted_rows_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>((column - 1) / 64)];
-  if ((painted & bit) != 0 && painted_[cell].code == code && painted_[cell].colour == colour) {
-    return;  // the cell shows it already
+  const char one = static_cast<char>(code);
+  paint_cells(row, column, std::string_view(&one, 1), colour);
+}
+
+void Page::paint_cells(int row, int column, std::string_view codes, int colour) {
+  if (row < 1 || row > geometry_.rows || column > geometry_.columns) return;
+  if (column < 1) {
+    const auto before = static_cast<std::size_t>(1 - static_cast<long>(column));
+    if (before >= codes.size()) return;
+    codes.remove_prefix(before);
+    column = 1;
   }
+  codes = codes.substr(
+      0, static_cast<std::size_t>(geometry_.columns) - static_cast<std::size_t>(column) + 1);
+  if (codes.empty()) return;
+  const auto colour_byte = static_cast<std::uint8_t>(drawable(colour));
+  const auto r = static_cast<std::size_t>(row - 1);
+  const auto first = static_cast<std::size_t>(column - 1);
+  std::array<std::uint64_t, 2>& painted = painted_rows_[r];
+  PaintedCell* const shown = painted_.data() + r * kMaxColumns;
   const Font& glyphs = font();
-  const int x0 = (column - 1) * geometry_.cell_width_px;
-  const int y0 = (row - 1) * geometry_.cell_height_px;
-  const int glyph_rows = std::min(glyphs.height_px(), geometry_.cell_height_px);
-  const int width = geometry_.width_px;
-  // The cell's own mark is set below: only what is known clear may have to be forgotten.
-  forget_clear(x0, y0, x0 + geometry_.cell_width_px - 1, y0 + geometry_.cell_height_px - 1);
-  mark_drawn(x0, y0, x0 + geometry_.cell_width_px - 1, y0 + geometry_.cell_height_px - 1);
+  const int cell_height = geometry_.cell_height_px;
+  const int cell_width = geometry_.cell_width_px;
+  const int glyph_rows = std::min(glyphs.height_px(), cell_height);
+  const auto width = static_cast<std::ptrdiff_t>(geometry_.width_px);
+  std::uint8_t* const row_pixels = pixels_.data() + static_cast<std::ptrdiff_t>(r) *
+                                                        static_cast<std::ptrdiff_t>(cell_height) *
+                                                        width;
   static_assert(sizeof(std::uint64_t) == 8, "a cell row is eight pixels");
-  // Each row of the glyph as eight bytes at once: its bits spread to bytes, ink where they are set.
-  const std::uint64_t ink = 0x0101010101010101ULL * static_cast<std::uint64_t>(colour);
-  std::uint8_t* at = pixels_.data() + static_cast<std::ptrdiff_t>(y0) * width + x0;
-  for (int y = 0; y < geometry_.cell_height_px; ++y, at += width) {
-    const std::uint8_t bits = y < glyph_rows ? glyphs.row_bits(code, y) : 0;
-    const std::uint64_t pixels = kGlyphRowMasks[bits] & ink;
-    std::memcpy(at, &pixels, sizeof pixels);
+  // Each row of a glyph as eight bytes at once: its bits spread to bytes, ink where they are set.
+  const std::uint64_t ink = 0x0101010101010101ULL * colour_byte;
+  // The cells are taken in runs of those that change, each run a pixel row at a time.
+  std::size_t k = 0;
+  const std::size_t count = codes.size();
+  bool any = false;
+  while (k < count) {
+    const auto changes = [&](std::size_t at) {
+      const std::size_t cell = first + at;
+      const std::uint64_t bit = 1ULL << (cell % 64);
+      return (painted[cell / 64] & bit) == 0 ||
+             shown[cell].code != static_cast<unsigned char>(codes[at]) ||
+             shown[cell].colour != colour_byte;
+    };
+    while (k < count && !changes(k)) ++k;  // the cell shows it already
+    if (k == count) break;
+    const std::size_t run_first = k;
+    while (k < count && changes(k)) ++k;
+    const std::size_t run_end = k;
+    const long x0 = static_cast<long>(first + run_first) * cell_width;
+    const long x1 = static_cast<long>(first + run_end) * cell_width - 1;
+    const long y0 = static_cast<long>(r) * cell_height;
+    // The cells' own marks are set below: only what is known clear may have to be forgotten.
+    forget_clear(x0, y0, x1, y0 + cell_height - 1);
+    mark_drawn(x0, y0, x1, y0 + cell_height - 1);
+    // The glyphs' rows, set for the cells of the run alone.
+    std::array<const std::uint64_t*, kMaxColumns>
+        rows_of;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+    const std::uint64_t* const masks = glyph_masks();
+    const auto font_rows = static_cast<std::size_t>(glyphs.height_px());
+    for (std::size_t c = run_first; c < run_end; ++c) {
+      rows_of[c - run_first] = masks + static_cast<unsigned char>(codes[c]) * font_rows;
+    }
+    const std::size_t cells = run_end - run_first;
+    std::uint8_t* at = row_pixels + x0;
+    int y = 0;
+    for (; y < glyph_rows; ++y, at += width) {
+      std::uint8_t* to = at;
+      for (std::size_t c = 0; c < cells; ++c, to += cell_width) {
+        const std::uint64_t pixels = rows_of[c][y] & ink;
+        std::memcpy(to, &pixels, sizeof pixels);
+      }
+    }
+    // Below the glyphs (a font lower than the cell) the cells are colour 0.
+    for (; y < cell_height; ++y, at += width) {
+      std::memset(at, 0, cells * static_cast<std::size_t>(cell_width));
+    }
+    for (std::size_t c = run_first; c < run_end; ++c) {
+      const std::size_t cell = first + c;
+      painted[cell / 64] |= 1ULL << (cell % 64);
+      shown[cell] = {static_cast<unsigned char>(codes[c]), colour_byte};
+    }
+    any = true;
   }
-  painted |= bit;
-  painted_[cell] = {code, static_cast<std::uint8_t>(colour)};
-  ++revision_;
+  if (any) ++revision_;
 }
 
 void Page::mark_drawn(long x1, long y1, long x2, long y2) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -71,6 +72,8 @@ class Page {
   void line(int x1, int y1, int x2, int y2, int colour);
   void box(int x1, int y1, int x2, int y2, int colour);
   void fill_box(int x1, int y1, int x2, int y2, int colour);
+  // Fills the boxes as fill_box fills each, in one go.
+  void fill_boxes(std::span<const PixelBox> boxes, int colour);
   // Paints pixel rows y1 to y2 from x on with the rows of `pattern` in turn, again and again:
   // row y1 + k takes pattern[k % size], pixel x + m of it in that row's colour m (a colour above
   // 15 is drawn as 15), clipped to the region. Every pixel it paints is written once.
@@ -95,6 +98,10 @@ class Page {
   // cell that shows the same glyph in the same colour, painted so and untouched since, is left
   // as it is.
   void paint_cell(int row, int column, unsigned char code, int colour);
+  // Paints the cells of `codes` (code page 437 bytes) in row `row` from `column` on, as
+  // paint_cell paints each; the cells past the last column are left out. The cells that change
+  // are written a pixel row at a time across them.
+  void paint_cells(int row, int column, std::string_view codes, int colour);
   // Moves the whole page up by one text row; the last row becomes colour 0.
   void scroll_up_one_row();
 
@@ -155,6 +162,12 @@ class Page {
 
   const Font& large_font_;
   const Font& small_font_;
+  // Each glyph row of each font as eight pixel bytes: 0xFF where the glyph is set, glyph by glyph.
+  std::vector<std::uint64_t> large_masks_;
+  std::vector<std::uint64_t> small_masks_;
+  const std::uint64_t* glyph_masks() const {
+    return (mode_ == PageMode::Large ? large_masks_ : small_masks_).data();
+  }
   PageMode mode_ = PageMode::Large;
   PageGeometry geometry_ = geometry_of(PageMode::Large);
   std::vector<std::uint8_t> pixels_ = std::vector<std::uint8_t>(std::size_t{640} * 350, 0);

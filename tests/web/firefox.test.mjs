@@ -96,7 +96,14 @@ test('firefox: Open problem and a shared link type the problem in, up to the rep
   await other.goto(server.url + expected);
   await typedToChartPrompt(other);
   assert.equal(await pageHash(other), replayProblemHash(example('press-shop.kovir.toml')));
+  // Only the address after # changes: the page under way reloads itself with the link's
+  // problem, and until then it still shows the other problem's chart prompt.
+  await other.evaluate(() => { window.kovirBeforeLink = true; });
   await other.goto(link);
+  for (let i = 0; await other.evaluate(() => window.kovirBeforeLink === true).catch(() => true); ++i) {
+    assert.ok(i < 400, 'the page never reloaded for the link');
+    await sleep(50);
+  }
   await typedToChartPrompt(other);
   assert.equal(await pageHash(other), replayProblemHash(example('clinic.kovir.toml')));
   assert.deepEqual(other.errors, []);

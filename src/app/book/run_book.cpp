@@ -101,9 +101,18 @@ void RunBook::iteration_done(int iteration, float best_rating) {
   screens_->iteration_done(iteration, best_rating);
 }
 
-// A layout that was not shown is built again, on a copy of the problem, from the clock value it
-// was seeded from: the same problem and seed give the same layout. One whose seed was never
-// read (the run ended in its pause) was not built.
+// The rating of every layout as the run built it.
+void RunBook::built(int layout, int iteration, const Records& records, LayoutMaker& maker) {
+  if (!built_.empty()) {
+    built_.back().layout.rating = records.total_closeness_rating;
+    built_.back().rated = true;
+  }
+  screens_->built(layout, iteration, records, maker);
+}
+
+// A layout whose rating the run did not tell is built again, on a copy of the problem, from the
+// clock value it was seeded from: the same problem and seed give the same layout. One whose seed
+// was never read (the run ended in its pause) was not built.
 RunBookContents RunBook::contents() const {
   RunBookContents c;
   c.version = KOVIR_VERSION;
@@ -120,14 +129,20 @@ RunBookContents RunBook::contents() const {
   c.best_printed = finished_ && printer_ && printer_->printed() > printed_at_end_;
   c.flows = flows_;
   if (!problem_) return c;
-  Records copy = *problem_;
-  LayoutMaker maker(copy);
+  std::optional<Records> copy;
+  std::optional<LayoutMaker> maker;
   ProgramRandom random;
   for (const Built& b : built_) {
     if (!b.seed_s) continue;
     BookLayout l = b.layout;
     l.seed_s = *b.seed_s;
-    if (!l.shown) l.rating = maker.build(copy, random, *b.seed_s);
+    if (!l.shown && !b.rated) {
+      if (!maker) {
+        copy = *problem_;
+        maker.emplace(*copy);
+      }
+      l.rating = maker->build(*copy, random, *b.seed_s);
+    }
     c.layouts.push_back(std::move(l));
   }
   return c;

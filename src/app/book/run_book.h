@@ -63,10 +63,12 @@ class RunBook final : public RunObserver, private GenerationView {
   void header(int layout, int iteration) override;
   void show(int layout, int iteration, float rating, const Table<LayoutCell>& grid) override;
   void iteration_done(int iteration, float best_rating) override;
+  void built(int layout, int iteration, const Records& records, LayoutMaker& maker) override;
 
   struct Built {
     BookLayout layout;
     std::optional<double> seed_s;
+    bool rated = false;  // its rating is known from the run
   };
 
   std::string path_;

@@ -4,36 +4,33 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <ctime>
 #include <nlohmann/json.hpp>
+#include <string_view>
 #include <vector>
 
 #include "app/outputs/counting_printer.h"
+#include "app/outputs/json_numbers.h"
 #include "app/outputs/study_json.h"
 #include "generation/iterations.h"
 #include "generation/rating.h"
+#include "generation/selection.h"
 #include "shell/numbers.h"
 #include "shell/random.h"
+#include "study/worked_steps.h"
 
 namespace kovir {
 
 namespace {
 using Json = nlohmann::ordered_json;
 
-// Whole values as whole numbers, the others as they are.
-Json number(float value) {
-  if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15F) {
-    return static_cast<long long>(value);
-  }
-  return value;
-}
-
 Json numbers_from_1(const std::vector<float>& values, int last) {
   Json list = Json::array();
   for (int d = 1; d <= last && d < static_cast<int>(values.size()); ++d) {
-    list.push_back(number(values[static_cast<std::size_t>(d)]));
+    list.push_back(json_number(values[static_cast<std::size_t>(d)]));
   }
   return list;
 }
@@ -56,10 +53,8 @@ Json grid_rows(const Table<LayoutCell>& grid, const Records& r) {
   return rows;
 }
 
-// Every pair of departments that share a side somewhere in the grid, in increasing department
-// order, with its code and what it adds to the rating: its closeness value, doubled. A pair with
-// an unused square adds nothing and is left out, so the pairs add up to the rating.
-Json touching_pairs(const Table<LayoutCell>& grid, const Records& r) {
+// The pairs of departments that share a side somewhere in the grid.
+MetPairs met_in(const Table<LayoutCell>& grid, const Records& r) {
   const GridSquares squares = r.grid_squares();
   MetPairs met;
   for (int i = 1; i <= squares.rows; ++i) {
@@ -68,28 +63,113 @@ Json touching_pairs(const Table<LayoutCell>& grid, const Records& r) {
       if (i > 1 && grid(i, j) != grid(i - 1, j)) met.note(grid(i, j), grid(i - 1, j));
     }
   }
-  Json pairs = Json::array();
-  const int n = r.departments();
-  for (int p = 1; p < n; ++p) {
-    for (int q = p + 1; q <= n; ++q) {
-      if (!met.has(p, q)) continue;
-      pairs.push_back({
-          {"departments", {letter_of(p), letter_of(q)}},
-          {"code", r.closeness_letter_chart(p - 1, q - 2)},
-          {"adds", number(2 * r.closeness_value_chart(p, q))},
-      });
-    }
-  }
-  return pairs;
+  return met;
 }
 
-Json placement_order_of(const Records& r) {
-  Json order = Json::array();
-  for (int k = 1; k <= r.departments(); ++k) {
-    order.push_back(number(r.placement_order[static_cast<std::size_t>(k)]));
-  }
-  return order;
+// Where the text of pair p < q stands among the pairs' texts.
+std::size_t pair_index(int p, int q) {
+  return static_cast<std::size_t>(p) * 16 + static_cast<std::size_t>(q);
 }
+
+// A touching pair p < q as the report writes it: its departments, its code and what it adds to
+// the rating, its closeness value doubled.
+Json touching_pair(const Records& r, int p, int q) {
+  return {
+      {"departments", {letter_of(p), letter_of(q)}},
+      {"code", r.closeness_letter_chart(p - 1, q - 2)},
+      {"adds", json_number(2 * r.closeness_value_chart(p, q))},
+  };
+}
+
+// A whole number's digits.
+void append_integer(std::string& text, long long value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  text.append(digits, end);
+}
+
+// A number as json_number() makes it and the JSON library writes it.
+void append_number(std::string& text, float value) {
+  if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15F) {
+    append_integer(text, static_cast<long long>(value));
+  } else {
+    text += Json(value).dump();
+  }
+}
+
+// The selection's steps of a layout as selection_steps() writes them.
+void append_selection(std::string& text, const std::vector<study::ChoiceStep>& choices) {
+  const auto dumped = [](const Json& json) {
+    return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+  };
+  text += '[';
+  for (std::size_t k = 0; k < choices.size(); ++k) {
+    const study::ChoiceStep& c = choices[k];
+    if (k > 0) text += ',';
+    text += "{\"position\":";
+    append_integer(text, c.position);
+    text += ",\"department\":";
+    append_integer(text, c.department);
+    text += ",\"why\":";
+    text += dumped(study::reason_text(c));
+    if (c.level != 0) {
+      text += ",\"level\":";
+      text += dumped(std::string(1, kClosenessLetters[static_cast<std::size_t>(c.level)]));
+      text += ",\"with\":";
+      append_integer(text, c.with_placed);
+    } else {
+      text += ",\"draws\":[";
+      for (std::size_t j = 0; j < c.draws.size(); ++j) {
+        const study::Draw& d = c.draws[j];
+        if (j > 0) text += ',';
+        text += "{\"r\":";
+        text += dumped(d.r);
+        text += ",\"department\":";
+        append_integer(text, d.department);
+        text += d.placed_already ? ",\"placed\":true}" : ",\"placed\":false}";
+      }
+      text += ']';
+    }
+    text += '}';
+  }
+  text += ']';
+}
+
+// The members of a JSON line, written as the JSON library writes them (no blanks), in order.
+class JsonLine {
+ public:
+  explicit JsonLine(std::string& text) : text_(text) { text_ = "{"; }
+  // `json` is the member's value as JSON text.
+  JsonLine& raw(std::string_view name, std::string_view json) {
+    if (text_.size() > 1) text_ += ',';
+    text_ += '"';
+    text_ += name;
+    text_ += "\":";
+    text_ += json;
+    return *this;
+  }
+  JsonLine& value(std::string_view name, const Json& json) {
+    return raw(name, json.dump(-1, ' ', false, Json::error_handler_t::replace));
+  }
+  JsonLine& number(std::string_view name, float value) {
+    raw(name, "");
+    append_number(text_, value);
+    return *this;
+  }
+  JsonLine& integer(std::string_view name, long long value) {
+    raw(name, "");
+    append_integer(text_, value);
+    return *this;
+  }
+  JsonLine& boolean(std::string_view name, bool value) {
+    return raw(name, value ? "true" : "false");
+  }
+  // The line's end.
+  void end() { text_ += "}\n"; }
+
+ private:
+  std::string& text_;
+};
 
 std::string degree_letter(float rank) {
   const int k = nearest_index(rank);
@@ -158,7 +238,8 @@ RunReport::RunReport(const std::string& path, const RunFacts& facts) : path_(pat
   }
   file_ = std::make_unique<File>(fd);
   bool cut_short = false;
-  const int error = write_line(run_line(facts), cut_short);
+  const int error = write_line(
+      run_line(facts).dump(-1, ' ', false, Json::error_handler_t::replace) + "\n", cut_short);
   if (error != 0) {
     file_.reset();
     ::unlink(path.c_str());
@@ -173,9 +254,7 @@ Printer& RunReport::watching_printer(Printer& printer) {
   return *printer_;
 }
 
-int RunReport::write_line(const Json& json, bool& cut_short) {
-  // A path or a queue name need not be UTF-8: a byte that is not stands as U+FFFD.
-  const std::string text = json.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+int RunReport::write_line(const std::string& text, bool& cut_short) {
   int error = 0;
   const std::size_t done = write_all(file_->fd(), text, error);
   if (done == text.size()) {
@@ -188,9 +267,14 @@ int RunReport::write_line(const Json& json, bool& cut_short) {
 }
 
 void RunReport::line(const Json& json) {
+  // A path or a queue name need not be UTF-8: a byte that is not stands as U+FFFD.
+  line(json.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
+}
+
+void RunReport::line(const std::string& text) {
   if (!file_) return;
   bool cut_short = false;
-  const int error = write_line(json, cut_short);
+  const int error = write_line(text, cut_short);
   if (error == 0) return;
   // Nothing more is written: the file ends at its last whole line.
   file_.reset();
@@ -212,21 +296,31 @@ void RunReport::problem_entered(const Records& r) {
   }
   Json problem = {
       {"type", "problem"},
-      {"plant_length", number(r.plant_length)},
-      {"plant_width", number(r.plant_width)},
-      {"unit_square_side", number(r.unit_square_side)},
-      {"grid_columns", number(r.grid_columns)},
-      {"grid_rows", number(r.grid_rows)},
-      {"department_count", number(r.department_count)},
+      {"plant_length", json_number(r.plant_length)},
+      {"plant_width", json_number(r.plant_width)},
+      {"unit_square_side", json_number(r.unit_square_side)},
+      {"grid_columns", json_number(r.grid_columns)},
+      {"grid_rows", json_number(r.grid_rows)},
+      {"department_count", json_number(r.department_count)},
       {"department_letters", letters},
       {"minimum_degree", degree_letter(r.minimum_degree_rank)},
-      {"minimum_rating", number(r.rating_thresholds[0])},
-      {"layouts_per_iteration", number(r.layouts_per_iteration)},
+      {"minimum_rating", json_number(r.rating_thresholds[0])},
+      {"layouts_per_iteration", json_number(r.layouts_per_iteration)},
       {"department_areas", numbers_from_1(r.department_areas, n)},
       {"unit_square_counts", numbers_from_1(r.unit_square_counts, n)},
       {"closeness_codes", codes},
   };
   line(problem);
+  // The pairs' texts, the same for every layout.
+  pair_texts_.assign(std::size_t{16} * 16, std::string());
+  for (int p = 1; p < n && p < 16; ++p) {
+    for (int q = p + 1; q <= n && q < 16; ++q) {
+      pair_texts_[pair_index(p, q)] = touching_pair(r, p, q).dump();
+    }
+  }
+  grid_text_.reset();
+  grid_text_tried_ = false;
+  partners_.reset();
 }
 
 GenerationView& RunReport::watching(GenerationView& screens) {
@@ -256,12 +350,13 @@ void RunReport::header(int layout, int iteration) {
 
 void RunReport::show(int layout, int iteration, float rating, const Table<LayoutCell>& grid) {
   if (building_ && records_ != nullptr) {
-    // A shown layout is still in the records, as the engine built it.
     Building& b = *building_;
     b.shown = true;
-    b.built =
-        Built{placement_order_of(*records_), rating, grid_rows(records_->layout_grid, *records_),
-              touching_pairs(records_->layout_grid, *records_)};
+    if (!b.built) {
+      // Not told as built: a shown layout is still in the records, as the engine built it.
+      b.built = Built{records_->placement_order, rating, met_in(records_->layout_grid, *records_),
+                      grid_rows(records_->layout_grid, *records_).dump()};
+    }
     // Of two layouts with the same rating the later one is kept, so a shown layout with the
     // best rating so far has just become the best.
     b.best = rating == records_->best_rating;
@@ -283,6 +378,88 @@ void RunReport::iteration_done(int iteration, float best_rating) {
   screens_->iteration_done(iteration, best_rating);
 }
 
+// What the run has of the layout is kept: its order, rating and touching pairs, and its grid
+// only where it does not lay into the grid text.
+void RunReport::built(int layout, int iteration, const Records& records, LayoutMaker& maker) {
+  if (building_ && records_ != nullptr) {
+    Built b{records.placement_order, records.total_closeness_rating, maker.touching(), {}};
+    if (!lays_into_grid_text(b.placement_order)) {
+      Table<LayoutCell> grid = records.layout_grid;
+      maker.lay(records, grid);
+      b.grid = grid_rows(grid, records).dump();
+    }
+    building_->built = std::move(b);
+  }
+  screens_->built(layout, iteration, records, maker);
+}
+
+bool RunReport::make_grid_text(const Records& r) {
+  const std::vector<GridSpot> path = sweep_path(r.grid_columns, r.grid_rows);
+  std::vector<DepartmentRun> runs;
+  department_runs(r.placement_order, r.unit_square_counts, r.departments(), path.size(), runs);
+  std::size_t laid = 0;
+  for (const DepartmentRun& run : runs) laid += static_cast<std::size_t>(run.squares);
+  const GridSquares squares = r.grid_squares();
+  const Table<LayoutCell>& grid = r.layout_grid;
+  // The squares laid, and where each stands in the text.
+  const auto index_of = [&grid](int row, int column) {
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(grid.columns()) +
+           static_cast<std::size_t>(column);
+  };
+  std::vector<std::int32_t> at(index_of(grid.last_row() + 1, 0), -1);
+  for (std::size_t k = 0; k < laid; ++k) at[index_of(path[k].row, path[k].column)] = 0;
+  GridText g;
+  g.text = "[";
+  for (int i = 1; i <= squares.rows; ++i) {
+    if (i > 1) g.text += ',';
+    g.text += '"';
+    for (int j = 1; j <= squares.columns; ++j) {
+      std::int32_t& place = at[index_of(i, j)];
+      const int d = grid(i, j);
+      if (place == 0) {
+        place = static_cast<std::int32_t>(g.text.size());
+        g.text += 'A';
+      } else if (d == 0) {
+        g.text += "■";
+      } else if (d <= 26) {
+        g.text += static_cast<char>(64 + d);
+      } else {
+        return false;  // not a letter
+      }
+    }
+    g.text += '"';
+  }
+  g.text += ']';
+  std::vector<std::int32_t> offsets(laid);
+  for (std::size_t k = 0; k < laid; ++k) offsets[k] = at[index_of(path[k].row, path[k].column)];
+  g.path_squares = path.size();
+  g.laid = laid;
+  g.path = std::make_unique<SweepPath>(offsets);
+  for (int d = 1; d <= 26; ++d)
+    g.letters[static_cast<std::size_t>(d)] = static_cast<LayoutCell>(64 + d);
+  grid_text_ = std::move(g);
+  return true;
+}
+
+bool RunReport::lays_into_grid_text(const std::vector<float>& order) {
+  if (records_ == nullptr) return false;
+  if (!grid_text_tried_) {
+    grid_text_tried_ = true;
+    make_grid_text(*records_);
+  }
+  if (!grid_text_) return false;
+  // Every layout lays the same squares, each a department's letter.
+  std::vector<DepartmentRun>& runs = runs_;
+  department_runs(order, records_->unit_square_counts, records_->departments(),
+                  grid_text_->path_squares, runs);
+  std::size_t laid = 0;
+  for (const DepartmentRun& run : runs) {
+    if (run.department < 1 || run.department > 26) return false;
+    laid += static_cast<std::size_t>(run.squares);
+  }
+  return laid == grid_text_->laid;
+}
+
 // A layout that was not shown is built and laid again, on a copy of the records as they stand
 // between two layouts, from the clock value it was seeded from: the engine lays the grid only
 // for a shown layout and keeps no placement order once the next layout begins, and building
@@ -293,8 +470,8 @@ RunReport::Built RunReport::built_again(double seed_s) const {
   ProgramRandom random;
   const float rating = maker.build(copy, random, seed_s);
   maker.lay(copy, copy.layout_grid);
-  return Built{placement_order_of(copy), rating, grid_rows(copy.layout_grid, copy),
-               touching_pairs(copy.layout_grid, copy)};
+  return Built{copy.placement_order, rating, met_in(copy.layout_grid, copy),
+               grid_rows(copy.layout_grid, copy).dump()};
 }
 
 void RunReport::layout_line() {
@@ -302,27 +479,59 @@ void RunReport::layout_line() {
     building_.reset();
     return;
   }
-  const Building b = *building_;
+  Building b = std::move(*building_);
   building_.reset();
   if (b.best) best_ = {b.iteration, b.layout};
   if (!file_) return;
-  const Built built = b.built ? *b.built : built_again(*b.seed_s);
-  Json layout = {
-      {"type", "layout"},
-      {"iteration", letter_of(b.iteration)},
-      {"layout", b.layout},
-      {"threshold", number(b.threshold)},
-      {"seed_clock_s", *b.seed_s},
-      {"placement_order", built.placement_order},
-      {"rating", number(built.rating)},
-      {"shown", b.shown},
-      {"printed", b.printed},
-      {"best", b.best},
-      {"grid", built.grid},
-      {"touching", built.touching},
-      {"selection", selection_steps(*records_, *b.seed_s)},
-  };
-  line(layout);
+  if (!b.built) b.built = built_again(*b.seed_s);
+  const Built& built = *b.built;
+  const Records& r = *records_;
+  const int n = r.departments();
+  std::string order = "[";
+  for (int k = 1; k <= n && k < static_cast<int>(built.placement_order.size()); ++k) {
+    if (k > 1) order += ',';
+    append_number(order, built.placement_order[static_cast<std::size_t>(k)]);
+  }
+  order += ']';
+  JsonLine json(line_text_);
+  json.raw("type", "\"layout\"")
+      .value("iteration", letter_of(b.iteration))
+      .integer("layout", b.layout)
+      .number("threshold", b.threshold)
+      .value("seed_clock_s", *b.seed_s)
+      .raw("placement_order", order)
+      .number("rating", built.rating)
+      .boolean("shown", b.shown)
+      .boolean("printed", b.printed)
+      .boolean("best", b.best);
+  if (built.grid) {
+    json.raw("grid", *built.grid);
+  } else {
+    grid_text_->path->lay(built.placement_order, r.unit_square_counts, n,
+                          reinterpret_cast<LayoutCell*>(grid_text_->text.data()),
+                          grid_text_->letters);
+    json.raw("grid", grid_text_->text);
+  }
+  // Every pair that touches, in increasing department order.
+  std::string& touching = touching_text_;
+  touching = "[";
+  for (int p = 1; p < n && p < 16; ++p) {
+    for (int q = p + 1; q <= n && q < 16; ++q) {
+      if (!built.touching.has(p, q)) continue;
+      if (touching.size() > 1) touching += ',';
+      touching += pair_texts_[pair_index(p, q)];
+    }
+  }
+  touching += ']';
+  json.raw("touching", touching);
+  // The selection's steps, worked again from the layout's seed.
+  if (!partners_) partners_ = level_partners(r);
+  selection_text_.clear();
+  append_selection(selection_text_,
+                   study::worked_layout(r, *partners_, random_, *b.seed_s).choices);
+  json.raw("selection", selection_text_);
+  json.end();
+  line(line_text_);
 }
 
 void RunReport::generation_done(const Records& r) {
@@ -330,7 +539,7 @@ void RunReport::generation_done(const Records& r) {
   line(study_line(r, flows_));
   Json end = {
       {"type", "end"},
-      {"best_rating", number(r.best_rating)},
+      {"best_rating", json_number(r.best_rating)},
       {"best_iteration", best_ ? Json(letter_of(best_->first)) : Json()},
       {"best_layout_number", best_ ? Json(best_->second) : Json()},
       {"best_layout", grid_rows(r.best_layout, r)},

@@ -6,6 +6,7 @@
 // square. Every line goes into the file whole or not at all: once one cannot, the report ends
 // at its last whole line and tells why.
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -15,8 +16,12 @@
 #include <utility>
 #include <vector>
 
+#include "generation/rating.h"
 #include "generation/run_observer.h"
+#include "generation/selection.h"
+#include "generation/sweep.h"
 #include "shell/printer.h"
+#include "shell/random.h"
 
 namespace kovir {
 
@@ -65,13 +70,24 @@ class RunReport final : public RunObserver, private GenerationView {
   void generation_done(const Records& records) override;
 
  private:
-  // A layout as the engine built it: the report's JSON of its order, grid and touching pairs,
-  // and its rating.
+  // A layout as the engine built it: the report's JSON text of its order, grid and touching
+  // pairs, and its rating.
   struct Built {
-    nlohmann::ordered_json placement_order;
+    std::vector<float> placement_order;  // positions from 1
     float rating = 0;
-    nlohmann::ordered_json grid;
-    nlohmann::ordered_json touching;
+    MetPairs touching;
+    std::optional<std::string> grid;  // when it is not laid into the grid text
+  };
+  // The rows of a layout's grid as the report writes them, a square a character: the squares
+  // that the layouts lay are letters at fixed places in it, laid along the sweep path straight
+  // into the text; the others show what the grid held when generation began, which no layout
+  // changes.
+  struct GridText {
+    std::string text;
+    std::size_t path_squares = 0;
+    std::size_t laid = 0;  // the squares of the path that every layout lays
+    std::unique_ptr<SweepPath> path;
+    std::array<LayoutCell, 256> letters{};
   };
   // The layout being built: what is known of it before it is written.
   struct Building {
@@ -89,15 +105,22 @@ class RunReport final : public RunObserver, private GenerationView {
   void header(int layout, int iteration) override;
   void show(int layout, int iteration, float rating, const Table<LayoutCell>& grid) override;
   void iteration_done(int iteration, float best_rating) override;
+  void built(int layout, int iteration, const Records& records, LayoutMaker& maker) override;
 
   // Writes the layout line of the layout built last, if any.
   void layout_line();
   Built built_again(double seed_s) const;
+  // Makes the grid text for the records as generation begins, when the layouts can be laid into
+  // it; false when not (a square that the text cannot hold at a fixed place).
+  bool make_grid_text(const Records& records);
+  // Whether the layout of `order` lays into the grid text.
+  bool lays_into_grid_text(const std::vector<float>& order);
   // Writes one line whole, or none of it (`cut_short` when its start could not be cut off
-  // again): returns 0, or the error that stopped it.
-  int write_line(const nlohmann::ordered_json& json, bool& cut_short);
+  // again): returns 0, or the error that stopped it. `text` ends with its line end.
+  int write_line(const std::string& text, bool& cut_short);
   // Writes one line; the report stops once one could not go in whole.
   void line(const nlohmann::ordered_json& json);
+  void line(const std::string& text);
 
   class File {
    public:
@@ -120,6 +143,18 @@ class RunReport final : public RunObserver, private GenerationView {
   const Records* records_ = nullptr;
   std::vector<std::vector<float>> flows_;
   std::optional<Building> building_;
+  std::optional<GridText> grid_text_;
+  bool grid_text_tried_ = false;
+  // The touching pair p < q as its JSON text, at p * 16 + q.
+  std::vector<std::string> pair_texts_;
+  std::string line_text_;      // the line being written
+  std::string touching_text_;  // its touching pairs
+  std::vector<DepartmentRun> runs_;
+  // For the layouts' selection steps: the level partners of the run's problem, and a source of
+  // the run's kind that each layout's seed seeds again.
+  std::optional<LevelPartners> partners_;
+  ProgramRandom random_;
+  std::string selection_text_;
   // The layout that became the best last: its iteration (1 to 3) and number in it.
   std::optional<std::pair<int, int>> best_;
 };

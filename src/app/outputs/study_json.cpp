@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/outputs/json_numbers.h"
 #include "generation/selection.h"
 #include "shell/random.h"
 
@@ -10,14 +11,6 @@ namespace kovir {
 
 namespace {
 using Json = nlohmann::ordered_json;
-
-// Whole values as whole numbers, as the rest of the report writes them.
-Json number(double value) {
-  if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15) {
-    return static_cast<long long>(value);
-  }
-  return value;
-}
 
 Json order_json(const study::Order& order) {
   Json list = Json::array();
@@ -29,16 +22,16 @@ Json reach_json(const study::Study& s) {
   const study::Reach& r = s.reach;
   Json distribution = Json::array();
   for (auto it = r.distribution.rbegin(); it != r.distribution.rend(); ++it) {
-    distribution.push_back({{"rating", number(it->first)}, {"chance", it->second}});
+    distribution.push_back({{"rating", json_number(it->first)}, {"chance", it->second}});
   }
   return {
       {"layouts", r.layouts},
       {"exact", r.exact},
       {"covered", r.covered},
-      {"best_rating", number(r.best_rating)},
+      {"best_rating", json_number(r.best_rating)},
       {"best_order", order_json(r.best_order)},
       {"distribution", distribution},
-      {"minimum_rating", number(s.minimum_rating)},
+      {"minimum_rating", json_number(s.minimum_rating)},
       {"pass_chance", study::chance_at_least(r, s.minimum_rating)},
       {"layouts_per_iteration", s.layouts_per_iteration},
       {"iteration_pass_chance", study::chance_in(r, s.minimum_rating, s.layouts_per_iteration)},
@@ -49,11 +42,11 @@ Json exchange_json(const study::Exchange& e) {
   Json steps = Json::array();
   for (const study::ExchangeStep& step : e.steps) {
     steps.push_back({{"exchanged", {step.first, step.second}},
-                     {"rating", number(step.rating)},
+                     {"rating", json_number(step.rating)},
                      {"order", order_json(step.order)}});
   }
   return {{"start_order", order_json(e.start)},
-          {"start_rating", number(e.start_rating)},
+          {"start_rating", json_number(e.start_rating)},
           {"steps", steps}};
 }
 }  // namespace
@@ -62,16 +55,17 @@ Json study_json(const study::Study& s) {
   Json json = {
       {"reach", reach_json(s)},
       {"sweep",
-       {{"best_rating", number(s.sweep.best_rating)},
+       {{"best_rating", json_number(s.sweep.best_rating)},
         {"order", order_json(s.sweep.order)},
         {"proven", s.sweep.proven}}},
-      {"bound", number(s.bound.rating)},
+      {"bound", json_number(s.bound.rating)},
       {"bound_by",
-       {{"planarity", number(s.bound.planar_rating)}, {"sides", number(s.bound.sides_rating)}}},
+       {{"planarity", json_number(s.bound.planar_rating)},
+        {"sides", json_number(s.bound.sides_rating)}}},
       {"exchange", exchange_json(s.exchange)},
   };
   if (s.flow) {
-    json["flow"] = {{"best_score", number(s.flow->best_score)},
+    json["flow"] = {{"best_score", json_number(s.flow->best_score)},
                     {"order", order_json(s.flow->order)},
                     {"proven", s.flow->proven}};
   }

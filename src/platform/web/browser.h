@@ -1,8 +1,9 @@
 #pragma once
 // The page's script as the program calls it: the canvas, the keys that came in, a sleep until
 // something comes in, the tones, the clock, the line under the canvas, the printouts and the
-// test hook. Each call is one function of page/kovir_page.js (the global KovirPage); this file
-// and browser.cpp are the only C++ that names them.
+// test hook. Each call is one function of the global KovirPage (page/script/kovir_page.js, which
+// hands it to the part of the page's script that does it); this file and browser.cpp are the only
+// C++ that names them.
 
 #include <cstdint>
 #include <optional>
