@@ -28,6 +28,8 @@ fail() {
   exit 1
 }
 
+source "$(dirname "${BASH_SOURCE[0]}")/../parts.bash"
+
 # -noreset: by default the server resets when its last client leaves, and drops a client that
 # connects during that reset, so a kovir started just after another one ended could find no
 # display (3 connections in 300 under load).
@@ -81,28 +83,36 @@ await_kovir_window() {
   done
 }
 
-# Types a key script in the replay's notation: text and {Name} keys.
+# Types a key script in the replay's notation, text and {Name} keys, in one go: 20 ms from key
+# to key, a fast typist's pace. The program takes keys typed ahead in order, as they come.
 type_keys() {
-  local script=$1
+  local script=$1 name char keys=()
   while [ -n "$script" ]; do
     if [ "${script:0:1}" = "{" ]; then
-      local name=${script%%\}*}
+      name=${script%%\}*}
       name=${name#\{}
       script=${script#*\}}
       case "$name" in
-        Enter) xdotool key Return ;;
-        Esc) xdotool key Escape ;;
-        Backspace) xdotool key BackSpace ;;
-        Space) xdotool key space ;;
-        F12) xdotool key F12 ;;
-        *) xdotool key "$name" ;;
+        Enter) keys+=(Return) ;;
+        Esc) keys+=(Escape) ;;
+        Backspace) keys+=(BackSpace) ;;
+        Space) keys+=(space) ;;
+        *) keys+=("$name") ;;
       esac
     else
-      xdotool type --delay 20 "${script:0:1}"
+      char=${script:0:1}
       script=${script:1}
+      case "$char" in
+        [A-Za-z0-9]) keys+=("$char") ;;
+        ' ') keys+=(space) ;;
+        .) keys+=(period) ;;
+        ,) keys+=(comma) ;;
+        -) keys+=(minus) ;;
+        *) fail "type_keys: no key for '$char'" ;;
+      esac
     fi
-    sleep 0.03
   done
+  [ ${#keys[@]} = 0 ] || xdotool key --delay 20 "${keys[@]}"
 }
 
 # The page as kovir-replay draws it for the same keys.
@@ -228,11 +238,12 @@ snapshot_text() {
 
 # Passes each shown layout on with Enter until the optimum screen asks for Space to view it.
 pass_layouts_to_optimum() {
-  for _ in $(seq 60); do
+  local until=$((SECONDS + 30))
+  while [ $SECONDS -le $until ]; do
     snapshot
     [ "$(snapshot_text 000055 14 29 22)" = "Press SpaceBar to View" ] && return 0
     if [ "$(snapshot_text 000055 21 71 7)" = "<Enter>" ]; then type_keys '{Enter}'; fi
-    sleep 0.3
+    sleep 0.05
   done
   fail "the optimum screen never came (last: $LAST_SNAPSHOT)"
 }
@@ -240,13 +251,13 @@ pass_layouts_to_optimum() {
 # Takes snapshots until the text at (row, column) reads as expected (wait_for_text) or no longer
 # reads as given (wait_for_text_gone), for up to 15 seconds.
 await_text() {
-  local until=$1 background=$2 row=$3 column=$4 text=$5 read
-  for _ in $(seq 60); do
+  local until=$1 background=$2 row=$3 column=$4 text=$5 read deadline=$((SECONDS + 15))
+  while [ $SECONDS -le $deadline ]; do
     snapshot
     read=$(snapshot_text "$background" "$row" "$column" "$(chars_of "$text")")
     if [ "$until" = reads ]; then [ "$read" = "$text" ] && return 0; fi
     if [ "$until" = gone ]; then [ "$read" != "$text" ] && return 0; fi
-    sleep 0.2
+    sleep 0.05
   done
   if [ "$until" = reads ]; then
     fail "row $row, column $column never read '$text' (last: $LAST_SNAPSHOT)"
@@ -256,16 +267,15 @@ await_text() {
 wait_for_text() { await_text reads "$@"; }
 wait_for_text_gone() { await_text gone "$@"; }
 
-# From the title page to the first shown layout of a plant of 25 by 25 unit squares with three
-# departments (its printout is one strip of two row bands).
-type_to_first_layout() {
-  wait_for_text 0000FF 9 22 " PLANT  LAY-OUT  GENERATING  SOFTWARE "
-  type_keys '{Space}{Space}{Space}{Space}250{Enter}250{Enter}3{Enter}{Enter}{Enter}{Enter}{Enter}'
-  wait_for_text 0000FF 22 57 "    <Esc = Quit>    "
-  type_keys '{Enter}500{Enter}100{Enter}200{Enter}'
-  wait_for_text 0000AA 23 3 "<MODIFY = BckSpc>   <Continue = Spc>"
-  type_keys '{Space}a{Enter}E{Enter}u{Enter}'
-  wait_for_text 0000AA 22 21 "< MODIFY = BckSpc >   < Continue = Spc >"
-  type_keys '{Space}'
+# The keys from the title page to the first shown layout of a plant of 25 by 25 unit squares with
+# three departments (its printout is one strip of two row bands), and the wait after them.
+FIRST_LAYOUT_KEYS='{Space}{Space}{Space}{Space}250{Enter}250{Enter}3{Enter}{Enter}{Enter}{Enter}'
+FIRST_LAYOUT_KEYS+='{Enter}{Enter}500{Enter}100{Enter}200{Enter}{Space}a{Enter}E{Enter}u{Enter}'
+FIRST_LAYOUT_KEYS+='{Space}{wait 5}'
+# Starts kovir with the given options at that first layout, typed by a key file: the keys and the
+# program's pauses on the way pass at once (the entry screens typed by hand are other tests').
+start_at_first_layout() {
+  printf '%s\n' "$FIRST_LAYOUT_KEYS" >"$WORK/first-layout.keys"
+  FIRST_PAGE="20 20 000055" start_kovir --keys-file "$WORK/first-layout.keys" "$@"
   wait_for_text 000055 21 2 "<BackSpc>"
 }

@@ -11,9 +11,8 @@ start_display
 
 # 1. The file printer's folder removed after the start: not ready, and why.
 mkdir "$WORK/gone"
-start_kovir --printer "file:$WORK/gone/printout.txt"
+start_at_first_layout --printer "file:$WORK/gone/printout.txt"
 rmdir "$WORK/gone"
-type_to_first_layout
 type_keys '{Backspace}'
 reason="printer file:$WORK/gone/printout.txt: cannot open $WORK/gone/printout.txt: No such file or directory"
 wait_for_title "KOVIR - $reason"

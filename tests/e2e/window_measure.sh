@@ -10,6 +10,13 @@ source "$(dirname "$0")/common.bash"
 
 start_display
 cd "$WORK"
+# Whether the kovir started by the probe still runs. The probe has ended, so whatever adopted
+# kovir reaps it, perhaps not at once: a process that has ended but is not yet reaped has ended.
+kovir_runs() {
+  local state
+  state=$(sed 's/^.*) \(.\).*/\1/' "/proc/$KOVIR_PID/stat" 2>/dev/null) || return 1
+  [ -n "$state" ] && [ "$state" != Z ] && [ "$state" != X ]
+}
 # The title's light cyan beside the letters, at page pixel (20, 20). The best of seven starts of
 # kovir as a user starts it (no options: the system's printer) in the given locale (empty: none),
 # through the given command (as another user) if any, into BEST_MS; with KEEP_LAST set, the last
@@ -25,7 +32,7 @@ best_startup_ms() {
     if [ "$attempt" != 7 ] || [ -z "${KEEP_LAST:-}" ]; then
       "$PROBE" close "$WINDOW"
       for _ in $(seq 100); do
-        kill -0 "$KOVIR_PID" 2>/dev/null || break
+        kovir_runs || break
         sleep 0.05
       done
     fi
@@ -105,10 +112,10 @@ echo "print libraries loaded before a printout: ${print_libraries:-none}"
 "$PROBE" close "$WINDOW"
 # The program was started by the probe, so this shell cannot wait for it: it must be gone.
 for _ in $(seq 100); do
-  kill -0 "$KOVIR_PID" 2>/dev/null || break
+  kovir_runs || break
   sleep 0.05
 done
-! kill -0 "$KOVIR_PID" 2>/dev/null || fail "kovir did not end when its window was closed"
+! kovir_runs || fail "kovir did not end when its window was closed"
 KOVIR_PID=
 [ -z "$gl_libraries" ] || fail "OpenGL is loaded under Xvfb: $gl_libraries"
 [ -z "$print_libraries" ] || fail "print libraries are loaded before a printout: $print_libraries"

@@ -6,6 +6,11 @@
 //   x11_probe key-latency WINDOW KEYSYM X Y RRGGBB        ms from a key press to the colour
 //   x11_probe start-time X Y RRGGBB -- COMMAND...         ms from starting the command to the
 //                                                         colour in its window named KOVIR
+//   x11_probe flashes WINDOW X0 Y0 X1 Y1 RRGGBB COUNT TIMEOUT_MS
+//       watches the page's box (X0, Y0)-(X1, Y1) until the colour has come into it and gone
+//       again COUNT times; prints one line a showing: how long it was seen at least (from the
+//       first look that saw it to the last) and at most (from the last look before it to the
+//       first look after it), in ms, and how long after the showing before it the colour came
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -17,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -28,22 +34,101 @@ double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The screen pixel of page pixel (x, y): the page fills the largest 4:3 rectangle in the middle
-// of the window.
-bool page_colour_is(Display* d, Window w, int x, int y, unsigned long rgb) {
+int fail(const char* what) {
+  std::fprintf(stderr, "x11_probe: %s\n", what);
+  return 1;
+}
+
+// Where page pixels fall in the window: the page fills the largest 4:3 rectangle in its middle.
+struct PagePlace {
+  int left, top, width, height;
+  int screen_x(int x) const { return left + (2 * x + 1) * width / (2 * 640); }
+  int screen_y(int y) const { return top + (2 * y + 1) * height / (2 * 350); }
+};
+
+bool page_place(Display* d, Window w, PagePlace& place) {
   XWindowAttributes a;
   if (XGetWindowAttributes(d, w, &a) == 0 || a.map_state != IsViewable) return false;
-  const int dest_w = a.width < a.height * 4 / 3 ? a.width : a.height * 4 / 3;
-  const int dest_h = dest_w * 3 / 4;
-  const int page_w = 640;
-  const int page_h = 350;
-  const int sx = (a.width - dest_w) / 2 + (2 * x + 1) * dest_w / (2 * page_w);
-  const int sy = (a.height - dest_h) / 2 + (2 * y + 1) * dest_h / (2 * page_h);
-  XImage* image = XGetImage(d, w, sx, sy, 1, 1, AllPlanes, ZPixmap);
+  place.width = a.width < a.height * 4 / 3 ? a.width : a.height * 4 / 3;
+  place.height = place.width * 3 / 4;
+  place.left = (a.width - place.width) / 2;
+  place.top = (a.height - place.height) / 2;
+  return true;
+}
+
+// Whether page pixel (x, y) shows the colour on the screen.
+bool page_colour_is(Display* d, Window w, int x, int y, unsigned long rgb) {
+  PagePlace place{};
+  if (!page_place(d, w, place)) return false;
+  XImage* image = XGetImage(d, w, place.screen_x(x), place.screen_y(y), 1, 1, AllPlanes, ZPixmap);
   if (image == nullptr) return false;
   const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
   XDestroyImage(image);
   return pixel == rgb;
+}
+
+// Whether any screen pixel of the page's box (x0, y0)-(x1, y1) shows the colour; nullopt when
+// the window cannot be read.
+std::optional<bool> box_shows(Display* d, Window w, const PagePlace& place, int x0, int y0, int x1,
+                              int y1, unsigned long rgb) {
+  const int sx = place.screen_x(x0);
+  const int sy = place.screen_y(y0);
+  const int width = place.screen_x(x1) - sx + 1;
+  const int height = place.screen_y(y1) - sy + 1;
+  XImage* image = XGetImage(d, w, sx, sy, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (image == nullptr) return std::nullopt;
+  bool shown = false;
+  for (int y = 0; y < height && !shown; ++y) {
+    for (int x = 0; x < width && !shown; ++x) shown = (XGetPixel(image, x, y) & 0xFFFFFF) == rgb;
+  }
+  XDestroyImage(image);
+  return shown;
+}
+
+// Looks at the box as fast as the X server answers, as an eye would see the colour come and go.
+int watch_flashes(Display* d, Window w, const int box[4], unsigned long rgb, int count,
+                  double timeout_ms) {
+  const auto start = Clock::now();
+  PagePlace place{};
+  if (!page_place(d, w, place)) return fail("the window cannot be read");
+  // A showing counts from a look that did not see it on: one that was on at the first look
+  // began before the watch, and how long it stood is not known.
+  bool was_shown = true;
+  bool seen_off = false;
+  double unseen_before = 0;  // the last look that did not see it
+  double first_seen = 0;
+  double last_seen = 0;
+  double previous_start = -1;
+  int showings = 0;
+  while (showings < count) {
+    const double before = ms_since(start);
+    if (before > timeout_ms) {
+      std::fprintf(stderr, "x11_probe: %d of %d showings in %.0f ms\n", showings, count,
+                   timeout_ms);
+      return 1;
+    }
+    const auto shown = box_shows(d, w, place, box[0], box[1], box[2], box[3], rgb);
+    if (!shown) return fail("the window cannot be read");
+    // The look happened somewhere between the request and its answer.
+    const double after = ms_since(start);
+    if (*shown) {
+      if (!was_shown) first_seen = after;
+      last_seen = before;
+    } else {
+      if (was_shown && seen_off) {
+        std::printf("%.2f %.2f %.1f\n", last_seen - first_seen, after - unseen_before,
+                    previous_start < 0 ? 0.0 : first_seen - previous_start);
+        std::fflush(stdout);
+        previous_start = first_seen;
+        ++showings;
+      }
+      unseen_before = before;
+      seen_off = true;
+    }
+    was_shown = *shown;
+  }
+  return 0;
 }
 
 bool wait_for(Display* d, Window w, int x, int y, unsigned long rgb, double timeout_ms,
@@ -99,11 +184,6 @@ Window find_named(Display* d, Window top, const char* name, long pid) {
 // Windows come and go while the probe looks at them: an error about one is no failure.
 int ignore_x_error(Display*, XErrorEvent*) {
   return 0;
-}
-
-int fail(const char* what) {
-  std::fprintf(stderr, "x11_probe: %s\n", what);
-  return 1;
 }
 
 }  // namespace
@@ -180,6 +260,13 @@ int main(int argc, char** argv) {
     if (!shown) return fail("no page came");
     std::printf("%.1f %d %lu\n", ms_since(start), static_cast<int>(child), w);
     return 0;
+  }
+  if (command == "flashes" && argc == 10) {
+    const Window w = std::strtoul(argv[2], nullptr, 0);
+    const int box[4] = {std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+                        std::atoi(argv[6])};
+    return watch_flashes(d, w, box, std::strtoul(argv[7], nullptr, 16), std::atoi(argv[8]),
+                         std::atof(argv[9]));
   }
   return fail("unknown command or wrong arguments");
 }

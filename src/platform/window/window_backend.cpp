@@ -348,12 +348,19 @@ void WindowBackend::wait_outside(double limit_s) {
 void WindowBackend::frame_done() {
   Sdl& s = *sdl_;
   s.present_if_needed();
-  // A steady 60 frames a second. The frame's time is waited out whole and what came in meanwhile
-  // taken as it ends (keys go into the buffer while it has room; the rest wait in SDL's queue):
-  // the program looks at its keys between frames, and the X server's word that it has taken the
-  // frame's pixels, which comes during the wait, need not end it.
-  s.next_frame = std::max(s.next_frame + kFramePeriod, Clock::now() - kFramePeriod);
-  s.sleep_through(s.next_frame);
+  // A steady 60 frames a second, and the first frame after a pause shown a whole period. The
+  // frame's time is waited out whole and what came in meanwhile taken as it ends (keys go into
+  // the buffer while it has room; the rest wait in SDL's queue): the program looks at its keys
+  // between frames, and the X server's word that it has taken the frame's pixels, which comes
+  // during the wait, need not end it.
+  auto presented = Clock::now();
+  if (s.frames.starts_again(presented)) {
+    // The frame after a pause stands a whole period from when the display has it: a display
+    // short of processor time may take it late, just before the next frame.
+    s.screen->wait_until_taken();
+    presented = Clock::now();
+  }
+  s.sleep_through(s.frames.frame_presented(presented));
   s.take_frame_events();
 }
 

@@ -42,6 +42,9 @@ class Screen {
   // Takes out of the events that Xlib holds what the display has told of the screen alone
   // (that it has taken the pixels shown), so that only the window's own events are left.
   virtual void take_notices() {}
+  // Waits until the display has taken the pixels shown last, where it tells when (on a busy
+  // machine the display may take them a while after they were shown).
+  virtual void wait_until_taken() {}
 };
 
 // Drawing straight into the window's own memory (shared with the X server): no OpenGL at all.

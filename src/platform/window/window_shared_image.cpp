@@ -83,6 +83,9 @@ class SharedImageScreen final : public Screen {
   }
   bool show(std::span<const ScreenRect> rects, bool whole, const Draw& draw) override;
   bool keeps_pixels() const override { return !fallback_ || fallback_->keeps_pixels(); }
+  void wait_until_taken() override {
+    if (!fallback_) wait_for_last_put();
+  }
   void take_notices() override {
     if (fallback_) return;
     // From the head of what Xlib holds, without reading the connection: any other event stops

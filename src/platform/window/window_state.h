@@ -18,6 +18,7 @@
 
 #include "platform/imaging/sharp_scaling.h"
 #include "platform/imaging/shown_page.h"
+#include "platform/window/frame_clock.h"
 #include "platform/window/sound_output.h"
 #include "platform/window/window_backend.h"
 #include "platform/window/window_screens.h"
@@ -94,7 +95,7 @@ struct WindowBackend::Sdl {
 
   std::optional<InputCursor> cursor;
   Clock::time_point cursor_since = Clock::now();
-  Clock::time_point next_frame = Clock::now();
+  FrameClock frames{kFramePeriod};
   std::optional<Clock::time_point> title_until;
   SDL_Point windowed_size{kUnitWidth, kUnitHeight};  // the window's size before full screen
   SDL_Point windowed_position{0, 0};
