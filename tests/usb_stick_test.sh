@@ -64,6 +64,16 @@ long_name=$(printf 'b%.0s' $(seq 250)).html # 255 bytes, the longest name FAT an
 pdf_text() {
   pdftotext -fixed 6 "$1" -
 }
+# The same file as on the local disk; a run book only but for the minute it was written in, which
+# a run on the stick may reach after the one on the disk.
+same_as_on_disk() {
+  if [[ $1 == *.html ]]; then
+    cmp -s <(sed 's/ · written [0-9: -]*</</' "$1") <(sed 's/ · written [0-9: -]*</</' "$2")
+  else
+    cmp -s "$1" "$2"
+  fi
+}
+
 listing() {
   ls -A "$1" | sort | tr '\n' ' '
 }
@@ -93,7 +103,7 @@ for kind in "${sticks[@]}"; do
   (cd "$stick/run" && "$replay" "${outputs[@]}") 2>"$W/err" ||
     fail "$kind: the run failed: $(cat "$W/err")"
   for file in p.kovir.toml run.html page.png; do
-    cmp -s "$stick/run/$file" "$W/disk/$file" || fail "$kind: $file is not what the run wrote"
+    same_as_on_disk "$stick/run/$file" "$W/disk/$file" || fail "$kind: $file is not what the run wrote"
   done
   [ "$(listing "$stick/run")" = "p.kovir.toml page.png run.html " ] ||
     fail "$kind: the run left $(listing "$stick/run")"
@@ -160,7 +170,7 @@ for kind in "${sticks[@]}"; do
     [ "$status" = 143 ] || fail "$kind: SIGTERM while the book is written: status $status"
     [ "$(listing "$stick/stopped")" = "run.html " ] ||
       fail "$kind: SIGTERM while the book is written left $(listing "$stick/stopped")"
-    cmp -s "$stick/stopped/run.html" "$W/disk/stopped/run.html" ||
+    same_as_on_disk "$stick/stopped/run.html" "$W/disk/stopped/run.html" ||
       fail "$kind: SIGTERM while the book is written: the book is not whole"
   else
     echo "$kind: no strace that can trace: SIGTERM mid-write not checked"
