@@ -1,4 +1,4 @@
-#include "platform/window/frame_clock.h"
+#include "shell/frame_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,6 @@ namespace kovir {
 
 namespace {
 constexpr double kBlinkHalfPeriodMs = 267;
-constexpr double kFramePeriodMs = 1000.0 / 60.0;
 constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 
 // The page that the page's script reads for Ctrl+C and F12 (one program a page).
@@ -121,13 +120,13 @@ void WebBackend::wait_outside(double limit_s) {
 
 void WebBackend::frame_done() {
   present();
-  // A steady 60 frames a second, taking in keys while the buffer has room.
-  const double now = browser::now_ms();
-  next_frame_ms_ = std::max(next_frame_ms_ + kFramePeriodMs, now - kFramePeriodMs);
+  // A steady 60 frames a second, taking in keys while the buffer has room; a frame after a
+  // pause stands a whole period, so that the browser shows it before it is covered.
+  const double next_frame_ms = frames_.frame_presented(browser::now_ms());
   while (true) {
     take_keys(Take::WhileRoom);
-    if (browser::now_ms() >= next_frame_ms_) break;
-    sleep_until(next_frame_ms_);
+    if (browser::now_ms() >= next_frame_ms) break;
+    sleep_until(next_frame_ms);
   }
 }
 

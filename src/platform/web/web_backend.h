@@ -8,6 +8,7 @@
 
 #include "platform/web/page_canvas.h"
 #include "shell/backend.h"
+#include "shell/frame_clock.h"
 #include "shell/keyboard.h"
 #include "shell/page.h"
 
@@ -45,7 +46,7 @@ class WebBackend final : public Backend {
   PageCanvas canvas_;
   std::optional<InputCursor> cursor_;
   double cursor_since_ms_ = 0;
-  double next_frame_ms_ = 0;
+  BasicFrameClock<double, double> frames_{1000.0 / 60.0};  // in the page's milliseconds
 };
 
 }  // namespace kovir

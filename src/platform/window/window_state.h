@@ -18,11 +18,11 @@
 
 #include "platform/imaging/sharp_scaling.h"
 #include "platform/imaging/shown_page.h"
-#include "platform/window/frame_clock.h"
 #include "platform/window/sound_output.h"
 #include "platform/window/window_backend.h"
 #include "platform/window/window_screens.h"
 #include "platform/window/window_sdl.h"
+#include "shell/frame_clock.h"
 #include "shell/keyboard.h"
 
 // Xlib's display, named here without Xlib's header (its macros, None among them, would clash
