@@ -194,7 +194,16 @@ export async function startWebKit() {
 export async function openPage(chromium, { width = 1024, height = 800 } = {}) {
   const page = await chromium.browser.newPage();
   page.kovirEngine = chromium.engine || 'chromium';
-  await page.setViewport({ width, height });
+  try {
+    await page.setViewport({ width, height });
+  } catch (e) {
+    // Puppeteer sends a screen orientation with every viewport, which Firefox ESR 140 (Debian
+    // 12 without its security updates) does not know; the viewport itself it takes.
+    if (page.kovirEngine !== 'firefox' || !/setScreenOrientationOverride/.test(String(e.message))) {
+      throw e;
+    }
+    await page.waitForFunction((w, h) => innerWidth === w && innerHeight === h, {}, width, height);
+  }
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e.message));
   return page;
