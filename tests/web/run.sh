@@ -22,7 +22,13 @@ fi
 export KOVIR_BUILD=$native KOVIR_SITE=$root/build-web/site
 # One file at a time (each drives its own browsers); Debian 12's node 18 has no --test-concurrency.
 status=0
+# A file that has not ended in five minutes hangs (a browser that does not close): it fails,
+# and the others still run.
 for file in ./*.test.mjs; do
-  node --test --test-reporter=spec "$file" || status=1
+  timeout --kill-after=10 300 node --test --test-reporter=spec "$file" || {
+    rc=$?
+    [ "$rc" -lt 124 ] || echo "tests/web: $file had not ended after 300 s: stopped" >&2
+    status=1
+  }
 done
 exit $status
