@@ -13,8 +13,8 @@ import { after, before, test } from 'node:test';
 import zlib from 'node:zlib';
 import {
   faultsShown, linkFragment, oneFile, openPage, pageHash, pageRows, press, replay,
-  replayProblemHash, replayProgram, screens, serveSite, sleep, startChromium, typedToChartPrompt,
-  waitForText,
+  replayProblemHash, replayProgram, screens, serveSite, sleep, startChromium,
+  typeSmallProblemThroughChart, typedToChartPrompt, waitForText,
 } from './support.mjs';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
@@ -132,14 +132,7 @@ test('a run whose link was refused shares the problem typed by hand, not the ref
   const page = await openPage(chromium);
   await page.goto(server.url + linkFragment(faulty, 'faulty.kovir.toml'));
   assert.deepEqual(await faultsShown(page), desktopMessages('faulty.kovir.toml'));
-  await waitForText(page, ...screens.title);
-  await press(page, '{Space}{Space}{Space}{Space}100{Enter}60{Enter}3{Enter}{Enter}{Enter}2{Enter}{Enter}');
-  await waitForText(page, ...screens.parametersDone);
-  await press(page, '{Enter}500{Enter}100{Enter}200{Enter}');
-  await waitForText(page, ...screens.areasDone);
-  await press(page, '{Space}a{Enter}E{Enter}u{Enter}');
-  await waitForText(page, ...screens.chartDone);
-  await press(page, '{Space}');
+  await typeSmallProblemThroughChart(page);
   await waitForText(page, ...screens.layoutShown);
   const link = new URL(await sharedLink(page));
   assert.equal(new URLSearchParams(link.hash.slice(1)).get('name'), 'typed.kovir.toml');

@@ -450,9 +450,8 @@ export const screens = {
   animation: [14, 29, 'Press SpaceBar to View'],
 };
 
-// Types a small problem on the live page and goes on from every shown layout until the optimum
-// layout screen's animation plays.
-export async function typeSmallProblemToAnimation(page) {
+// Types a small problem on the live page, from the title up to its chart's confirming Space.
+export async function typeSmallProblemThroughChart(page) {
   await waitForText(page, ...screens.title);
   await press(page, '{Space}{Space}{Space}{Space}100{Enter}60{Enter}3{Enter}{Enter}{Enter}2{Enter}{Enter}');
   await waitForText(page, ...screens.parametersDone);
@@ -461,6 +460,12 @@ export async function typeSmallProblemToAnimation(page) {
   await press(page, '{Space}a{Enter}E{Enter}u{Enter}');
   await waitForText(page, ...screens.chartDone);
   await press(page, '{Space}');
+}
+
+// Types a small problem on the live page and goes on from every shown layout until the optimum
+// layout screen's animation plays.
+export async function typeSmallProblemToAnimation(page) {
+  await typeSmallProblemThroughChart(page);
   for (let i = 0; ; ++i) {
     if (i > 150) throw new Error('the optimum layout screen never came');
     const rows = await pageRows(page);
