@@ -1,6 +1,8 @@
 #include "study/worked_steps.h"
 
-#include <cstdio>
+#include <charconv>
+
+#include "shell/numbers.h"
 
 namespace kovir::study {
 
@@ -58,19 +60,31 @@ std::vector<FillStep> fill_of(Layouts& layouts, const Order& order) {
   return fill;
 }
 
-std::string reason_text(const ChoiceStep& step) {
+void append_reason(std::string& text, const ChoiceStep& step) {
+  const auto append_integer = [&text](int value) {
+    char digits[16];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+  };
   if (step.level != 0) {
-    return std::string(1, kClosenessLetters[static_cast<std::size_t>(step.level)]) +
-           " with placed department " + std::to_string(step.with_placed);
+    text += kClosenessLetters[static_cast<std::size_t>(step.level)];
+    text += " with placed department ";
+    append_integer(step.with_placed);
+    return;
   }
   // "drawn at random: r = 0.042 → 1 (placed), r = 0.613 → 5"
-  std::string text = "drawn at random: ";
+  text += "drawn at random: ";
   for (const Draw& d : step.draws) {
-    char r[48];
-    std::snprintf(r, sizeof r, "r = %.3f \u2192 %d", static_cast<double>(d.r), d.department);
-    text += r;
+    text += "r = ";
+    text += decimal_text(static_cast<double>(d.r), DecimalForm::Fixed, 3);
+    text += " \u2192 ";
+    append_integer(d.department);
     if (d.placed_already) text += " (placed), ";
   }
+}
+
+std::string reason_text(const ChoiceStep& step) {
+  std::string text;
+  append_reason(text, step);
   return text;
 }
 

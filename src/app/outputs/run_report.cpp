@@ -88,20 +88,29 @@ void append_integer(std::string& text, long long value) {
   text.append(digits, end);
 }
 
+// A double as the JSON library writes it: its shortest text that reads back the same, by the
+// library's own writing, or null when it is not finite.
+void append_double(std::string& text, double value) {
+  if (!std::isfinite(value)) {
+    text += "null";
+    return;
+  }
+  char digits[64];
+  text.append(digits, nlohmann::detail::to_chars(digits, digits + sizeof digits, value));
+}
+
 // A number as json_number() makes it and the JSON library writes it.
 void append_number(std::string& text, float value) {
   if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15F) {
     append_integer(text, static_cast<long long>(value));
   } else {
-    text += Json(value).dump();
+    append_double(text, static_cast<double>(value));
   }
 }
 
-// The selection's steps of a layout as selection_steps() writes them.
+// The selection's steps of a layout as selection_steps() writes them. The reasons are made of
+// letters, digits, blanks, "=.,():" and the arrow, which a JSON string holds as they are.
 void append_selection(std::string& text, const std::vector<study::ChoiceStep>& choices) {
-  const auto dumped = [](const Json& json) {
-    return json.dump(-1, ' ', false, Json::error_handler_t::replace);
-  };
   text += '[';
   for (std::size_t k = 0; k < choices.size(); ++k) {
     const study::ChoiceStep& c = choices[k];
@@ -110,12 +119,13 @@ void append_selection(std::string& text, const std::vector<study::ChoiceStep>& c
     append_integer(text, c.position);
     text += ",\"department\":";
     append_integer(text, c.department);
-    text += ",\"why\":";
-    text += dumped(study::reason_text(c));
+    text += ",\"why\":\"";
+    study::append_reason(text, c);
+    text += '"';
     if (c.level != 0) {
-      text += ",\"level\":";
-      text += dumped(std::string(1, kClosenessLetters[static_cast<std::size_t>(c.level)]));
-      text += ",\"with\":";
+      text += ",\"level\":\"";
+      text += kClosenessLetters[static_cast<std::size_t>(c.level)];
+      text += "\",\"with\":";
       append_integer(text, c.with_placed);
     } else {
       text += ",\"draws\":[";
@@ -123,7 +133,7 @@ void append_selection(std::string& text, const std::vector<study::ChoiceStep>& c
         const study::Draw& d = c.draws[j];
         if (j > 0) text += ',';
         text += "{\"r\":";
-        text += dumped(d.r);
+        append_double(text, static_cast<double>(d.r));
         text += ",\"department\":";
         append_integer(text, d.department);
         text += d.placed_already ? ",\"placed\":true}" : ",\"placed\":false}";
@@ -150,6 +160,18 @@ class JsonLine {
   }
   JsonLine& value(std::string_view name, const Json& json) {
     return raw(name, json.dump(-1, ' ', false, Json::error_handler_t::replace));
+  }
+  // A text of letters and digits alone, which JSON holds as it is.
+  JsonLine& plain_text(std::string_view name, std::string_view text) {
+    raw(name, "\"");
+    text_ += text;
+    text_ += '"';
+    return *this;
+  }
+  JsonLine& real(std::string_view name, double value) {
+    raw(name, "");
+    append_double(text_, value);
+    return *this;
   }
   JsonLine& number(std::string_view name, float value) {
     raw(name, "");
@@ -209,21 +231,6 @@ Json run_line(const RunFacts& facts) {
   return line;
 }
 
-// Writes all of `text`, or as much as the file takes; returns the bytes written, and the error
-// that stopped it in `error`.
-std::size_t write_all(int fd, const std::string& text, int& error) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? errno : ENOSPC;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return done;
-}
 }  // namespace
 
 RunReport::File::~File() {
@@ -237,13 +244,14 @@ RunReport::RunReport(const std::string& path, const RunFacts& facts) : path_(pat
                                       : "cannot create " + path + ": " + std::strerror(errno));
   }
   file_ = std::make_unique<File>(fd);
-  bool cut_short = false;
-  const int error = write_line(
-      run_line(facts).dump(-1, ' ', false, Json::error_handler_t::replace) + "\n", cut_short);
-  if (error != 0) {
+  writer_ = std::make_unique<LineWriter>(fd, 0);
+  writer_->add(run_line(facts).dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
+  writer_->settle();
+  if (const std::optional<LineWriter::Stopped> stopped = writer_->stopped()) {
+    writer_.reset();
     file_.reset();
     ::unlink(path.c_str());
-    throw ReportError("cannot write the report " + path + ": " + std::strerror(error));
+    throw ReportError("cannot write the report " + path + ": " + std::strerror(stopped->error));
   }
 }
 
@@ -254,16 +262,23 @@ Printer& RunReport::watching_printer(Printer& printer) {
   return *printer_;
 }
 
-int RunReport::write_line(const std::string& text, bool& cut_short) {
-  int error = 0;
-  const std::size_t done = write_all(file_->fd(), text, error);
-  if (done == text.size()) {
-    written_bytes_ += static_cast<long long>(done);
-    return 0;
+const std::optional<std::string>& RunReport::failure() const {
+  if (writer_ && !failure_) {
+    writer_->settle();
+    note_stopped();
   }
-  // The start of a line that did not go in whole is cut off again.
-  cut_short = done > 0 && ::ftruncate(file_->fd(), written_bytes_) != 0;
-  return error;
+  return failure_;
+}
+
+void RunReport::note_stopped() const {
+  if (!writer_ || failure_) return;
+  const std::optional<LineWriter::Stopped> stopped = writer_->stopped();
+  if (!stopped) return;
+  // Nothing more is written: the file ends at its last whole line.
+  failure_ = "the report " + path_ + " could not be written: " + std::strerror(stopped->error) +
+             (stopped->cut_short ? "; its last line is cut short"
+                                 : "; it ends at its last whole line");
+  if (told_) told_(*failure_);
 }
 
 void RunReport::line(const Json& json) {
@@ -272,15 +287,9 @@ void RunReport::line(const Json& json) {
 }
 
 void RunReport::line(const std::string& text) {
-  if (!file_) return;
-  bool cut_short = false;
-  const int error = write_line(text, cut_short);
-  if (error == 0) return;
-  // Nothing more is written: the file ends at its last whole line.
-  file_.reset();
-  failure_ = "the report " + path_ + " could not be written: " + std::strerror(error) +
-             (cut_short ? "; its last line is cut short" : "; it ends at its last whole line");
-  if (told_) told_(*failure_);
+  if (!writer_ || failure_) return;
+  writer_->add(text);
+  note_stopped();
 }
 
 void RunReport::problem_entered(const Records& r) {
@@ -482,7 +491,7 @@ void RunReport::layout_line() {
   Building b = std::move(*building_);
   building_.reset();
   if (b.best) best_ = {b.iteration, b.layout};
-  if (!file_) return;
+  if (!writer_ || failure_) return;
   if (!b.built) b.built = built_again(*b.seed_s);
   const Built& built = *b.built;
   const Records& r = *records_;
@@ -495,10 +504,10 @@ void RunReport::layout_line() {
   order += ']';
   JsonLine json(line_text_);
   json.raw("type", "\"layout\"")
-      .value("iteration", letter_of(b.iteration))
+      .plain_text("iteration", letter_of(b.iteration))
       .integer("layout", b.layout)
       .number("threshold", b.threshold)
-      .value("seed_clock_s", *b.seed_s)
+      .real("seed_clock_s", *b.seed_s)
       .raw("placement_order", order)
       .number("rating", built.rating)
       .boolean("shown", b.shown)
@@ -545,6 +554,7 @@ void RunReport::generation_done(const Records& r) {
       {"best_layout", grid_rows(r.best_layout, r)},
   };
   line(end);
+  failure();  // every line in the file, or why not told
 }
 
 }  // namespace kovir

@@ -1,10 +1,11 @@
 #pragma once
-// The run report (`--report FILE`): JSON Lines, each line kept at once. A `run` line when the
-// report is made, a `problem` line when the chart is confirmed, a `layout` line for every layout
-// built, an `end` line when generation is over. Grid rows are written one character per unit
-// square, as the printout writes the squares: the department's letter, or ■ for an unused
-// square. Every line goes into the file whole or not at all: once one cannot, the report ends
-// at its last whole line and tells why.
+// The run report (`--report FILE`): JSON Lines, each line handed to the system at once (by a
+// thread of its own, which writes the lines that come faster than the system takes them in
+// together). A `run` line when the report is made, a `problem` line when the chart is confirmed,
+// a `layout` line for every layout built, an `end` line when generation is over. Grid rows are
+// written one character per unit square, as the printout writes the squares: the department's
+// letter, or ■ for an unused square. Every line goes into the file whole or not at all: once one
+// cannot, the report ends at its last whole line and tells why.
 
 #include <array>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/outputs/line_writer.h"
 #include "generation/rating.h"
 #include "generation/run_observer.h"
 #include "generation/selection.h"
@@ -52,8 +54,9 @@ class RunReport final : public RunObserver, private GenerationView {
   RunReport& operator=(const RunReport&) = delete;
 
   // Why the report stopped short of the run ("the report FILE could not be written: why; ..."),
-  // or nullopt while every line went in. The run goes on without its report rather than stop.
-  const std::optional<std::string>& failure() const { return failure_; }
+  // or nullopt while every line went in; every line given so far is in the file first. The run
+  // goes on without its report rather than stop.
+  const std::optional<std::string>& failure() const;
   // `told` is called once, with failure(), when the report stops short.
   void on_failure(std::function<void(const std::string&)> told) { told_ = std::move(told); }
 
@@ -115,12 +118,12 @@ class RunReport final : public RunObserver, private GenerationView {
   bool make_grid_text(const Records& records);
   // Whether the layout of `order` lays into the grid text.
   bool lays_into_grid_text(const std::vector<float>& order);
-  // Writes one line whole, or none of it (`cut_short` when its start could not be cut off
-  // again): returns 0, or the error that stopped it. `text` ends with its line end.
-  int write_line(const std::string& text, bool& cut_short);
-  // Writes one line; the report stops once one could not go in whole.
+  // Writes one line; the report stops once one could not go in whole. `text` ends with its line
+  // end.
   void line(const nlohmann::ordered_json& json);
   void line(const std::string& text);
+  // Takes in that the lines stopped going in, once they have, and tells why.
+  void note_stopped() const;
 
   class File {
    public:
@@ -135,8 +138,8 @@ class RunReport final : public RunObserver, private GenerationView {
   };
   std::string path_;
   std::unique_ptr<File> file_;
-  long long written_bytes_ = 0;  // the whole lines in the file
-  std::optional<std::string> failure_;
+  std::unique_ptr<LineWriter> writer_;  // into file_, which outlives it
+  mutable std::optional<std::string> failure_;
   std::function<void(const std::string&)> told_;
   std::unique_ptr<CountingPrinter> printer_;
   GenerationView* screens_ = nullptr;

@@ -1,0 +1,133 @@
+#include "app/outputs/line_writer.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <system_error>
+
+namespace kovir {
+
+namespace {
+// Lines given faster than the file takes them wait up to this much before the giver waits too.
+constexpr std::size_t kMostWaiting = std::size_t{8} << 20;
+// Once a line is given, the lines that follow it within a millisecond, up to a mebibyte, go in
+// the same write: a run that makes its lines quickly writes them in large pieces, and its
+// writer is woken once a millisecond rather than once a line.
+constexpr auto kGathering = std::chrono::milliseconds(1);
+constexpr std::size_t kGathered = std::size_t{1} << 20;
+
+// What one write of whole lines came to.
+struct Written {
+  long long whole = 0;  // the bytes of whole lines that went in
+  std::optional<LineWriter::Stopped> stopped;
+};
+
+// Writes all of `lines` at the file's end, `before` bytes in; what does not go in whole is cut
+// off again, back to the last line end that went in.
+Written write_whole_lines(int fd, std::string_view lines, long long before) {
+  std::size_t done = 0;
+  int error = 0;
+  while (done < lines.size()) {
+    const ssize_t n = ::write(fd, lines.data() + done, lines.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (done == lines.size()) return {static_cast<long long>(done), std::nullopt};
+  const std::size_t end = lines.rfind('\n', done == 0 ? 0 : done - 1);
+  const std::size_t whole = end == std::string_view::npos || end >= done ? 0 : end + 1;
+  LineWriter::Stopped stopped{error, false};
+  if (done > whole) {
+    stopped.cut_short = ::ftruncate(fd, before + static_cast<long long>(whole)) != 0;
+  }
+  return {static_cast<long long>(whole), stopped};
+}
+}  // namespace
+
+LineWriter::LineWriter(int fd, long long written) : fd_(fd), written_(written) {
+  try {
+    thread_.emplace([this] { run(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: each line is written as it is given.
+  }
+}
+
+LineWriter::~LineWriter() {
+  if (!thread_) return;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ending_ = true;
+  }
+  given_.notify_one();
+  thread_->join();
+}
+
+void LineWriter::add(std::string_view lines) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (stopped_ || lines.empty()) return;
+  if (!thread_) {
+    const Written w = write_whole_lines(fd_, lines, written_);
+    written_ += w.whole;
+    stopped_ = w.stopped;
+    return;
+  }
+  took_.wait(lock, [this] { return waiting_.size() < kMostWaiting || stopped_; });
+  if (stopped_) return;
+  const bool was_short = waiting_.size() < kGathered;
+  waiting_.append(lines);
+  // The writer is woken when it waits for lines, and when it has gathered enough.
+  const bool wake = idle_ || (was_short && waiting_.size() >= kGathered);
+  lock.unlock();
+  if (wake) given_.notify_one();
+}
+
+void LineWriter::run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    idle_ = true;
+    given_.wait(lock, [this] { return !waiting_.empty() || ending_; });
+    idle_ = false;
+    if (waiting_.empty()) return;
+    given_.wait_for(lock, kGathering,
+                    [this] { return ending_ || hurry_ || waiting_.size() >= kGathered; });
+    writing_.swap(waiting_);
+    busy_ = true;
+    const long long before = written_;
+    lock.unlock();
+    const Written w = write_whole_lines(fd_, writing_, before);
+    writing_.clear();
+    lock.lock();
+    written_ += w.whole;
+    busy_ = false;
+    if (w.stopped) {
+      stopped_ = w.stopped;
+      waiting_.clear();
+    }
+    took_.notify_all();
+  }
+}
+
+void LineWriter::settle() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!thread_) return;
+  hurry_ = true;
+  given_.notify_one();
+  took_.wait(lock, [this] { return (waiting_.empty() && !busy_) || stopped_; });
+  hurry_ = false;
+}
+
+std::optional<LineWriter::Stopped> LineWriter::stopped() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return stopped_;
+}
+
+long long LineWriter::written() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return written_;
+}
+
+}  // namespace kovir
