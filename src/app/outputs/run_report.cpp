@@ -342,6 +342,8 @@ void RunReport::layout_seeded(double seconds_since_midnight) {
 }
 
 void RunReport::prepare() {
+  // The problem stands as generation begins: its study goes on beside the run.
+  if (records_ != nullptr && writer_ && !failure_) study_.begin(*records_, flows_);
   screens_->prepare();
 }
 
@@ -545,7 +547,7 @@ void RunReport::layout_line() {
 
 void RunReport::generation_done(const Records& r) {
   layout_line();
-  line(study_line(r, flows_));
+  if (writer_ && !failure_) line(study_.line(r, flows_));
   Json end = {
       {"type", "end"},
       {"best_rating", json_number(r.best_rating)},

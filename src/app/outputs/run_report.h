@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/outputs/line_writer.h"
+#include "app/outputs/study_json.h"
 #include "generation/rating.h"
 #include "generation/run_observer.h"
 #include "generation/selection.h"
@@ -145,6 +146,7 @@ class RunReport final : public RunObserver, private GenerationView {
   GenerationView* screens_ = nullptr;
   const Records* records_ = nullptr;
   std::vector<std::vector<float>> flows_;
+  StudyBeside study_;
   std::optional<Building> building_;
   std::optional<GridText> grid_text_;
   bool grid_text_tried_ = false;
