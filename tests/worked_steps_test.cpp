@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "generation/iterations.h"
 #include "support/problems.h"
@@ -83,6 +88,35 @@ TEST(WorkedSteps, SayWhyAsAStudentWritesIt) {
             "drawn at random: r = 0.200 \u2192 2 (placed), r = 0.613 \u2192 5");
   study::ChoiceStep found{3, 4, 2, 3, {}};
   EXPECT_EQ(study::reason_text(found), "E with placed department 3");
+}
+
+// A draw's r is written with three decimals as printf's %.3f writes it: every value the random
+// source gives at a stride (it gives the multiples of 2^-24), the halves that round to even
+// (k/16 for odd k), and the largest, each with a department of one and two digits.
+TEST(WorkedSteps, WriteEachDrawAsPrintfWritesIt) {
+  std::vector<float> values;
+  for (std::uint32_t k = 0; k < (1U << 24); k += 97) values.push_back(std::ldexp(float(k), -24));
+  for (int k = 1; k < 16; k += 2) values.push_back(float(k) / 16);
+  values.push_back(std::ldexp(float((1U << 24) - 1), -24));
+  std::string expected;
+  study::ChoiceStep step{2, 0, 0, 0, {}};
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    const int department = 1 + int(k % 15);
+    const bool placed = k + 1 < values.size() && k % 3 == 0;
+    step.draws.push_back({values[k], department, placed});
+    char r[64];
+    std::snprintf(r, sizeof r, "r = %.3f \u2192 %d", double(values[k]), department);
+    expected += r;
+    if (placed) expected += " (placed), ";
+    if (step.draws.size() == 40 || k + 1 == values.size()) {
+      std::string text = "kept ";
+      study::append_reason(text, step);
+      ASSERT_EQ(text, "kept drawn at random: " + expected);
+      ASSERT_EQ(study::reason_text(step), "drawn at random: " + expected);
+      step.draws.clear();
+      expected.clear();
+    }
+  }
 }
 
 }  // namespace

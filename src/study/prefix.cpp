@@ -103,8 +103,7 @@ void Prefix::push(int department) {
   };
   for (std::int32_t q = step.first; q < step.end;) {
     const std::size_t block = static_cast<std::size_t>(q) / kBlock;
-    const auto block_end =
-        std::min(step.end, static_cast<std::int32_t>((block + 1) * kBlock));
+    const auto block_end = std::min(step.end, static_cast<std::int32_t>((block + 1) * kBlock));
     if (block_earliest_[block] < step.first) {
       for (; q < block_end; ++q) {
         if (earliest_[static_cast<std::size_t>(q)] < step.first) meet(q);

@@ -1,9 +1,9 @@
 #pragma once
 // Whole lines appended to an open file as they come, by a thread of its own: a line is handed to
 // the system within a millisecond, with the lines that follow it meanwhile, so that lines that
-// come quickly go in large writes. Every line goes into the file whole or not at all: once a write cannot
-// go in whole, the file is cut back to its last whole line and nothing more is written. Where no
-// thread can be had, each line is written when it is given.
+// come quickly go in large writes. Every line goes into the file whole or not at all: once a write
+// cannot go in whole, the file is cut back to its last whole line and nothing more is written.
+// Where no thread can be had, each line is written when it is given.
 
 #include <condition_variable>
 #include <cstddef>
@@ -47,13 +47,13 @@ class LineWriter {
 
   const int fd_;
   std::mutex mutex_;
-  std::condition_variable given_;    // lines were given, or the writer is to end
-  std::condition_variable took_;  // a batch went in, or the lines stopped
-  std::string waiting_;              // given, not yet taken by the thread
-  std::string writing_;              // the batch the thread writes
-  bool idle_ = false;                // the thread waits for lines
-  bool busy_ = false;                // the thread is writing `writing_`
-  bool hurry_ = false;               // lines are waited for: no more gathering
+  std::condition_variable given_;  // lines were given, or the writer is to end
+  std::condition_variable took_;   // a batch went in, or the lines stopped
+  std::string waiting_;            // given, not yet taken by the thread
+  std::string writing_;            // the batch the thread writes
+  bool idle_ = false;              // the thread waits for lines
+  bool busy_ = false;              // the thread is writing `writing_`
+  bool hurry_ = false;             // lines are waited for: no more gathering
   bool ending_ = false;
   long long written_ = 0;
   std::optional<Stopped> stopped_;

@@ -275,9 +275,9 @@ void RunReport::note_stopped() const {
   const std::optional<LineWriter::Stopped> stopped = writer_->stopped();
   if (!stopped) return;
   // Nothing more is written: the file ends at its last whole line.
-  failure_ = "the report " + path_ + " could not be written: " + std::strerror(stopped->error) +
-             (stopped->cut_short ? "; its last line is cut short"
-                                 : "; it ends at its last whole line");
+  failure_ =
+      "the report " + path_ + " could not be written: " + std::strerror(stopped->error) +
+      (stopped->cut_short ? "; its last line is cut short" : "; it ends at its last whole line");
   if (told_) told_(*failure_);
 }
 

@@ -35,8 +35,7 @@ class StudyBeside {
 
   void begin(const Records& records, const std::vector<std::vector<float>>& flows);
   // The study line at the end of generation, as study_line makes it.
-  nlohmann::ordered_json line(const Records& records,
-                              const std::vector<std::vector<float>>& flows);
+  nlohmann::ordered_json line(const Records& records, const std::vector<std::vector<float>>& flows);
 
  private:
   Records begun_;
