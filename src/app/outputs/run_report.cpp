@@ -263,11 +263,14 @@ Printer& RunReport::watching_printer(Printer& printer) {
 }
 
 const std::optional<std::string>& RunReport::failure() const {
-  if (writer_ && !failure_) {
-    writer_->settle();
-    note_stopped();
-  }
+  settle();
   return failure_;
+}
+
+void RunReport::settle() const {
+  if (!writer_ || failure_) return;
+  writer_->settle();
+  note_stopped();
 }
 
 void RunReport::note_stopped() const {
@@ -320,6 +323,7 @@ void RunReport::problem_entered(const Records& r) {
       {"closeness_codes", codes},
   };
   line(problem);
+  settle();  // the problem stands in the file before generation, however long it waits
   // The pairs' texts, the same for every layout.
   pair_texts_.assign(std::size_t{16} * 16, std::string());
   for (int p = 1; p < n && p < 16; ++p) {
@@ -356,7 +360,12 @@ void RunReport::header(int layout, int iteration) {
     b.threshold = records_->rating_thresholds[static_cast<std::size_t>(iteration - 1)];
   }
   building_ = b;
-  screens_->header(layout, iteration);
+  try {
+    screens_->header(layout, iteration);
+  } catch (...) {
+    settle();  // the run ends here: its lines are in the file
+    throw;
+  }
 }
 
 void RunReport::show(int layout, int iteration, float rating, const Table<LayoutCell>& grid) {
@@ -379,6 +388,7 @@ void RunReport::show(int layout, int iteration, float rating, const Table<Layout
     // The window closed on this layout: its line is not lost.
     if (building_ && printer_) building_->printed = printer_->printed() > printed_before;
     layout_line();
+    settle();
     throw;
   }
   if (building_ && printer_) building_->printed = printer_->printed() > printed_before;
@@ -386,7 +396,12 @@ void RunReport::show(int layout, int iteration, float rating, const Table<Layout
 
 void RunReport::iteration_done(int iteration, float best_rating) {
   layout_line();
-  screens_->iteration_done(iteration, best_rating);
+  try {
+    screens_->iteration_done(iteration, best_rating);
+  } catch (...) {
+    settle();
+    throw;
+  }
 }
 
 // What the run has of the layout is kept: its order, rating and touching pairs, and its grid
@@ -556,7 +571,7 @@ void RunReport::generation_done(const Records& r) {
       {"best_layout", grid_rows(r.best_layout, r)},
   };
   line(end);
-  failure();  // every line in the file, or why not told
+  settle();
 }
 
 }  // namespace kovir

@@ -125,6 +125,9 @@ class RunReport final : public RunObserver, private GenerationView {
   void line(const std::string& text);
   // Takes in that the lines stopped going in, once they have, and tells why.
   void note_stopped() const;
+  // Waits until every line given is in the file (or why not is told): done where the run may
+  // end or wait long, so that what is in the file then is every line up to there.
+  void settle() const;
 
   class File {
    public:
