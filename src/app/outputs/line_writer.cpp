@@ -67,20 +67,24 @@ LineWriter::~LineWriter() {
 }
 
 void LineWriter::add(std::string_view lines) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (stopped_ || lines.empty()) return;
-  if (!thread_) {
-    const Written w = write_whole_lines(fd_, lines, written_);
-    written_ += w.whole;
-    stopped_ = w.stopped;
-    return;
-  }
-  took_.wait(lock, [this] { return waiting_.size() < kMostWaiting || stopped_; });
-  if (stopped_) return;
-  const bool was_short = waiting_.size() < kGathered;
-  waiting_.append(lines);
+  make([lines](std::string& text) { text += lines; });
+}
+
+bool LineWriter::room(std::unique_lock<std::mutex>& lock) {
+  if (stopped_) return false;
+  if (thread_) took_.wait(lock, [this] { return waiting_.size() < kMostWaiting || stopped_; });
+  return !stopped_;
+}
+
+void LineWriter::write_alone(std::string_view lines) {
+  const Written w = write_whole_lines(fd_, lines, written_);
+  written_ += w.whole;
+  stopped_ = w.stopped;
+}
+
+void LineWriter::given(std::unique_lock<std::mutex>& lock, std::size_t before) {
   // The writer is woken when it waits for lines, and when it has gathered enough.
-  const bool wake = idle_ || (was_short && waiting_.size() >= kGathered);
+  const bool wake = idle_ || (before < kGathered && waiting_.size() >= kGathered);
   lock.unlock();
   if (wake) given_.notify_one();
 }

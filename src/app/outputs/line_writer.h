@@ -33,6 +33,11 @@ class LineWriter {
 
   // Hands on whole lines, each ending with its line end. Nothing once the lines have stopped.
   void add(std::string_view lines);
+  // The same for the lines that `make` appends to the text it is given, where they wait to be
+  // written: `make(std::string&)` adds whole lines to its end and nothing else (if it throws,
+  // what it added is taken off again).
+  template <typename Make>
+  void make(Make&& make);
   // Waits until every line given is in the file, or the lines have stopped.
   void settle();
   // Why the lines stopped, once they have; nullopt while every line written went in whole.
@@ -41,8 +46,14 @@ class LineWriter {
   long long written();
 
  private:
-  // Writes `lines` (whole lines) at the file's end, or the whole lines of them that go in.
-  void write_lines(const std::string& lines);
+  // With the lock held: makes room for more lines (the giver waits while many wait to be
+  // written); false once the lines have stopped.
+  bool room(std::unique_lock<std::mutex>& lock);
+  // With the lock held: writes the lines at once where there is no thread.
+  void write_alone(std::string_view lines);
+  // With the lock held, after lines were added to `waiting_` from `before` on: wakes the thread
+  // when it waits for them or has gathered enough.
+  void given(std::unique_lock<std::mutex>& lock, std::size_t before);
   void run();
 
   const int fd_;
@@ -58,6 +69,27 @@ class LineWriter {
   long long written_ = 0;
   std::optional<Stopped> stopped_;
   std::optional<std::thread> thread_;
+  std::string alone_;  // the lines being made, where there is no thread
 };
+
+template <typename Make>
+void LineWriter::make(Make&& make) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!room(lock)) return;
+  std::string& text = thread_ ? waiting_ : alone_;
+  const std::size_t before = text.size();
+  try {
+    make(text);
+  } catch (...) {
+    text.resize(before);
+    throw;
+  }
+  if (thread_) {
+    given(lock, before);
+  } else {
+    write_alone(alone_);
+    alone_.clear();
+  }
+}
 
 }  // namespace kovir

@@ -148,10 +148,11 @@ void append_selection(std::string& text, const std::vector<study::ChoiceStep>& c
 // The members of a JSON line, written as the JSON library writes them (no blanks), in order.
 class JsonLine {
  public:
-  explicit JsonLine(std::string& text) : text_(text) { text_ = "{"; }
+  // The line goes on at the end of `text`.
+  explicit JsonLine(std::string& text) : text_(text), start_(text.size()) { text_ += '{'; }
   // `json` is the member's value as JSON text.
   JsonLine& raw(std::string_view name, std::string_view json) {
-    if (text_.size() > 1) text_ += ',';
+    if (text_.size() > start_ + 1) text_ += ',';
     text_ += '"';
     text_ += name;
     text_ += "\":";
@@ -191,6 +192,7 @@ class JsonLine {
 
  private:
   std::string& text_;
+  std::size_t start_;
 };
 
 std::string degree_letter(float rank) {
@@ -519,24 +521,10 @@ void RunReport::layout_line() {
     append_number(order, built.placement_order[static_cast<std::size_t>(k)]);
   }
   order += ']';
-  JsonLine json(line_text_);
-  json.raw("type", "\"layout\"")
-      .plain_text("iteration", letter_of(b.iteration))
-      .integer("layout", b.layout)
-      .number("threshold", b.threshold)
-      .real("seed_clock_s", *b.seed_s)
-      .raw("placement_order", order)
-      .number("rating", built.rating)
-      .boolean("shown", b.shown)
-      .boolean("printed", b.printed)
-      .boolean("best", b.best);
-  if (built.grid) {
-    json.raw("grid", *built.grid);
-  } else {
+  if (!built.grid) {
     grid_text_->path->lay(built.placement_order, r.unit_square_counts, n,
                           reinterpret_cast<LayoutCell*>(grid_text_->text.data()),
                           grid_text_->letters);
-    json.raw("grid", grid_text_->text);
   }
   // Every pair that touches, in increasing department order.
   std::string& touching = touching_text_;
@@ -549,15 +537,30 @@ void RunReport::layout_line() {
     }
   }
   touching += ']';
-  json.raw("touching", touching);
   // The selection's steps, worked again from the layout's seed.
   if (!partners_) partners_ = level_partners(r);
   selection_text_.clear();
   append_selection(selection_text_,
                    study::worked_layout(r, *partners_, random_, *b.seed_s).choices);
-  json.raw("selection", selection_text_);
-  json.end();
-  line(line_text_);
+  // The line is put together where it waits to be written.
+  writer_->make([&](std::string& text) {
+    JsonLine json(text);
+    json.raw("type", "\"layout\"")
+        .plain_text("iteration", letter_of(b.iteration))
+        .integer("layout", b.layout)
+        .number("threshold", b.threshold)
+        .real("seed_clock_s", *b.seed_s)
+        .raw("placement_order", order)
+        .number("rating", built.rating)
+        .boolean("shown", b.shown)
+        .boolean("printed", b.printed)
+        .boolean("best", b.best)
+        .raw("grid", built.grid ? *built.grid : grid_text_->text)
+        .raw("touching", touching)
+        .raw("selection", selection_text_)
+        .end();
+  });
+  note_stopped();
 }
 
 void RunReport::generation_done(const Records& r) {

@@ -155,7 +155,6 @@ class RunReport final : public RunObserver, private GenerationView {
   bool grid_text_tried_ = false;
   // The touching pair p < q as its JSON text, at p * 16 + q.
   std::vector<std::string> pair_texts_;
-  std::string line_text_;      // the line being written
   std::string touching_text_;  // its touching pairs
   std::vector<DepartmentRun> runs_;
   // For the layouts' selection steps: the level partners of the run's problem, and a source of
