@@ -91,13 +91,23 @@ TEST(WorkedSteps, SayWhyAsAStudentWritesIt) {
 }
 
 // A draw's r is written with three decimals as printf's %.3f writes it: every value the random
-// source gives at a stride (it gives the multiples of 2^-24), the halves that round to even
-// (k/16 for odd k), and the largest, each with a department of one and two digits.
+// source gives at a stride (it gives the multiples of 2^-24) and around every thousandth's half,
+// the halves that round to even (k/16 for odd k), the largest, and numbers the source never gives
+// (finer than 2^-24, negative, 1 and more), each with a department of one and two digits.
 TEST(WorkedSteps, WriteEachDrawAsPrintfWritesIt) {
   std::vector<float> values;
   for (std::uint32_t k = 0; k < (1U << 24); k += 97) values.push_back(std::ldexp(float(k), -24));
+  for (std::uint32_t t = 0; t < 1000; ++t) {
+    const auto half = static_cast<std::uint32_t>((2 * t + 1) * std::ldexp(1.0, 24) / 2000);
+    for (std::uint32_t k = half - 1; k <= half + 2; ++k)
+      values.push_back(std::ldexp(float(k), -24));
+  }
   for (int k = 1; k < 16; k += 2) values.push_back(float(k) / 16);
   values.push_back(std::ldexp(float((1U << 24) - 1), -24));
+  for (const float other :
+       {0.613F, 0.2F, 0.0625F, 1e-9F, std::ldexp(3.0F, -25), -0.0F, -0.25F, 1.0F, 1.9996F, 12.5F}) {
+    values.push_back(other);
+  }
   std::string expected;
   study::ChoiceStep step{2, 0, 0, 0, {}};
   for (std::size_t k = 0; k < values.size(); ++k) {

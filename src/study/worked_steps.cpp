@@ -1,6 +1,8 @@
 #include "study/worked_steps.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 
 #include "shell/numbers.h"
 
@@ -60,6 +62,29 @@ std::vector<FillStep> fill_of(Layouts& layouts, const Order& order) {
   return fill;
 }
 
+namespace {
+// A number r of the random source with three decimals, as printf's %.3f writes it. The source
+// gives multiples of 2^-24 below 1: such an r is k / 2^24 exactly, and its thousandths are
+// k * 1000 / 2^24, rounded half to even as printf rounds the exact value. Any other r is written
+// by decimal_text.
+void append_thousandths(std::string& text, float r) {
+  constexpr float kSteps = 16777216.0F;  // 2^24
+  const float k = r * kSteps;            // exact: a power of two
+  if (!(r >= 0.0F && r < 1.0F) || std::signbit(r) || k != std::trunc(k)) {
+    text += decimal_text(static_cast<double>(r), DecimalForm::Fixed, 3);
+    return;
+  }
+  const std::uint64_t scaled = static_cast<std::uint64_t>(k) * 1000;
+  std::uint64_t thousandths = scaled >> 24;
+  const std::uint64_t rest = scaled & 0xFFFFFFU;
+  if (rest > 0x800000U || (rest == 0x800000U && (thousandths & 1U) != 0)) ++thousandths;
+  const char digits[] = {
+      thousandths >= 1000 ? '1' : '0', '.', static_cast<char>('0' + thousandths / 100 % 10),
+      static_cast<char>('0' + thousandths / 10 % 10), static_cast<char>('0' + thousandths % 10)};
+  text.append(digits, sizeof digits);
+}
+}  // namespace
+
 void append_reason(std::string& text, const ChoiceStep& step) {
   const auto append_integer = [&text](int value) {
     char digits[16];
@@ -75,7 +100,7 @@ void append_reason(std::string& text, const ChoiceStep& step) {
   text += "drawn at random: ";
   for (const Draw& d : step.draws) {
     text += "r = ";
-    text += decimal_text(static_cast<double>(d.r), DecimalForm::Fixed, 3);
+    append_thousandths(text, d.r);
     text += " \u2192 ";
     append_integer(d.department);
     if (d.placed_already) text += " (placed), ";

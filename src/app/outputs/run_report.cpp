@@ -83,6 +83,10 @@ Json touching_pair(const Records& r, int p, int q) {
 
 // A whole number's digits.
 void append_integer(std::string& text, long long value) {
+  if (value >= 0 && value < 10) {  // most of a line's numbers
+    text += static_cast<char>('0' + value);
+    return;
+  }
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
   text.append(digits, end);
