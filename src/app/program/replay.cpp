@@ -110,7 +110,11 @@ std::string stopped_at_time_limit(const Options& options, const RunFiles& files,
                                   const std::optional<RunReport>& report, const PageFolder& pages) {
   std::vector<std::string> written = files.written();
   std::vector<std::string> not_written;
-  if (report) written.push_back("the report " + *options.report);
+  if (report) {
+    // A report that could not be written whole holds its lines up to the failure.
+    written.push_back("the report " + *options.report +
+                      (report->failure() ? " up to its last whole line" : ""));
+  }
   if (!pages.held().empty()) written.push_back(pages.held());
   if (options.screenshot) not_written.push_back("the screenshot " + *options.screenshot);
   if (options.tones) not_written.push_back("the tones " + *options.tones);
