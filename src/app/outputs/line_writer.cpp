@@ -11,11 +11,12 @@ namespace kovir {
 namespace {
 // Lines given faster than the file takes them wait up to this much before the giver waits too.
 constexpr std::size_t kMostWaiting = std::size_t{8} << 20;
-// Once a line is given, the lines that follow it within a millisecond, up to a mebibyte, go in
-// the same write: a run that makes its lines quickly writes them in large pieces, and its
-// writer is woken once a millisecond rather than once a line.
+// Once a line is given, the lines that follow it within a millisecond, up to 256 KiB, go in the
+// same write: a run that makes its lines quickly writes them in large pieces, its writer woken
+// once a piece rather than once a line, and the lines being made stay in the cache of the core
+// that makes them.
 constexpr auto kGathering = std::chrono::milliseconds(1);
-constexpr std::size_t kGathered = std::size_t{1} << 20;
+constexpr std::size_t kGathered = std::size_t{256} << 10;
 
 // What one write of whole lines came to.
 struct Written {
