@@ -9,8 +9,9 @@
 namespace kovir {
 
 namespace {
-// Lines given faster than the file takes them wait up to this much before the giver waits too.
-constexpr std::size_t kMostWaiting = std::size_t{8} << 20;
+// While this many lines wait to be made and written, the giver waits until half of them have
+// been taken.
+constexpr std::size_t kMostWaiting = 256;
 // Once a line is given, the lines that follow it within a millisecond, up to 256 KiB, go in the
 // same write: a run that makes its lines quickly writes them in large pieces, its writer woken
 // once a piece rather than once a line, and the lines being made stay in the cache of the core
@@ -68,26 +69,60 @@ LineWriter::~LineWriter() {
 }
 
 void LineWriter::add(std::string_view lines) {
-  make([lines](std::string& text) { text += lines; });
+  add_making([text = std::string(lines)](std::string& to) { to += text; });
 }
 
-bool LineWriter::room(std::unique_lock<std::mutex>& lock) {
-  if (stopped_) return false;
-  if (thread_) took_.wait(lock, [this] { return waiting_.size() < kMostWaiting || stopped_; });
-  return !stopped_;
-}
-
-void LineWriter::write_alone(std::string_view lines) {
-  const Written w = write_whole_lines(fd_, lines, written_);
-  written_ += w.whole;
-  stopped_ = w.stopped;
-}
-
-void LineWriter::given(std::unique_lock<std::mutex>& lock, std::size_t before) {
-  // The writer is woken when it waits for lines, and when it has gathered enough.
-  const bool wake = idle_ || (before < kGathered && waiting_.size() >= kGathered);
+void LineWriter::add_making(Making making) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (stopped_) return;
+  if (!thread_) {
+    writing_.clear();
+    making(writing_);
+    const Written w = write_whole_lines(fd_, writing_, written_);
+    written_ += w.whole;
+    stopped_ = w.stopped;
+    writing_.clear();
+    return;
+  }
+  if (waiting_.size() >= kMostWaiting) {
+    giver_waits_ = true;
+    took_.wait(lock, [this] { return waiting_.size() < kMostWaiting / 2 || stopped_; });
+    giver_waits_ = false;
+    if (stopped_) return;
+  }
+  waiting_.push_back(std::move(making));
+  // The writer is woken when it waits for lines; while it gathers, it looks again itself.
+  const bool wake = idle_;
   lock.unlock();
   if (wake) given_.notify_one();
+}
+
+bool LineWriter::make_lines(std::unique_lock<std::mutex>& lock) {
+  while (writing_.size() < kGathered) {
+    if (waiting_.empty()) {
+      if (ending_ || hurry_) break;
+      if (!given_.wait_for(lock, kGathering,
+                           [this] { return !waiting_.empty() || ending_ || hurry_; }) ||
+          waiting_.empty()) {
+        break;
+      }
+    }
+    Making making = std::move(waiting_.front());
+    waiting_.pop_front();
+    if (giver_waits_ && waiting_.size() < kMostWaiting / 2) took_.notify_all();
+    lock.unlock();
+    const std::size_t before = writing_.size();
+    bool made = true;
+    try {
+      making(writing_);
+    } catch (...) {
+      writing_.resize(before);
+      made = false;
+    }
+    lock.lock();
+    if (!made) return false;
+  }
+  return true;
 }
 
 void LineWriter::run() {
@@ -97,16 +132,15 @@ void LineWriter::run() {
     given_.wait(lock, [this] { return !waiting_.empty() || ending_; });
     idle_ = false;
     if (waiting_.empty()) return;
-    given_.wait_for(lock, kGathering,
-                    [this] { return ending_ || hurry_ || waiting_.size() >= kGathered; });
-    writing_.swap(waiting_);
     busy_ = true;
+    const bool made = make_lines(lock);
     const long long before = written_;
     lock.unlock();
-    const Written w = write_whole_lines(fd_, writing_, before);
+    Written w = write_whole_lines(fd_, writing_, before);
     writing_.clear();
     lock.lock();
     written_ += w.whole;
+    if (!w.stopped && !made) w.stopped = Stopped{ENOMEM, false};
     busy_ = false;
     if (w.stopped) {
       stopped_ = w.stopped;

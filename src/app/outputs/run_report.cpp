@@ -339,7 +339,8 @@ void RunReport::problem_entered(const Records& r) {
   }
   grid_text_.reset();
   grid_text_tried_ = false;
-  partners_.reset();
+  grid_text_made_ = false;
+  making_.reset();
 }
 
 GenerationView& RunReport::watching(GenerationView& screens) {
@@ -469,7 +470,11 @@ bool RunReport::make_grid_text(const Records& r) {
   g.path = std::make_unique<SweepPath>(offsets);
   for (int d = 1; d <= 26; ++d)
     g.letters[static_cast<std::size_t>(d)] = static_cast<LayoutCell>(64 + d);
+  grid_path_squares_ = g.path_squares;
+  grid_laid_ = g.laid;
+  grid_text_made_ = true;
   grid_text_ = std::move(g);
+  making_.reset();  // the lines from here on are made with it
   return true;
 }
 
@@ -479,17 +484,17 @@ bool RunReport::lays_into_grid_text(const std::vector<float>& order) {
     grid_text_tried_ = true;
     make_grid_text(*records_);
   }
-  if (!grid_text_) return false;
+  if (!grid_text_made_) return false;
   // Every layout lays the same squares, each a department's letter.
   std::vector<DepartmentRun>& runs = runs_;
-  department_runs(order, records_->unit_square_counts, records_->departments(),
-                  grid_text_->path_squares, runs);
+  department_runs(order, records_->unit_square_counts, records_->departments(), grid_path_squares_,
+                  runs);
   std::size_t laid = 0;
   for (const DepartmentRun& run : runs) {
     if (run.department < 1 || run.department > 26) return false;
     laid += static_cast<std::size_t>(run.squares);
   }
-  return laid == grid_text_->laid;
+  return laid == grid_laid_;
 }
 
 // A layout that was not shown is built and laid again, on a copy of the records as they stand
@@ -516,55 +521,62 @@ void RunReport::layout_line() {
   if (b.best) best_ = {b.iteration, b.layout};
   if (!writer_ || failure_) return;
   if (!b.built) b.built = built_again(*b.seed_s);
+  if (!making_) {
+    making_ = std::make_shared<LineMaking>();
+    making_->problem = *records_;
+    making_->grid_text = std::move(grid_text_);
+    grid_text_.reset();
+    making_->pair_texts = pair_texts_;
+    making_->partners = level_partners(*records_);
+  }
+  // The line is made on the writer's thread, from what the run has of the layout.
+  writer_->add_making(
+      [making = making_, b = std::move(b)](std::string& text) { making->line(b, text); });
+  note_stopped();
+}
+
+void RunReport::LineMaking::line(const Building& b, std::string& text) {
   const Built& built = *b.built;
-  const Records& r = *records_;
+  const Records& r = problem;
   const int n = r.departments();
-  std::string order = "[";
+  order = "[";
   for (int k = 1; k <= n && k < static_cast<int>(built.placement_order.size()); ++k) {
     if (k > 1) order += ',';
     append_number(order, built.placement_order[static_cast<std::size_t>(k)]);
   }
   order += ']';
   if (!built.grid) {
-    grid_text_->path->lay(built.placement_order, r.unit_square_counts, n,
-                          reinterpret_cast<LayoutCell*>(grid_text_->text.data()),
-                          grid_text_->letters);
+    grid_text->path->lay(built.placement_order, r.unit_square_counts, n,
+                         reinterpret_cast<LayoutCell*>(grid_text->text.data()), grid_text->letters);
   }
   // Every pair that touches, in increasing department order.
-  std::string& touching = touching_text_;
   touching = "[";
   for (int p = 1; p < n && p < 16; ++p) {
     for (int q = p + 1; q <= n && q < 16; ++q) {
       if (!built.touching.has(p, q)) continue;
       if (touching.size() > 1) touching += ',';
-      touching += pair_texts_[pair_index(p, q)];
+      touching += pair_texts[pair_index(p, q)];
     }
   }
   touching += ']';
   // The selection's steps, worked again from the layout's seed.
-  if (!partners_) partners_ = level_partners(r);
-  selection_text_.clear();
-  append_selection(selection_text_,
-                   study::worked_layout(r, *partners_, random_, *b.seed_s).choices);
-  // The line is put together where it waits to be written.
-  writer_->make([&](std::string& text) {
-    JsonLine json(text);
-    json.raw("type", "\"layout\"")
-        .plain_text("iteration", letter_of(b.iteration))
-        .integer("layout", b.layout)
-        .number("threshold", b.threshold)
-        .real("seed_clock_s", *b.seed_s)
-        .raw("placement_order", order)
-        .number("rating", built.rating)
-        .boolean("shown", b.shown)
-        .boolean("printed", b.printed)
-        .boolean("best", b.best)
-        .raw("grid", built.grid ? *built.grid : grid_text_->text)
-        .raw("touching", touching)
-        .raw("selection", selection_text_)
-        .end();
-  });
-  note_stopped();
+  selection.clear();
+  append_selection(selection, study::worked_layout(r, partners, random, *b.seed_s).choices);
+  JsonLine json(text);
+  json.raw("type", "\"layout\"")
+      .plain_text("iteration", letter_of(b.iteration))
+      .integer("layout", b.layout)
+      .number("threshold", b.threshold)
+      .real("seed_clock_s", *b.seed_s)
+      .raw("placement_order", order)
+      .number("rating", built.rating)
+      .boolean("shown", b.shown)
+      .boolean("printed", b.printed)
+      .boolean("best", b.best)
+      .raw("grid", built.grid ? *built.grid : grid_text->text)
+      .raw("touching", touching)
+      .raw("selection", selection)
+      .end();
 }
 
 void RunReport::generation_done(const Records& r) {

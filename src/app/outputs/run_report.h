@@ -111,6 +111,22 @@ class RunReport final : public RunObserver, private GenerationView {
   void iteration_done(int iteration, float best_rating) override;
   void built(int layout, int iteration, const Records& records, LayoutMaker& maker) override;
 
+  // What the layout lines of one problem are made with, on the writer's thread once handed to
+  // it: the grid text (laid into for each line), the pairs' texts, the level partners and a
+  // random source for the selection steps.
+  struct LineMaking {
+    Records problem;  // the department count and the unit-square counts
+    std::optional<GridText> grid_text;
+    std::vector<std::string> pair_texts;
+    LevelPartners partners;
+    ProgramRandom random;
+    std::string order;
+    std::string touching;
+    std::string selection;
+    // Appends the layout line of `b`.
+    void line(const Building& b, std::string& text);
+  };
+
   // Writes the layout line of the layout built last, if any.
   void layout_line();
   Built built_again(double seed_s) const;
@@ -151,17 +167,18 @@ class RunReport final : public RunObserver, private GenerationView {
   std::vector<std::vector<float>> flows_;
   StudyBeside study_;
   std::optional<Building> building_;
+  // The grid text, until it goes with the lines' making; whether it was made, and what a layout
+  // must lay to lay into it.
   std::optional<GridText> grid_text_;
   bool grid_text_tried_ = false;
+  bool grid_text_made_ = false;
+  std::size_t grid_path_squares_ = 0;
+  std::size_t grid_laid_ = 0;
   // The touching pair p < q as its JSON text, at p * 16 + q.
   std::vector<std::string> pair_texts_;
-  std::string touching_text_;  // its touching pairs
   std::vector<DepartmentRun> runs_;
-  // For the layouts' selection steps: the level partners of the run's problem, and a source of
-  // the run's kind that each layout's seed seeds again.
-  std::optional<LevelPartners> partners_;
-  ProgramRandom random_;
-  std::string selection_text_;
+  // The making of this problem's layout lines, shared with the lines handed on.
+  std::shared_ptr<LineMaking> making_;
   // The layout that became the best last: its iteration (1 to 3) and number in it.
   std::optional<std::pair<int, int>> best_;
 };
