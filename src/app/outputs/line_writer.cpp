@@ -52,20 +52,34 @@ Written write_whole_lines(int fd, std::string_view lines, long long before) {
 
 LineWriter::LineWriter(int fd, long long written) : fd_(fd), written_(written) {
   try {
-    thread_.emplace([this] { run(); });
+    writer_.emplace([this] { write(); });
+    maker_.emplace([this] { make(); });
   } catch (const std::system_error&) {
-    // No thread to be had: each line is written as it is given.
+    // No threads to be had: each line is made and written as it is given.
+    if (writer_) {
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        ending_ = true;
+        made_all_ = true;
+      }
+      made_.notify_one();
+      writer_->join();
+      writer_.reset();
+      ending_ = false;
+    }
   }
 }
 
 LineWriter::~LineWriter() {
-  if (!thread_) return;
+  if (!maker_) return;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     ending_ = true;
   }
   given_.notify_one();
-  thread_->join();
+  maker_->join();
+  made_.notify_one();
+  writer_->join();
 }
 
 void LineWriter::add(std::string_view lines) {
@@ -75,13 +89,12 @@ void LineWriter::add(std::string_view lines) {
 void LineWriter::add_making(Making making) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (stopped_) return;
-  if (!thread_) {
-    writing_.clear();
-    making(writing_);
-    const Written w = write_whole_lines(fd_, writing_, written_);
+  if (!maker_) {
+    std::string made;
+    making(made);
+    const Written w = write_whole_lines(fd_, made, written_);
     written_ += w.whole;
     stopped_ = w.stopped;
-    writing_.clear();
     return;
   }
   if (waiting_.size() >= kMostWaiting) {
@@ -91,14 +104,14 @@ void LineWriter::add_making(Making making) {
     if (stopped_) return;
   }
   waiting_.push_back(std::move(making));
-  // The writer is woken when it waits for lines; while it gathers, it looks again itself.
+  // The making thread is woken when it waits for lines; while it gathers, it looks again itself.
   const bool wake = idle_;
   lock.unlock();
   if (wake) given_.notify_one();
 }
 
-bool LineWriter::make_lines(std::unique_lock<std::mutex>& lock) {
-  while (writing_.size() < kGathered) {
+bool LineWriter::make_lines(std::unique_lock<std::mutex>& lock, std::string& made) {
+  while (made.size() < kGathered && !stopped_) {
     if (waiting_.empty()) {
       if (ending_ || hurry_) break;
       if (!given_.wait_for(lock, kGathering,
@@ -111,51 +124,89 @@ bool LineWriter::make_lines(std::unique_lock<std::mutex>& lock) {
     waiting_.pop_front();
     if (giver_waits_ && waiting_.size() < kMostWaiting / 2) took_.notify_all();
     lock.unlock();
-    const std::size_t before = writing_.size();
-    bool made = true;
+    const std::size_t before = made.size();
+    bool done = true;
     try {
-      making(writing_);
+      making(made);
     } catch (...) {
-      writing_.resize(before);
-      made = false;
+      made.resize(before);
+      done = false;
     }
     lock.lock();
-    if (!made) return false;
+    if (!done) return false;
   }
   return true;
 }
 
-void LineWriter::run() {
+void LineWriter::make() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    idle_ = true;
-    given_.wait(lock, [this] { return !waiting_.empty() || ending_; });
-    idle_ = false;
-    if (waiting_.empty()) return;
-    busy_ = true;
-    const bool made = make_lines(lock);
+    // Lines came lately: more are looked for in a moment, unwoken, so that a giver who gives
+    // them quickly need not wake the thread for each. Only then does it wait to be woken.
+    if (waiting_.empty() && !ending_ && !hurry_) {
+      given_.wait_for(lock, kGathering, [this] { return ending_ || hurry_; });
+    }
+    if (waiting_.empty() && !ending_) {
+      idle_ = true;
+      given_.wait(lock, [this] { return !waiting_.empty() || ending_; });
+      idle_ = false;
+    }
+    if (waiting_.empty()) break;
+    making_ = true;
+    std::string made;
+    if (!spare_.empty()) {
+      made = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    const bool done = make_lines(lock, made);
+    if (!made.empty() && !stopped_) {
+      ready_.push_back(std::move(made));
+      made_.notify_one();
+    }
+    // A making that failed stops the lines after those made before it.
+    if (!done) ready_.emplace_back();
+    making_ = false;
+    took_.notify_all();
+  }
+  made_all_ = true;
+  made_.notify_one();
+}
+
+void LineWriter::write() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    made_.wait(lock, [this] { return !ready_.empty() || made_all_; });
+    if (ready_.empty()) return;
+    std::string lines = std::move(ready_.front());
+    ready_.pop_front();
+    writing_ = true;
     const long long before = written_;
     lock.unlock();
-    Written w = write_whole_lines(fd_, writing_, before);
-    writing_.clear();
+    // An empty piece stands for a making that failed: no room for its line.
+    Written w =
+        lines.empty() ? Written{0, Stopped{ENOMEM, false}} : write_whole_lines(fd_, lines, before);
+    lines.clear();
     lock.lock();
     written_ += w.whole;
-    if (!w.stopped && !made) w.stopped = Stopped{ENOMEM, false};
-    busy_ = false;
-    if (w.stopped) {
+    writing_ = false;
+    if (w.stopped && !stopped_) {
       stopped_ = w.stopped;
       waiting_.clear();
+      ready_.clear();
     }
+    if (spare_.size() < 4) spare_.push_back(std::move(lines));
     took_.notify_all();
   }
 }
 
 void LineWriter::settle() {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (!thread_) return;
+  if (!maker_) return;
   hurry_ = true;
   given_.notify_one();
-  took_.wait(lock, [this] { return (waiting_.empty() && !busy_) || stopped_; });
+  took_.wait(lock, [this] {
+    return (waiting_.empty() && ready_.empty() && !making_ && !writing_) || stopped_;
+  });
   hurry_ = false;
 }
 

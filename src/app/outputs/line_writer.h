@@ -1,8 +1,8 @@
 #pragma once
-// Whole lines appended to an open file as they come, made and written by a thread of its own:
-// what is given is a line, or the making of one, done on that thread in the order given; a line
-// is handed to the system within a millisecond, with the lines that follow it meanwhile, so that
-// lines that come quickly go in large writes and their making goes on beside the giver. Every
+// Whole lines appended to an open file as they come, made and written beside the giver: what is
+// given is a line, or the making of one, done on a thread of its own in the order given, and
+// another thread writes what is made; a line is handed to the system within a millisecond, with
+// the lines that follow it meanwhile, so that lines that come quickly go in large writes. Every
 // line goes into the file whole or not at all: once a write cannot go in whole, the file is cut
 // back to its last whole line and nothing more is written. Where no thread can be had, each line
 // is made and written when it is given.
@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace kovir {
 
@@ -52,25 +53,31 @@ class LineWriter {
   long long written();
 
  private:
-  void run();
-  // On the thread: makes lines of what was given until kGathered bytes are made or nothing more
-  // comes within kGathering; false when the making of one stopped the lines.
-  bool make_lines(std::unique_lock<std::mutex>& lock);
+  void make();
+  void write();
+  // On the making thread: makes lines of what was given into `made` until kGathered bytes are
+  // made or nothing more comes within kGathering; false when the making of one failed.
+  bool make_lines(std::unique_lock<std::mutex>& lock, std::string& made);
 
   const int fd_;
   std::mutex mutex_;
-  std::condition_variable given_;  // lines were given, or the writer is to end
-  std::condition_variable took_;   // lines went in, or the lines stopped
-  std::deque<Making> waiting_;     // given, not yet taken by the thread
-  std::string writing_;            // the lines the thread makes and writes
-  bool idle_ = false;              // the thread waits for lines
-  bool busy_ = false;              // the thread is making or writing lines
-  bool hurry_ = false;             // lines are waited for: no more gathering
-  bool giver_waits_ = false;       // many lines wait: the giver waits for room
+  std::condition_variable given_;   // lines were given, or the writer is to end
+  std::condition_variable made_;    // lines were made, or the writer is to end
+  std::condition_variable took_;    // lines went in, or the lines stopped
+  std::deque<Making> waiting_;      // given, not yet taken by the making thread
+  std::deque<std::string> ready_;   // made, not yet taken by the writing thread
+  std::vector<std::string> spare_;  // written, kept for their room
+  bool idle_ = false;               // the making thread waits for lines
+  bool making_ = false;             // it is making lines
+  bool writing_ = false;            // the writing thread is writing lines
+  bool hurry_ = false;              // lines are waited for: no more gathering
+  bool giver_waits_ = false;        // many lines wait: the giver waits for room
+  bool made_all_ = false;           // the making thread has ended
   bool ending_ = false;
   long long written_ = 0;
   std::optional<Stopped> stopped_;
-  std::optional<std::thread> thread_;
+  std::optional<std::thread> writer_;
+  std::optional<std::thread> maker_;
 };
 
 }  // namespace kovir
