@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <random>
 #include <sstream>
 #include <string>
@@ -75,6 +77,39 @@ TEST_F(LineWriterFile, KeepsEveryLineInOrderAfterWhatTheFileHeld) {
     ::close(fd);
     EXPECT_EQ(read_all(path), expected) << trial;
   }
+}
+
+// Lines made on the writer's thread come in the order given, among lines given whole; a making
+// that fails (here: throws) stops the lines as a full disk does, after every line before it.
+TEST_F(LineWriterFile, MadeLinesKeepTheirOrderAndAMakingThatFailsStopsTheLines) {
+  const fs::path path = dir / "made";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  std::string expected;
+  {
+    LineWriter writer(fd, 0);
+    for (int k = 0; k < 500; ++k) {
+      const std::string line = std::string(static_cast<std::size_t>(k * 37 % 3000), 'm') + "\n";
+      if (k % 3 == 0) {
+        writer.add(line);
+      } else {
+        writer.add_making([line](std::string& text) { text += line; });
+      }
+      expected += line;
+    }
+    writer.add_making([](std::string& text) {
+      text += "half a line";
+      throw std::bad_alloc();
+    });
+    writer.add("after the failure\n");
+    writer.settle();
+    const auto stopped = writer.stopped();
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(stopped->error, ENOMEM);
+    EXPECT_EQ(writer.written(), static_cast<long long>(expected.size()));
+  }
+  ::close(fd);
+  EXPECT_EQ(read_all(path), expected);
 }
 
 // A file that takes only `limit` bytes (a file size limit fails a write as a full disk does):
