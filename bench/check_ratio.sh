@@ -10,10 +10,10 @@
 #   screen: a shown layout screen of the largest problem (header, layout, legend, rating, key boxes
 #     drawn and erased) costs at most 5 times writing the bytes it changes once with memset.
 #   numbers: number_text costs at most 1.2 times std::to_chars writing the same values.
-#   files: the whole run that shows every layout costs at most 3 times as much with the run report
-#     (every layout's grid, touching pairs and selection steps, and the study of the problem) as
-#     without, and the run that shows none at most 5 times; the shown run with the run book is
-#     told beside them.
+#   files: the whole run that shows every layout costs at most 2.5 times as much with the run
+#     report (every layout's grid, touching pairs and selection steps, and the study of the
+#     problem) as without, and the run that shows none at most 5 times; the shown run with the run
+#     book is told beside them.
 # Usage: check_ratio.sh BENCH [engine|drawing|screen|numbers|files]
 set -euo pipefail
 # Figures are read and written with a decimal point whatever the caller's locale.
@@ -91,7 +91,7 @@ for round in 1 2 3; do
         "($(ratio "$engine_report" "$engine"))"
       engine_ratio=$(ratio "$engine_report" "$engine")
       if awk -v d="$report_ratio" -v e="$engine_ratio" \
-        'BEGIN { exit !(d != "none" && d <= 3.0 && e != "none" && e <= 5.0) }'; then
+        'BEGIN { exit !(d != "none" && d <= 2.5 && e != "none" && e <= 5.0) }'; then
         exit 0
       fi
       ;;
@@ -107,7 +107,7 @@ case $check in
   screen) echo "FAIL: the shown layout screen costs more than 5 times a memset of what it changes" ;;
   numbers) echo "FAIL: number_text costs more than 1.2 times std::to_chars" ;;
   files)
-    echo "FAIL: the shown run with the run report costs more than 3 times the run, or the run" \
+    echo "FAIL: the shown run with the run report costs more than 2.5 times the run, or the run" \
       "that shows none more than 5 times"
     ;;
 esac
