@@ -40,6 +40,7 @@ void GenerationScreens::prepare() {
   m_.pause_s(kPauseSeconds);
   draw_department_legend(m_, r.departments(), r.department_areas);
   legend_whole_ = true;
+  legend_.emplace(r.departments(), r.department_areas);
   r.drawing_scale =
       drawing_scale_for(r.unit_square_side, r.plant_length, r.grid_columns, r.grid_rows);
   assert(r.drawing_scale >= 1 && "the parameters screen refuses plants that cannot be drawn");
@@ -88,8 +89,8 @@ void GenerationScreens::show(int layout, int iteration, float rating,
   // unless a printout took the page.
   if (legend_whole_) {
     const PixelBox area = layout_area(r.grid_columns, r.grid_rows, r.drawing_scale);
-    redraw_department_legend(m_, r.departments(), r.department_areas,
-                             {area.x1 - 1, area.y1 - 1, area.x2 + 1, area.y2 + 1});
+    if (!legend_) legend_.emplace(r.departments(), r.department_areas);
+    legend_->redraw(m_, {area.x1 - 1, area.y1 - 1, area.x2 + 1, area.y2 + 1});
   } else {
     draw_department_legend(m_, r.departments(), r.department_areas);
     legend_whole_ = true;

@@ -3,6 +3,8 @@
 // department's colour ringed in colour 0, unused squares hollow and yellow, the yellow frame,
 // and the department legend in the margins. One drawing unit is 4 pixels across, 3 down.
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "shell/machine.h"
@@ -37,5 +39,35 @@ void draw_department_legend(Machine& m, int departments,
 // legend within `drawn_over`, widened to whole text cells, is drawn.
 void redraw_department_legend(Machine& m, int departments,
                               const std::vector<float>& department_areas, PixelBox drawn_over);
+
+// The legend of one set of departments, drawn again as redraw_department_legend draws it, again
+// and again: its texts are made once, and the steps of drawing it within a box (the lines to fill
+// and the cells to paint, in their order) once for each box, as long as the page's mode stays.
+class DepartmentLegend {
+ public:
+  DepartmentLegend(int departments, const std::vector<float>& department_areas);
+  void redraw(Machine& m, PixelBox drawn_over);
+
+ private:
+  // Lines of the frame colour filled in one go, then the cells of a text painted; either may be
+  // missing.
+  struct Step {
+    std::vector<PixelBox> lines;
+    int row = 0;
+    int column = 0;
+    std::string cells;
+    int colour = 0;
+  };
+  void plan(const PageGeometry& g, PixelBox clip, PixelBox drawn_over);
+
+  int departments_;
+  std::vector<std::string> left_texts_;  // "■ DEP" and the number, in code page 437
+  std::vector<std::string> area_texts_;
+  // The steps for the box drawn over last planned for, on a page of that geometry.
+  std::optional<PixelBox> planned_for_;
+  PageGeometry planned_geometry_;
+  std::vector<Step> steps_;
+  int row_after_ = 1;
+};
 
 }  // namespace kovir
