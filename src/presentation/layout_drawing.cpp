@@ -39,20 +39,22 @@ class SquareRows {
         inside_(width_),
         laid_(columns_) {}
 
-  // Lays the rows for the squares of `cells` (the row's columns 1 on). Squares are compared eight
-  // at a time with the row laid before and laid again only where they differ: the rows of a
-  // department's block are alike.
+  // Lays the rows for the squares of `cells` (the row's columns 1 on). Squares are compared with
+  // the row laid before, the whole row and then eight at a time, and laid again only where they
+  // differ: the rows of a department's block are alike.
   void lay(const LayoutCell* cells) {
     if (!laid_once_) {
-      for (std::size_t j = 0; j < columns_; ++j) lay_square(j, cells[j]);
+      for (std::size_t j = 0; j < columns_; ++j) lay_square(j, cells[j], 1);
+      std::memcpy(laid_.data(), cells, columns_);
       laid_once_ = true;
-    } else {
+    } else if (std::memcmp(cells, laid_.data(), columns_) != 0) {
       std::size_t first = 0;
       for (; first + kWord <= columns_; first += kWord) {
         std::uint64_t now = 0;
         std::uint64_t before = 0;
         std::memcpy(&now, cells + first, kWord);
         std::memcpy(&before, laid_.data() + first, kWord);
+        if (now == before) continue;
         // The bytes that differ, one at a time.
         for (std::uint64_t differ = now ^ before; differ != 0;) {
           const int bit = std::endian::native == std::endian::little
@@ -63,11 +65,15 @@ class SquareRows {
           const std::size_t j =
               first + static_cast<std::size_t>(
                           std::endian::native == std::endian::little ? byte : 7 - byte);
-          lay_square(j, cells[j]);
+          lay_square(j, cells[j], laid_[j]);
         }
+        // The word whole: the next row's reading of it is one word too.
+        std::memcpy(laid_.data() + first, &now, kWord);
       }
       for (std::size_t j = first; j < columns_; ++j) {
-        if (cells[j] != laid_[j]) lay_square(j, cells[j]);
+        if (cells[j] == laid_[j]) continue;
+        lay_square(j, cells[j], laid_[j]);
+        laid_[j] = cells[j];
       }
     }
     const std::uint8_t last_edge = edge_colour(cells[columns_ - 1]);
@@ -95,10 +101,10 @@ class SquareRows {
   static std::uint8_t edge_colour(int v) { return v == 0 ? kFrameColour : 0; }
   static std::uint8_t fill_colour(int v) { return static_cast<std::uint8_t>(std::min(v, 15)); }
 
-  void lay_square(std::size_t j, LayoutCell v) {
-    if (laid_once_ && laid_[j] == 0) --hollow_;
+  // Square j, which showed `before`, shows v.
+  void lay_square(std::size_t j, LayoutCell v, LayoutCell before) {
+    if (before == 0) --hollow_;
     if (v == 0) ++hollow_;
-    laid_[j] = v;
     const std::size_t x = j * square_px_;
     fill_square(edges_.data() + x, edge_colour(v));
     fill_square(inside_.data() + x, fill_colour(v));
@@ -195,6 +201,30 @@ void draw_layout(Machine& m, const Table<LayoutCell>& grid, float grid_columns, 
                          });
   }
   if (!framed) page.box(0, 0, frame_right, frame_bottom, kFrameColour);
+}
+
+void reopen_layout_area(Machine& m, float grid_columns, float grid_rows, float drawing_scale,
+                        std::span<const PixelBox> drawn_over) {
+  const PixelBox area = layout_area(grid_columns, grid_rows, drawing_scale);
+  Page& page = m.page();
+  page.remove_region();
+  const PixelBox border{area.x1 - 1, area.y1 - 1, area.x2 + 1, area.y2 + 1};
+  const std::array<PixelBox, 4> lines = {PixelBox{border.x1, border.y1, border.x2, border.y1},
+                                         PixelBox{border.x1, border.y2, border.x2, border.y2},
+                                         PixelBox{border.x1, border.y1, border.x1, border.y2},
+                                         PixelBox{border.x2, border.y1, border.x2, border.y2}};
+  std::vector<PixelBox> parts;
+  for (const PixelBox& box : drawn_over) {
+    for (const PixelBox& line : lines) {
+      const PixelBox part{
+          std::max(line.x1, std::min(box.x1, box.x2)), std::max(line.y1, std::min(box.y1, box.y2)),
+          std::min(line.x2, std::max(box.x1, box.x2)), std::min(line.y2, std::max(box.y1, box.y2))};
+      if (part.x1 <= part.x2 && part.y1 <= part.y2) parts.push_back(part);
+    }
+  }
+  if (!parts.empty()) page.fill_boxes(parts, kFrameColour);
+  [[maybe_unused]] const bool opened = page.set_region(area);
+  assert(opened && "the parameters screen only lets through plants with a drawing scale of 1 up");
 }
 
 void close_layout_area(Machine& m) {
@@ -367,14 +397,17 @@ void DepartmentLegend::plan(const PageGeometry& g, PixelBox clip, PixelBox drawn
   steps_.push_back(std::move(last));
   // A line needs filling only where the page was drawn over or where a text cell is painted
   // again: elsewhere it shows already, and no text of the legend covers it.
-  std::vector<PixelBox> repainted{drawn_over};
+  cells_painted_.clear();
   for (const Step& step : steps_) {
     if (step.cells.empty()) continue;
     const int x1 = (step.column - 1) * g.cell_width_px;
     const int y1 = (step.row - 1) * g.cell_height_px;
-    repainted.push_back({x1, y1, x1 + static_cast<int>(step.cells.size()) * g.cell_width_px - 1,
-                         y1 + g.cell_height_px - 1});
+    cells_painted_.push_back({x1, y1,
+                              x1 + static_cast<int>(step.cells.size()) * g.cell_width_px - 1,
+                              y1 + g.cell_height_px - 1});
   }
+  std::vector<PixelBox> repainted{drawn_over};
+  repainted.insert(repainted.end(), cells_painted_.begin(), cells_painted_.end());
   for (Step& step : steps_) {
     std::vector<PixelBox> parts;
     for (const PixelBox& line : step.lines) {
@@ -390,6 +423,7 @@ void DepartmentLegend::plan(const PageGeometry& g, PixelBox clip, PixelBox drawn
 }
 
 void DepartmentLegend::redraw(Machine& m, PixelBox drawn_over) {
+  painted_last_ = false;
   if (departments_ < 1) return;
   Page& page = m.page();
   const PageGeometry& g = page.geometry();
@@ -421,6 +455,7 @@ void DepartmentLegend::redraw(Machine& m, PixelBox drawn_over) {
     if (!step.cells.empty()) page.paint_cells(step.row, step.column, step.cells, step.colour);
   }
   if (region) page.set_region(*region);
+  painted_last_ = true;
   // The colour and the cursor as the last entry leaves them.
   m.console().set_colour(departments_);
   m.console().locate(row_after_, 1);

@@ -4,6 +4,7 @@
 // and the department legend in the margins. One drawing unit is 4 pixels across, 3 down.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ void open_layout_area(Machine& m, float grid_columns, float grid_rows, float dra
 // unrounded grid.
 void draw_layout(Machine& m, const Table<LayoutCell>& grid, float grid_columns, float grid_rows,
                  float drawing_scale);
+// The same where the border stands as open_layout_area drew it but for what was drawn over it
+// within the boxes `drawn_over`: the border is drawn again within them alone.
+void reopen_layout_area(Machine& m, float grid_columns, float grid_rows, float drawing_scale,
+                        std::span<const PixelBox> drawn_over);
 void close_layout_area(Machine& m);
 // Whole-page legend: a box per department 1 to `departments` with "■ DEP" and its number on the
 // left and "Area" with its area on the right, in the department's colour. Leaves the text colour at
@@ -47,6 +52,10 @@ class DepartmentLegend {
  public:
   DepartmentLegend(int departments, const std::vector<float>& department_areas);
   void redraw(Machine& m, PixelBox drawn_over);
+  // The text cells that the last redraw painted, as boxes of pixels.
+  std::span<const PixelBox> cells_painted() const {
+    return painted_last_ ? std::span<const PixelBox>(cells_painted_) : std::span<const PixelBox>();
+  }
 
  private:
   // Lines of the frame colour filled in one go, then the cells of a text painted; either may be
@@ -67,6 +76,8 @@ class DepartmentLegend {
   std::optional<PixelBox> planned_for_;
   PageGeometry planned_geometry_;
   std::vector<Step> steps_;
+  std::vector<PixelBox> cells_painted_;  // by the steps
+  bool painted_last_ = false;            // whether the last redraw took the steps
   int row_after_ = 1;
 };
 
