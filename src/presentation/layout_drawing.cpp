@@ -47,7 +47,7 @@ class SquareRows {
       for (std::size_t j = 0; j < columns_; ++j) lay_square(j, cells[j], 1);
       std::memcpy(laid_.data(), cells, columns_);
       laid_once_ = true;
-    } else if (std::memcmp(cells, laid_.data(), columns_) != 0) {
+    } else if (!same_row(cells)) {
       std::size_t first = 0;
       for (; first + kWord <= columns_; first += kWord) {
         std::uint64_t now = 0;
@@ -79,6 +79,23 @@ class SquareRows {
     const std::uint8_t last_edge = edge_colour(cells[columns_ - 1]);
     edges_[width_ - 1] = last_edge;
     inside_[width_ - 1] = last_edge;
+  }
+  // Whether `cells` are the squares laid, compared eight at a time without a branch.
+  bool same_row(const LayoutCell* cells) const {
+    if (columns_ < kWord) return std::equal(cells, cells + columns_, laid_.data());
+    const LayoutCell* laid = laid_.data();
+    const auto differ_at = [&](std::size_t first) {
+      std::uint64_t now = 0;
+      std::uint64_t before = 0;
+      std::memcpy(&now, cells + first, kWord);
+      std::memcpy(&before, laid + first, kWord);
+      return now ^ before;
+    };
+    // The last word ends at the last square, over the one before where they overlap.
+    std::uint64_t differ = differ_at(columns_ - kWord);
+    for (std::size_t first = 0; first + kWord < columns_; first += kWord)
+      differ |= differ_at(first);
+    return differ == 0;
   }
   // The frame over the first and the last pixel of the rows, as it is drawn after them.
   void frame() {
