@@ -434,9 +434,32 @@ void DepartmentLegend::plan(const PageGeometry& g, PixelBox clip, PixelBox drawn
         if (part.x1 <= part.x2 && part.y1 <= part.y2) parts.push_back(part);
       }
     }
-    join_lines(parts);
     step.lines = std::move(parts);
   }
+  // A line that no text painted after it covers may as well be filled last, with the others of
+  // its kind: the fills are fewer and the lines of a column one.
+  const auto meet = [](const PixelBox& a, const PixelBox& b) {
+    return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2;
+  };
+  std::vector<PixelBox> last_lines;
+  for (std::size_t j = 0; j < steps_.size(); ++j) {
+    std::vector<PixelBox>& lines_here = steps_[j].lines;
+    const auto covered_later = [&](const PixelBox& line) {
+      std::size_t k = 0;
+      for (std::size_t i = 0; i < steps_.size(); ++i) {
+        if (steps_[i].cells.empty()) continue;
+        if (i >= j && meet(line, cells_painted_[k])) return true;
+        ++k;
+      }
+      return false;
+    };
+    const auto kept = std::stable_partition(lines_here.begin(), lines_here.end(), covered_later);
+    last_lines.insert(last_lines.end(), kept, lines_here.end());
+    lines_here.erase(kept, lines_here.end());
+  }
+  std::vector<PixelBox>& end_lines = steps_.back().lines;
+  end_lines.insert(end_lines.end(), last_lines.begin(), last_lines.end());
+  for (Step& step : steps_) join_lines(step.lines);
 }
 
 void DepartmentLegend::redraw(Machine& m, PixelBox drawn_over) {
