@@ -1,8 +1,14 @@
 #include "app/book/layout_svg.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cassert>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 #include "platform/files/console_fonts.h"
 #include "presentation/layout_drawing.h"
@@ -94,7 +100,9 @@ void append_int(std::string& text, int value) {
   text.append(digits, end);
 }
 
-// The loops of the edges, each from a corner, as straight runs.
+// The loops of the edges, each from a corner, as straight runs. Loops start at the edge that
+// comes first by its start (row, then column), and where two edges leave one corner (squares
+// that meet at a corner only) the one that sorts first is taken.
 std::string traced(std::vector<Edge>& edges) {
   std::sort(edges.begin(), edges.end(),
             [](const Edge& a, const Edge& b) { return a.key() < b.key(); });
@@ -143,6 +151,308 @@ std::string traced(std::vector<Edge>& edges) {
   return path;
 }
 
+// The outline of department d (departments above the last one counted with it) square by
+// square: every unit edge between unlike squares, chained into loops.
+std::string outline_by_squares(const Table<LayoutCell>& grid, GridSquares squares, int d) {
+  std::vector<Edge> edges;
+  for (int i = 1; i <= squares.rows; ++i) {
+    for (int j = 1; j <= squares.columns; ++j) {
+      if (std::min<int>(grid(i, j), kMaxDepartment) == d)
+        add_cell_edges(grid, squares, i, j, edges);
+    }
+  }
+  return traced(edges);
+}
+
+// The outlines from their corners. Where two squares of a department meet at a corner only,
+// which loop goes on through that corner is the square-by-square tracing's choice, and that
+// department is traced square by square; so is every department of a grid that holds a
+// department above the last.
+//
+// A corner is a point of the grid's lines where one or three of the four squares round it are
+// the department's. Corners lie only where a row's department changes from one column to the
+// next, in the rows above and below the line: a line between two like rows has none. Along a
+// line the corners of a department pair off from left to right, each pair one straight run of
+// the outline, and so do they down each column; each corner leaves by one of its two runs.
+// A loop starts at its first corner in the order of rows, then columns, which is where the
+// square-by-square tracing starts it too, and loops come in the order of their first corners.
+class CornerOutlines {
+ public:
+  // Finds the corners of `grid`'s departments; `known()` tells whether it could.
+  void find(const Table<LayoutCell>& grid, GridSquares squares) {
+    columns_ = std::max(squares.columns, 0);
+    known_ = true;
+    corners_.clear();
+    first_.fill(-1);
+    last_.fill(-1);
+    pinched_.fill(false);
+    open_column_.resize(
+        static_cast<std::size_t>(kDepartments) * static_cast<std::size_t>(columns_ + 1), -1);
+    outside_.assign(static_cast<std::size_t>(columns_), kOutside);
+    if (columns_ >= 1 && squares.rows >= 1) find_corners(grid, squares.rows);
+    // Back to no open run, for the next grid: a department traced square by square can have
+    // left one.
+    for (const Corner& c : corners_) open_column_[column_slot(c.department, c.x)] = -1;
+  }
+
+  // False when a department above the last was found: then every outline is traced square by
+  // square.
+  bool known() const { return known_; }
+
+  // Appends the outline of department d to `path`, or returns false, appending nothing, where
+  // it is to be traced square by square.
+  bool append_outline(int d, std::string& path) {
+    if (pinched_[static_cast<std::size_t>(d)]) return false;
+    const std::size_t begun = path.size();
+    // 'M', two numbers and a blank for a loop's first corner, a letter and a number for each
+    // other, 'z' for each loop.
+    std::size_t most = 0;
+    for (int c = first_[static_cast<std::size_t>(d)]; c >= 0; c = corners_[c].following) {
+      most += 2 * kLongestNumber + 3;
+    }
+    path.resize(begun + most);
+    char* out = path.data() + begun;
+    for (int first = first_[static_cast<std::size_t>(d)]; first >= 0;
+         first = corners_[first].following) {
+      if (corners_[first].done) continue;
+      *out++ = 'M';
+      out = written(out, corners_[first].x);
+      *out++ = ' ';
+      out = written(out, corners_[first].y);
+      int c = first;
+      for (std::size_t steps = 0;; ++steps) {
+        Corner& here = corners_[c];
+        here.done = true;
+        const int next = here.next;
+        // Each corner of a department whose squares do not meet at a corner only begins one
+        // run and ends one, and its runs make loops; should they not, it is traced square by
+        // square all the same.
+        if (next < 0 || steps >= corners_.size() || corners_[next].department != d ||
+            (next != first && corners_[next].done)) {
+          assert(!"the corners of a department make no loop");
+          path.resize(begun);
+          return false;
+        }
+        if (next == first) break;  // the last run: the close draws it
+        const Corner& there = corners_[next];
+        if (here.out == kEast || here.out == kWest) {
+          *out++ = 'h';
+          out = written(out, there.x - here.x);
+        } else {
+          *out++ = 'v';
+          out = written(out, there.y - here.y);
+        }
+        c = next;
+      }
+      *out++ = 'z';
+    }
+    path.resize(static_cast<std::size_t>(out - path.data()));
+    return true;
+  }
+
+ private:
+  enum Direction : std::uint8_t { kEast, kSouth, kWest, kNorth };
+  struct Corner {
+    int x = 0;
+    int y = 0;
+    int next = -1;       // the corner that the run leaving this one ends at
+    int following = -1;  // the department's next corner by row, then column
+    int department = 0;
+    Direction out = kEast;
+    bool done = false;
+  };
+  static constexpr int kDepartments = kMaxDepartment + 1;
+  static constexpr LayoutCell kOutside = 0xFF;
+  // A grid's lines are numbered within Table's int, so a number and its sign take at most 11.
+  static constexpr std::size_t kLongestNumber = 11;
+
+  static char* written(char* out, int value) {
+    return std::to_chars(out, out + kLongestNumber, value).ptr;
+  }
+
+  std::size_t column_slot(int d, int x) const {
+    return static_cast<std::size_t>(d) * static_cast<std::size_t>(columns_ + 1) +
+           static_cast<std::size_t>(x);
+  }
+
+  // The points of the grid's lines, 0 to the columns, where `row`'s department changes (its
+  // two ends included), eight squares at a time.
+  void changes_of(const LayoutCell* row, std::vector<int>& changes) {
+    changes.clear();
+    changes.push_back(0);
+    int j = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; j + 9 <= columns_; j += 8) {
+        std::uint64_t here = 0;
+        std::uint64_t right = 0;
+        std::memcpy(&here, row + j, 8);
+        std::memcpy(&right, row + j + 1, 8);
+        for (std::uint64_t differ = here ^ right; differ != 0;) {
+          const int byte = std::countr_zero(differ) / 8;
+          changes.push_back(j + byte + 1);
+          differ &= ~(std::uint64_t{0xFF} << (8 * byte));
+        }
+      }
+    }
+    for (; j + 1 < columns_; ++j) {
+      if (row[j] != row[j + 1]) changes.push_back(j + 1);
+    }
+    changes.push_back(columns_);
+    for (std::size_t k = 0; k + 1 < changes.size(); ++k) {
+      if (row[changes[k]] > kMaxDepartment) known_ = false;
+    }
+  }
+
+  void find_corners(const Table<LayoutCell>& grid, int rows) {
+    const std::vector<int> outside_changes{0, columns_};
+    const LayoutCell* above = outside_.data();
+    bool above_outside = true;
+    for (int y = 0; y <= rows; ++y) {
+      const bool below_outside = y == rows;
+      const LayoutCell* below = below_outside ? outside_.data() : &grid(y + 1, 1);
+      if (!above_outside && !below_outside &&
+          std::memcmp(above, below, static_cast<std::size_t>(columns_)) == 0) {
+        continue;  // a like row: the same changes, and no corner between them
+      }
+      if (!below_outside) {
+        changes_of(below, below_changes_);
+        if (!known_) return;
+      }
+      corners_on_line(y, above, above_outside ? outside_changes : above_changes_, below,
+                      below_outside ? outside_changes : below_changes_);
+      std::swap(above_changes_, below_changes_);
+      above = below;
+      above_outside = below_outside;
+    }
+  }
+
+  void corners_on_line(int y, const LayoutCell* above, const std::vector<int>& above_changes,
+                       const LayoutCell* below, const std::vector<int>& below_changes) {
+    open_line_.fill(-1);
+    // The grid's ends: outside on the left of the first column, on the right of the last.
+    corners_at(0, y, kOutside, above[0], kOutside, below[0]);
+    std::size_t a = 1;
+    std::size_t b = 1;
+    const std::size_t a_end = above_changes.size() - 1;
+    const std::size_t b_end = below_changes.size() - 1;
+    while (a < a_end || b < b_end) {
+      int x = 0;
+      if (b == b_end || (a < a_end && above_changes[a] < below_changes[b])) {
+        x = above_changes[a++];
+      } else if (a == a_end || below_changes[b] < above_changes[a]) {
+        x = below_changes[b++];
+      } else {
+        x = above_changes[a++];
+        ++b;
+      }
+      corners_at(x, y, above[x - 1], above[x], below[x - 1], below[x]);
+    }
+    corners_at(columns_, y, above[columns_ - 1], kOutside, below[columns_ - 1], kOutside);
+  }
+
+  // The corners at (x, y) of the departments of the four squares round it.
+  void corners_at(int x, int y, LayoutCell above_left, LayoutCell above_right,
+                  LayoutCell below_left, LayoutCell below_right) {
+    if ((above_left == above_right && below_left == below_right) ||
+        (above_left == below_left && above_right == below_right)) {
+      return;  // straight runs go on through, or no outline passes
+    }
+    const std::array<LayoutCell, 4> round{above_left, above_right, below_left, below_right};
+    for (std::size_t k = 0; k < round.size(); ++k) {
+      const LayoutCell d = round[k];
+      if (d == kOutside) continue;
+      unsigned mask = 0;
+      for (std::size_t q = 0; q < round.size(); ++q) mask |= (round[q] == d ? 1U : 0U) << q;
+      if ((mask & ((1U << k) - 1)) != 0) continue;  // told at its first square
+      switch (mask) {
+        case 0b1000:
+          add(d, x, y, kEast);
+          break;  // below right alone
+        case 0b0100:
+          add(d, x, y, kSouth);
+          break;  // below left alone
+        case 0b0001:
+          add(d, x, y, kWest);
+          break;  // above left alone
+        case 0b0010:
+          add(d, x, y, kNorth);
+          break;  // above right alone
+        case 0b1110:
+          add(d, x, y, kNorth);
+          break;  // all but above left
+        case 0b1101:
+          add(d, x, y, kEast);
+          break;  // all but above right
+        case 0b1011:
+          add(d, x, y, kWest);
+          break;  // all but below left
+        case 0b0111:
+          add(d, x, y, kSouth);
+          break;  // all but below right
+        case 0b1001:
+        case 0b0110:
+          pinched_[d] = true;
+          break;
+        default:
+          break;  // a straight run goes on through
+      }
+    }
+  }
+
+  void add(int d, int x, int y, Direction out) {
+    const int c = static_cast<int>(corners_.size());
+    corners_.push_back({x, y, -1, -1, d, out, false});
+    const auto department = static_cast<std::size_t>(d);
+    if (last_[department] >= 0) {
+      corners_[last_[department]].following = c;
+    } else {
+      first_[department] = c;
+    }
+    last_[department] = c;
+    const auto join = [&](int& open, Direction forward) {
+      if (open < 0) {
+        open = c;
+        return;
+      }
+      Corner& before = corners_[open];
+      if (before.out == forward) {
+        before.next = c;
+      } else {
+        corners_.back().next = open;
+      }
+      open = -1;
+    };
+    join(open_line_[department], kEast);
+    join(open_column_[column_slot(d, x)], kSouth);
+  }
+
+  int columns_ = 0;
+  bool known_ = true;
+  std::vector<Corner> corners_;
+  std::array<int, kDepartments> first_{};
+  std::array<int, kDepartments> last_{};
+  std::array<bool, kDepartments> pinched_{};
+  std::array<int, kDepartments> open_line_{};
+  std::vector<int> open_column_;
+  std::vector<LayoutCell> outside_;
+  std::vector<int> above_changes_;
+  std::vector<int> below_changes_;
+};
+
+// The corners of the grid last outlined, kept for the next one.
+CornerOutlines& corner_outlines() {
+  thread_local CornerOutlines outlines;
+  return outlines;
+}
+
+// Appends the outline of department d of the grid that `corners` found to `text`.
+void append_outline(CornerOutlines& corners, const Table<LayoutCell>& grid, GridSquares squares,
+                    int d, std::string& text) {
+  if (!corners.known() || !corners.append_outline(d, text)) {
+    text += outline_by_squares(grid, squares, d);
+  }
+}
+
 }  // namespace
 
 std::uint32_t layout_colour(int d) {
@@ -172,17 +482,23 @@ std::string layout_tiles_svg(int departments) {
   return text + "</defs></svg>\n";
 }
 
-std::vector<std::string> department_outlines(const Table<LayoutCell>& grid, GridSquares squares,
+std::vector<std::string> outlines_by_squares(const Table<LayoutCell>& grid, GridSquares squares,
                                              int departments) {
-  std::vector<std::vector<Edge>> edges(static_cast<std::size_t>(kMaxDepartment) + 1);
-  for (int i = 1; i <= squares.rows; ++i) {
-    for (int j = 1; j <= squares.columns; ++j) {
-      add_cell_edges(grid, squares, i, j, edges[std::min<std::size_t>(grid(i, j), kMaxDepartment)]);
-    }
-  }
   std::vector<std::string> outlines;
   for (int d = 0; d <= std::min(departments, kMaxDepartment); ++d) {
-    outlines.push_back(traced(edges[static_cast<std::size_t>(d)]));
+    outlines.push_back(outline_by_squares(grid, squares, d));
+  }
+  return outlines;
+}
+
+std::vector<std::string> department_outlines(const Table<LayoutCell>& grid, GridSquares squares,
+                                             int departments) {
+  CornerOutlines& corners = corner_outlines();
+  corners.find(grid, squares);
+  std::vector<std::string> outlines(
+      static_cast<std::size_t>(std::max(std::min(departments, kMaxDepartment) + 1, 0)));
+  for (std::size_t d = 0; d < outlines.size(); ++d) {
+    append_outline(corners, grid, squares, static_cast<int>(d), outlines[d]);
   }
   return outlines;
 }
@@ -196,10 +512,20 @@ std::string layout_svg(const Table<LayoutCell>& grid, float grid_columns, float 
                      number(grid_columns + 0.5F) + " " + number(grid_rows + 0.5F) +
                      "\" role=\"img\" aria-label=\"" + label + "\"><rect class=\"bg\" width=\"" +
                      width + "\" height=\"" + height + "\"/>";
-  const std::vector<std::string> outlines = department_outlines(grid, squares, kMaxDepartment);
-  for (std::size_t d = 0; d < outlines.size(); ++d) {
-    if (outlines[d].empty()) continue;
-    text += "<path class=\"d" + std::to_string(d) + "\" d=\"" + outlines[d] + "\"/>";
+  CornerOutlines& corners = corner_outlines();
+  corners.find(grid, squares);
+  for (int d = 0; d <= kMaxDepartment; ++d) {
+    const std::size_t before = text.size();
+    text += "<path class=\"d";
+    append_int(text, d);
+    text += "\" d=\"";
+    const std::size_t begun = text.size();
+    append_outline(corners, grid, squares, d, text);
+    if (text.size() == begun) {
+      text.resize(before);  // no square of d
+    } else {
+      text += "\"/>";
+    }
   }
   return text + "<rect class=\"frame\" width=\"" + width + "\" height=\"" + height + "\"/></svg>";
 }

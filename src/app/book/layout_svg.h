@@ -33,8 +33,16 @@ std::string layout_svg(const Table<LayoutCell>& grid, float grid_columns, float 
 
 // The outline of every department's squares as an SVG path ("M x y h .. v .. z" for each
 // loop, holes running the other way round), department 0 for the unused squares; empty for a
-// department with no square.
+// department with no square. Each loop starts at its first corner by row, then column, and
+// runs with its department on its right; loops come in the order of their first corners. Made
+// from the corners of the outlines, found where the rows' departments change, so that it costs
+// about what its text costs.
 std::vector<std::string> department_outlines(const Table<LayoutCell>& grid, GridSquares squares,
+                                             int departments);
+
+// The same outlines made square by square: each unit edge between unlike squares, chained into
+// loops. The outlines above take it for a department whose squares meet at a corner only.
+std::vector<std::string> outlines_by_squares(const Table<LayoutCell>& grid, GridSquares squares,
                                              int departments);
 
 }  // namespace kovir
