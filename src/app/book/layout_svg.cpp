@@ -503,15 +503,8 @@ std::vector<std::string> department_outlines(const Table<LayoutCell>& grid, Grid
   return outlines;
 }
 
-std::string layout_svg(const Table<LayoutCell>& grid, float grid_columns, float grid_rows,
-                       const std::string& css_class, const std::string& label) {
-  const GridSquares squares = grid_squares_of(grid_columns, grid_rows);
-  const std::string width = number(grid_columns);
-  const std::string height = number(grid_rows);
-  std::string text = "<svg class=\"" + css_class + "\" viewBox=\"-.25 -.25 " +
-                     number(grid_columns + 0.5F) + " " + number(grid_rows + 0.5F) +
-                     "\" role=\"img\" aria-label=\"" + label + "\"><rect class=\"bg\" width=\"" +
-                     width + "\" height=\"" + height + "\"/>";
+std::string layout_paths(const Table<LayoutCell>& grid, GridSquares squares) {
+  std::string text;
   CornerOutlines& corners = corner_outlines();
   corners.find(grid, squares);
   for (int d = 0; d <= kMaxDepartment; ++d) {
@@ -527,7 +520,40 @@ std::string layout_svg(const Table<LayoutCell>& grid, float grid_columns, float 
       text += "\"/>";
     }
   }
-  return text + "<rect class=\"frame\" width=\"" + width + "\" height=\"" + height + "\"/></svg>";
+  return text;
+}
+
+void append_layout_svg(std::string& text, std::string_view paths, float grid_columns,
+                       float grid_rows, std::string_view css_class, std::string_view label) {
+  const std::string width = number(grid_columns);
+  const std::string height = number(grid_rows);
+  text += "<svg class=\"";
+  text += css_class;
+  text += "\" viewBox=\"-.25 -.25 ";
+  text += number(grid_columns + 0.5F);
+  text += ' ';
+  text += number(grid_rows + 0.5F);
+  text += "\" role=\"img\" aria-label=\"";
+  text += label;
+  text += "\"><rect class=\"bg\" width=\"";
+  text += width;
+  text += "\" height=\"";
+  text += height;
+  text += "\"/>";
+  text += paths;
+  text += "<rect class=\"frame\" width=\"";
+  text += width;
+  text += "\" height=\"";
+  text += height;
+  text += "\"/></svg>";
+}
+
+std::string layout_svg(const Table<LayoutCell>& grid, float grid_columns, float grid_rows,
+                       const std::string& css_class, const std::string& label) {
+  std::string text;
+  append_layout_svg(text, layout_paths(grid, grid_squares_of(grid_columns, grid_rows)),
+                    grid_columns, grid_rows, css_class, label);
+  return text;
 }
 
 }  // namespace kovir

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/records.h"
@@ -30,6 +31,13 @@ std::string layout_tiles_svg(int departments);
 // frame of `grid_columns` by `grid_rows`. `label` is its accessible name.
 std::string layout_svg(const Table<LayoutCell>& grid, float grid_columns, float grid_rows,
                        const std::string& css_class, const std::string& label);
+
+// The departments' outlines of that element, as made once for a layout and kept: a path for
+// each department with a square, in the order of the departments.
+std::string layout_paths(const Table<LayoutCell>& grid, GridSquares squares);
+// Appends the SVG element of the layout whose `layout_paths` are `paths` to `text`.
+void append_layout_svg(std::string& text, std::string_view paths, float grid_columns,
+                       float grid_rows, std::string_view css_class, std::string_view label);
 
 // The outline of every department's squares as an SVG path ("M x y h .. v .. z" for each
 // loop, holes running the other way round), department 0 for the unused squares; empty for a

@@ -19,6 +19,9 @@ struct BookLayout {
   bool shown = false;
   bool printed = false;                // a printout of it reached its end
   std::vector<float> placement_order;  // of a shown layout: positions from 1
+  // Of a shown layout: its departments' outlines (layout_paths) as the run showed it; where
+  // empty, it is laid again from its placement order.
+  std::string paths;
   double seed_s = 0;                   // the clock value it was seeded from
 };
 

@@ -1,5 +1,6 @@
 #include "app/book/run_book_study.h"
 
+#include <charconv>
 #include <cstdio>
 #include <map>
 
@@ -110,6 +111,18 @@ std::string worked_in_full(const study::WorkedLayout& w, study::Layouts& layouts
   return text + "</p>";
 }
 
+// `value` with at least three characters, zeros put before its digits (after its sign), as
+// printf's %03d writes it.
+void append_thousandths(std::string& text, int value) {
+  char digits[16];
+  const auto magnitude = value < 0 ? -static_cast<long long>(value) : value;
+  char* end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+  const auto length = static_cast<int>(end - digits) + (value < 0 ? 1 : 0);
+  if (value < 0) text += '-';
+  if (length < 3) text.append(static_cast<std::size_t>(3 - length), '0');
+  text.append(digits, end);
+}
+
 // A layout's steps in short, a few characters a position: "2 A5" (found by A with the placed
 // 5), "5 r.613" (drawn by r = 0.613), "+3" when three placed departments were drawn first.
 std::string worked_in_short(const study::WorkedLayout& w) {
@@ -121,9 +134,8 @@ std::string worked_in_short(const study::WorkedLayout& w) {
               std::to_string(step.with_placed);
       continue;
     }
-    char r[16];
-    std::snprintf(r, sizeof r, "r.%03d", static_cast<int>(step.draws.back().r * 1000));
-    text += r;
+    text += "r.";
+    append_thousandths(text, static_cast<int>(step.draws.back().r * 1000));
     if (step.draws.size() > 1) text += " +" + std::to_string(step.draws.size() - 1);
   }
   return text;
