@@ -164,6 +164,84 @@ std::string outline_by_squares(const Table<LayoutCell>& grid, GridSquares square
   return traced(edges);
 }
 
+// The ways an outline leaves a corner, y running down.
+enum Direction : std::uint8_t { kEast, kSouth, kWest, kNorth };
+
+// What a point of the grid's lines is to the departments of the four squares round it
+// (0 above left, 1 above right, 2 below left, 3 below right), by which of them are alike:
+// for each department whose outline turns there, or whose squares meet there at a corner
+// only, the first of its squares and which.
+constexpr std::uint8_t kMeet = 4;  // beside the four ways out
+struct PointKind {
+  std::uint8_t departments = 0;
+  std::array<std::uint8_t, 4> square{};
+  std::array<std::uint8_t, 4> what{};  // a Direction out of the point, or kMeet
+};
+// The pairs of squares in the order of the bits of `alike` below.
+constexpr std::array<std::array<int, 2>, 6> kPairs{
+    {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}}};
+constexpr std::array<PointKind, 64> point_kinds() {
+  std::array<PointKind, 64> kinds{};
+  for (unsigned alike = 0; alike < 64; ++alike) {
+    const auto same = [alike](int p, int q) {
+      if (p == q) return true;
+      for (std::size_t k = 0; k < kPairs.size(); ++k) {
+        if (((kPairs[k][0] == p && kPairs[k][1] == q) ||
+             (kPairs[k][0] == q && kPairs[k][1] == p)) &&
+            (alike >> k & 1U) != 0) {
+          return true;
+        }
+      }
+      return false;
+    };
+    PointKind& kind = kinds[alike];
+    for (int k = 0; k < 4; ++k) {
+      unsigned mask = 0;
+      for (int q = 0; q < 4; ++q) mask |= (same(k, q) ? 1U : 0U) << q;
+      if ((mask & ((1U << k) - 1)) != 0) continue;  // told at its first square
+      int what = -1;
+      switch (mask) {
+        case 0b1000:
+          what = kEast;
+          break;  // below right alone
+        case 0b0100:
+          what = kSouth;
+          break;  // below left alone
+        case 0b0001:
+          what = kWest;
+          break;  // above left alone
+        case 0b0010:
+          what = kNorth;
+          break;  // above right alone
+        case 0b1110:
+          what = kNorth;
+          break;  // all but above left
+        case 0b1101:
+          what = kEast;
+          break;  // all but above right
+        case 0b1011:
+          what = kWest;
+          break;  // all but below left
+        case 0b0111:
+          what = kSouth;
+          break;  // all but below right
+        case 0b1001:
+        case 0b0110:
+          what = kMeet;
+          break;
+        default:
+          break;  // a straight run goes on through, or no outline passes
+      }
+      if (what < 0) continue;
+      kind.square[kind.departments] = static_cast<std::uint8_t>(k);
+      kind.what[kind.departments] = static_cast<std::uint8_t>(what);
+      ++kind.departments;
+    }
+  }
+  return kinds;
+}
+constexpr std::array<PointKind, 64> kPointKinds = point_kinds();
+
 // The outlines from their corners. Where two squares of a department meet at a corner only,
 // which loop goes on through that corner is the square-by-square tracing's choice, and that
 // department is traced square by square; so is every department of a grid that holds a
@@ -251,7 +329,6 @@ class CornerOutlines {
   }
 
  private:
-  enum Direction : std::uint8_t { kEast, kSouth, kWest, kNorth };
   struct Corner {
     int x = 0;
     int y = 0;
@@ -353,48 +430,20 @@ class CornerOutlines {
   // The corners at (x, y) of the departments of the four squares round it.
   void corners_at(int x, int y, LayoutCell above_left, LayoutCell above_right,
                   LayoutCell below_left, LayoutCell below_right) {
-    if ((above_left == above_right && below_left == below_right) ||
-        (above_left == below_left && above_right == below_right)) {
-      return;  // straight runs go on through, or no outline passes
-    }
+    const unsigned alike =
+        (above_left == above_right ? 1U : 0U) | (above_left == below_left ? 2U : 0U) |
+        (above_left == below_right ? 4U : 0U) | (above_right == below_left ? 8U : 0U) |
+        (above_right == below_right ? 16U : 0U) | (below_left == below_right ? 32U : 0U);
+    const PointKind& kind = kPointKinds[alike];
+    if (kind.departments == 0) return;  // straight runs go on through, or no outline passes
     const std::array<LayoutCell, 4> round{above_left, above_right, below_left, below_right};
-    for (std::size_t k = 0; k < round.size(); ++k) {
-      const LayoutCell d = round[k];
+    for (std::size_t k = 0; k < kind.departments; ++k) {
+      const LayoutCell d = round[kind.square[k]];
       if (d == kOutside) continue;
-      unsigned mask = 0;
-      for (std::size_t q = 0; q < round.size(); ++q) mask |= (round[q] == d ? 1U : 0U) << q;
-      if ((mask & ((1U << k) - 1)) != 0) continue;  // told at its first square
-      switch (mask) {
-        case 0b1000:
-          add(d, x, y, kEast);
-          break;  // below right alone
-        case 0b0100:
-          add(d, x, y, kSouth);
-          break;  // below left alone
-        case 0b0001:
-          add(d, x, y, kWest);
-          break;  // above left alone
-        case 0b0010:
-          add(d, x, y, kNorth);
-          break;  // above right alone
-        case 0b1110:
-          add(d, x, y, kNorth);
-          break;  // all but above left
-        case 0b1101:
-          add(d, x, y, kEast);
-          break;  // all but above right
-        case 0b1011:
-          add(d, x, y, kWest);
-          break;  // all but below left
-        case 0b0111:
-          add(d, x, y, kSouth);
-          break;  // all but below right
-        case 0b1001:
-        case 0b0110:
-          pinched_[d] = true;
-          break;
-        default:
-          break;  // a straight run goes on through
+      if (kind.what[k] == kMeet) {
+        pinched_[d] = true;
+      } else {
+        add(d, x, y, static_cast<Direction>(kind.what[k]));
       }
     }
   }

@@ -22,7 +22,7 @@ struct BookLayout {
   // Of a shown layout: its departments' outlines (layout_paths) as the run showed it; where
   // empty, it is laid again from its placement order.
   std::string paths;
-  double seed_s = 0;                   // the clock value it was seeded from
+  double seed_s = 0;  // the clock value it was seeded from
 };
 
 struct RunBookContents {
