@@ -195,8 +195,9 @@ void append_layouts_section(std::string& page, const RunBookContents& c, ShownLa
     page += "<figure class=\"card\" id=\"";
     page += id;
     page += "\">";
-    append_layout_svg(page,
-                      l.paths.empty() ? layout_paths(shown.laid(l), r.grid_squares()) : l.paths,
+    const std::string laid =
+        l.paths ? std::string() : layout_paths(shown.laid(l), r.grid_squares());
+    append_layout_svg(page, l.paths ? std::string_view(*l.paths) : std::string_view(laid),
                       r.grid_columns, r.grid_rows, "layout", id);
     page += facts_table(l, best == k, l.printed || (best == k && c.best_printed));
     page += "</figure>\n";
@@ -219,7 +220,7 @@ std::string run_book_html(const RunBookContents& c) {
     // layout's point of the ratings chart, and the rest.
     std::size_t room = page.size() + 65536 + c.layouts.size() * 64;
     for (const BookLayout& l : c.layouts) {
-      if (l.shown) room += l.paths.size() + 1024;
+      if (l.shown) room += (l.paths ? l.paths->size() : 2048) + 1024;
     }
     page.reserve(room);
     ShownLayouts shown(r);
