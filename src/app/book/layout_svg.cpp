@@ -263,6 +263,7 @@ class CornerOutlines {
     corners_.clear();
     first_.fill(-1);
     last_.fill(-1);
+    corners_of_.fill(0);
     pinched_.fill(false);
     open_column_.resize(
         static_cast<std::size_t>(kDepartments) * static_cast<std::size_t>(columns_ + 1), -1);
@@ -284,10 +285,8 @@ class CornerOutlines {
     const std::size_t begun = path.size();
     // 'M', two numbers and a blank for a loop's first corner, a letter and a number for each
     // other, 'z' for each loop.
-    std::size_t most = 0;
-    for (int c = first_[static_cast<std::size_t>(d)]; c >= 0; c = corners_[c].following) {
-      most += 2 * kLongestNumber + 3;
-    }
+    const std::size_t most = static_cast<std::size_t>(corners_of_[static_cast<std::size_t>(d)]) *
+                             (2 * kLongestNumber + 3);
     path.resize(begun + most);
     char* out = path.data() + begun;
     for (int first = first_[static_cast<std::size_t>(d)]; first >= 0;
@@ -352,77 +351,73 @@ class CornerOutlines {
            static_cast<std::size_t>(x);
   }
 
-  // The points of the grid's lines, 0 to the columns, where `row`'s department changes (its
-  // two ends included), eight squares at a time.
-  void changes_of(const LayoutCell* row, std::vector<int>& changes) {
-    changes.clear();
-    changes.push_back(0);
-    int j = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-      for (; j + 9 <= columns_; j += 8) {
-        std::uint64_t here = 0;
-        std::uint64_t right = 0;
-        std::memcpy(&here, row + j, 8);
-        std::memcpy(&right, row + j + 1, 8);
-        for (std::uint64_t differ = here ^ right; differ != 0;) {
-          const int byte = std::countr_zero(differ) / 8;
-          changes.push_back(j + byte + 1);
-          differ &= ~(std::uint64_t{0xFF} << (8 * byte));
-        }
-      }
-    }
-    for (; j + 1 < columns_; ++j) {
-      if (row[j] != row[j + 1]) changes.push_back(j + 1);
-    }
-    changes.push_back(columns_);
-    for (std::size_t k = 0; k + 1 < changes.size(); ++k) {
-      if (row[changes[k]] > kMaxDepartment) known_ = false;
-    }
-  }
-
   void find_corners(const Table<LayoutCell>& grid, int rows) {
-    const std::vector<int> outside_changes{0, columns_};
     const LayoutCell* above = outside_.data();
     bool above_outside = true;
-    for (int y = 0; y <= rows; ++y) {
+    for (int y = 0; y <= rows && known_; ++y) {
       const bool below_outside = y == rows;
       const LayoutCell* below = below_outside ? outside_.data() : &grid(y + 1, 1);
-      if (!above_outside && !below_outside &&
-          std::memcmp(above, below, static_cast<std::size_t>(columns_)) == 0) {
-        continue;  // a like row: the same changes, and no corner between them
+      if (above_outside || below_outside ||
+          std::memcmp(above, below, static_cast<std::size_t>(columns_)) != 0) {
+        corners_on_line(y, above, below, !below_outside);
       }
-      if (!below_outside) {
-        changes_of(below, below_changes_);
-        if (!known_) return;
-      }
-      corners_on_line(y, above, above_outside ? outside_changes : above_changes_, below,
-                      below_outside ? outside_changes : below_changes_);
-      std::swap(above_changes_, below_changes_);
+      // else a like row: no corner between them, and its departments were told above
       above = below;
       above_outside = below_outside;
     }
   }
 
-  void corners_on_line(int y, const LayoutCell* above, const std::vector<int>& above_changes,
-                       const LayoutCell* below, const std::vector<int>& below_changes) {
+  // Whether every square of `row` is of a department up to the last, eight at a time.
+  bool departments_known(const LayoutCell* row) const {
+    int j = 0;
+    std::uint64_t high = 0;
+    for (; j + 8 <= columns_; j += 8) {
+      std::uint64_t eight = 0;
+      std::memcpy(&eight, row + j, 8);
+      high |= eight;
+    }
+    for (; j < columns_; ++j) high |= row[j];
+    static_assert(kMaxDepartment == 15);
+    return (high & 0xF0F0F0F0F0F0F0F0U) == 0;
+  }
+
+  // The corners on line y between the rows `above` and `below`: at the grid's ends, and where
+  // either row's department changes from one column to the next, eight squares at a time. With
+  // `tell`, the departments of `below` are checked first: should one be above the last, every
+  // outline of the grid is traced square by square.
+  void corners_on_line(int y, const LayoutCell* above, const LayoutCell* below, bool tell) {
+    if (tell && !departments_known(below)) {
+      known_ = false;
+      return;
+    }
     open_line_.fill(-1);
-    // The grid's ends: outside on the left of the first column, on the right of the last.
+    // Outside on the left of the first column, and on the right of the last.
     corners_at(0, y, kOutside, above[0], kOutside, below[0]);
-    std::size_t a = 1;
-    std::size_t b = 1;
-    const std::size_t a_end = above_changes.size() - 1;
-    const std::size_t b_end = below_changes.size() - 1;
-    while (a < a_end || b < b_end) {
-      int x = 0;
-      if (b == b_end || (a < a_end && above_changes[a] < below_changes[b])) {
-        x = above_changes[a++];
-      } else if (a == a_end || below_changes[b] < above_changes[a]) {
-        x = below_changes[b++];
-      } else {
-        x = above_changes[a++];
-        ++b;
+    int j = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; j + 9 <= columns_; j += 8) {
+        std::uint64_t above_here = 0;
+        std::uint64_t above_right = 0;
+        std::uint64_t below_here = 0;
+        std::uint64_t below_right = 0;
+        std::memcpy(&above_here, above + j, 8);
+        std::memcpy(&above_right, above + j + 1, 8);
+        std::memcpy(&below_here, below + j, 8);
+        std::memcpy(&below_right, below + j + 1, 8);
+        for (std::uint64_t changes = (above_here ^ above_right) | (below_here ^ below_right);
+             changes != 0;) {
+          const int byte = std::countr_zero(changes) / 8;
+          const int x = j + byte + 1;
+          corners_at(x, y, above[x - 1], above[x], below[x - 1], below[x]);
+          changes &= ~(std::uint64_t{0xFF} << (8 * byte));
+        }
       }
-      corners_at(x, y, above[x - 1], above[x], below[x - 1], below[x]);
+    }
+    for (; j + 1 < columns_; ++j) {
+      const int x = j + 1;
+      if (above[j] != above[x] || below[j] != below[x]) {
+        corners_at(x, y, above[j], above[x], below[j], below[x]);
+      }
     }
     corners_at(columns_, y, above[columns_ - 1], kOutside, below[columns_ - 1], kOutside);
   }
@@ -458,6 +453,7 @@ class CornerOutlines {
       first_[department] = c;
     }
     last_[department] = c;
+    ++corners_of_[department];
     const auto join = [&](int& open, Direction forward) {
       if (open < 0) {
         open = c;
@@ -480,12 +476,11 @@ class CornerOutlines {
   std::vector<Corner> corners_;
   std::array<int, kDepartments> first_{};
   std::array<int, kDepartments> last_{};
+  std::array<int, kDepartments> corners_of_{};
   std::array<bool, kDepartments> pinched_{};
   std::array<int, kDepartments> open_line_{};
   std::vector<int> open_column_;
   std::vector<LayoutCell> outside_;
-  std::vector<int> above_changes_;
-  std::vector<int> below_changes_;
 };
 
 // The corners of the grid last outlined, kept for the next one.
