@@ -165,7 +165,7 @@ std::string outline_by_squares(const Table<LayoutCell>& grid, GridSquares square
 }
 
 // The ways an outline leaves a corner, y running down.
-enum Direction : std::uint8_t { kEast, kSouth, kWest, kNorth };
+enum Direction : std::uint8_t { East, South, West, North };
 
 // What a point of the grid's lines is to the departments of the four squares round it
 // (0 above left, 1 above right, 2 below left, 3 below right), by which of them are alike:
@@ -201,36 +201,28 @@ constexpr std::array<PointKind, 64> point_kinds() {
       if ((mask & ((1U << k) - 1)) != 0) continue;  // told at its first square
       int what = -1;
       switch (mask) {
-        case 0b1000:
-          what = kEast;
-          break;  // below right alone
-        case 0b0100:
-          what = kSouth;
-          break;  // below left alone
-        case 0b0001:
-          what = kWest;
-          break;  // above left alone
-        case 0b0010:
-          what = kNorth;
-          break;  // above right alone
-        case 0b1110:
-          what = kNorth;
-          break;  // all but above left
-        case 0b1101:
-          what = kEast;
-          break;  // all but above right
-        case 0b1011:
-          what = kWest;
-          break;  // all but below left
-        case 0b0111:
-          what = kSouth;
-          break;  // all but below right
+        case 0b1000:  // below right alone
+        case 0b1101:  // all but above right
+          what = East;
+          break;
+        case 0b0100:  // below left alone
+        case 0b0111:  // all but below right
+          what = South;
+          break;
+        case 0b0001:  // above left alone
+        case 0b1011:  // all but below left
+          what = West;
+          break;
+        case 0b0010:  // above right alone
+        case 0b1110:  // all but above left
+          what = North;
+          break;
         case 0b1001:
         case 0b0110:
           what = kMeet;
           break;
-        default:
-          break;  // a straight run goes on through, or no outline passes
+        default:  // a straight run goes on through, or no outline passes
+          break;
       }
       if (what < 0) continue;
       kind.square[kind.departments] = static_cast<std::uint8_t>(k);
@@ -312,7 +304,7 @@ class CornerOutlines {
         }
         if (next == first) break;  // the last run: the close draws it
         const Corner& there = corners_[next];
-        if (here.out == kEast || here.out == kWest) {
+        if (here.out == East || here.out == West) {
           *out++ = 'h';
           out = written(out, there.x - here.x);
         } else {
@@ -334,7 +326,7 @@ class CornerOutlines {
     int next = -1;       // the corner that the run leaving this one ends at
     int following = -1;  // the department's next corner by row, then column
     int department = 0;
-    Direction out = kEast;
+    Direction out = East;
     bool done = false;
   };
   static constexpr int kDepartments = kMaxDepartment + 1;
@@ -467,8 +459,8 @@ class CornerOutlines {
       }
       open = -1;
     };
-    join(open_line_[department], kEast);
-    join(open_column_[column_slot(d, x)], kSouth);
+    join(open_line_[department], East);
+    join(open_column_[column_slot(d, x)], South);
   }
 
   int columns_ = 0;
