@@ -165,7 +165,10 @@ void draw_layout(Machine& m, const Table<LayoutCell>& grid, float grid_columns, 
                  float drawing_scale) {
   Page& page = m.page();
   const int s = nearest_index(drawing_scale);
-  const auto [last_column, last_row] = grid_squares_of(grid_columns, grid_rows);
+  // Plain names, not a structured binding: the lambda below captures them.
+  const GridSquares squares = grid_squares_of(grid_columns, grid_rows);
+  const int last_column = squares.columns;
+  const int last_row = squares.rows;
   const int frame_right = nearest_index(4 * grid_columns * drawing_scale);
   const int frame_bottom = nearest_index(3 * grid_rows * drawing_scale);
   bool framed = false;  // the frame drawn with the squares
