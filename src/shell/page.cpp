@@ -97,24 +97,24 @@ std::array<std::uint64_t, 4> blanks_of(const Font& font) {
 }
 
 // Paints the glyph rows of `cells` cells side by side from `at` on, a cell at a time down its
-// rows: cell c shows glyph_rows[c]'s first `rows` rows in `ink`. Rows is the font's, 14 or 8
+// rows: cell c shows glyph_rows[c]'s first Rows rows in `ink`. Rows is the font's, 14 or 8
 // known when the code is made.
-template <std::size_t kRows>
+template <std::size_t Rows>
 void paint_glyph_rows(std::uint8_t* at, std::ptrdiff_t width,
                       const std::uint64_t* const* glyph_rows, std::size_t cells,
                       std::uint64_t ink) {
   for (std::size_t c = 0; c < cells; ++c, at += 8) {
     const std::uint64_t* glyph = glyph_rows[c];
     // The rows one after the other, without a loop.
-    [&]<std::size_t... kRow>(std::index_sequence<kRow...>) {
+    [&]<std::size_t... Row>(std::index_sequence<Row...>) {
       (
           [&] {
-            const std::uint64_t pixels = glyph[kRow] & ink;
-            std::memcpy(at + static_cast<std::ptrdiff_t>(kRow) * width, &pixels, sizeof pixels);
+            const std::uint64_t pixels = glyph[Row] & ink;
+            std::memcpy(at + static_cast<std::ptrdiff_t>(Row) * width, &pixels, sizeof pixels);
           }(),
           ...);
     }
-    (std::make_index_sequence<kRows>{});
+    (std::make_index_sequence<Rows>{});
   }
 }
 
