@@ -68,7 +68,7 @@ Prefix::Prefix(Layouts& layouts)
 
 std::int32_t Prefix::furthest_of(std::int32_t first, std::int32_t end) const {
   const auto length = static_cast<std::uint32_t>(end - first);
-  const int k = std::bit_width(length) - 1;
+  const int k = static_cast<int>(std::bit_width(length)) - 1;
   const std::vector<std::int32_t>& over = furthest_over_[static_cast<std::size_t>(k)];
   return std::max(over[static_cast<std::size_t>(first)],
                   over[static_cast<std::size_t>(end - (std::int32_t{1} << k))]);
