@@ -1,11 +1,11 @@
 #pragma once
 // Whole lines appended to an open file as they come, made and written beside the giver: what is
 // given is a line, or the making of one, done on a thread of its own in the order given, and
-// another thread writes what is made; a line is handed to the system within a millisecond, with
-// the lines that follow it meanwhile, so that lines that come quickly go in large writes. Every
-// line goes into the file whole or not at all: once a write cannot go in whole, the file is cut
-// back to its last whole line and nothing more is written. Where no thread can be had, each line
-// is made and written when it is given.
+// another thread writes what is made; a line is handed to the system once it is made, with the
+// lines made within a millisecond after it, so that lines that come quickly go in large writes.
+// Every line goes into the file whole or not at all: once a write cannot go in whole, the file is
+// cut back to its last whole line and nothing more is written. Where no thread can be had, each
+// line is made and written when it is given.
 
 #include <condition_variable>
 #include <cstddef>

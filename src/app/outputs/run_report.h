@@ -1,11 +1,12 @@
 #pragma once
-// The run report (`--report FILE`): JSON Lines, each line handed to the system at once (by a
-// thread of its own, which writes the lines that come faster than the system takes them in
-// together). A `run` line when the report is made, a `problem` line when the chart is confirmed,
-// a `layout` line for every layout built, an `end` line when generation is over. Grid rows are
-// written one character per unit square, as the printout writes the squares: the department's
-// letter, or ■ for an unused square. Every line goes into the file whole or not at all: once one
-// cannot, the report ends at its last whole line and tells why.
+// The run report (`--report FILE`): JSON Lines, made and written beside the run (see
+// LineWriter): the run hands on what it has of each layout, and every line is in the file where
+// the run may end or wait long (the problem line, a run ended on a layout, the end of
+// generation, failure(), the report's end). A `run` line when the report is made, a `problem` line
+// when the chart is confirmed, a `layout` line for every layout built, an `end` line when
+// generation is over. Grid rows are written one character per unit square, as the printout writes
+// the squares: the department's letter, or ■ for an unused square. Every line goes into the file
+// whole or not at all: once one cannot, the report ends at its last whole line and tells why.
 
 #include <array>
 #include <functional>
