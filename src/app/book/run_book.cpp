@@ -1,8 +1,10 @@
 #include "app/book/run_book.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "app/book/layout_svg.h"
+#include "app/book/run_book_study.h"
 #include "app/outputs/counting_printer.h"
 #include "app/outputs/new_file.h"
 #include "generation/iterations.h"
@@ -27,18 +29,31 @@ std::string local_date_time() {
 }
 }  // namespace
 
-RunBook::RunBook(std::string path, RunBookSource source)
-    : path_(std::move(path)), source_(std::move(source)) {
+struct RunBook::WorkerProblem {
+  explicit WorkerProblem(const Records& records)
+      : problem(records),
+        partners(level_partners(problem)),
+        squares(grid_squares_of(problem.grid_columns, problem.grid_rows)) {}
+  const Records problem;
+  const LevelPartners partners;
+  const GridSquares squares;
+  ProgramRandom random;  // the worker's own
+};
+
+RunBook::RunBook(std::string path, RunBookSource source, Work work)
+    : path_(std::move(path)), source_(std::move(source)), worker_(work == Work::Beside) {
   check_new_file(path_, kWhat);
 }
 
-RunBook::RunBook(RunBookSource source) : source_(std::move(source)) {}
+RunBook::RunBook(RunBookSource source, Work work)
+    : source_(std::move(source)), worker_(work == Work::Beside) {}
 
 RunBook::~RunBook() = default;
 
 void RunBook::problem_entered(const Records& records) {
   records_ = &records;
   problem_ = records;
+  worker_problem_ = std::make_shared<WorkerProblem>(records);
   study_.begin(records, flows_);
 }
 
@@ -85,8 +100,7 @@ void RunBook::show(int layout, int iteration, float rating, const Table<LayoutCe
     l->shown = true;
     l->rating = rating;
     l->placement_order = records_->placement_order;
-    l->paths = std::make_shared<const std::string>(
-        layout_paths(grid, grid_squares_of(problem_->grid_columns, problem_->grid_rows)));
+    give_worker(built_.back(), grid);
   }
   const int printed_before = printer_ ? printer_->printed() : 0;
   const auto note_printed = [&] {
@@ -99,6 +113,29 @@ void RunBook::show(int layout, int iteration, float rating, const Table<LayoutCe
     throw;
   }
   note_printed();
+}
+
+// The worker makes a shown layout's outlines from a copy of its squares, and its steps from its
+// seed, on the problem as the chart was confirmed.
+void RunBook::give_worker(Built& b, const Table<LayoutCell>& grid) {
+  auto work = std::make_shared<ShownWork>();
+  b.work = work;
+  const GridSquares squares = worker_problem_->squares;
+  Table<LayoutCell> laid;
+  if (squares.rows >= 1 && squares.columns >= 1) {
+    laid = Table<LayoutCell>(squares.rows, squares.columns);
+    for (int i = 1; i <= squares.rows; ++i) {
+      std::copy_n(&grid(i, 1), squares.columns, &laid(i, 1));
+    }
+  }
+  worker_.add([work, problem = worker_problem_, laid = std::move(laid), seed_s = b.seed_s] {
+    work->paths = layout_paths(laid, problem->squares);
+    work->paths_made = true;
+    if (seed_s) {
+      work->steps = worked_in_short(problem->problem, problem->partners, problem->random, *seed_s);
+      work->steps_made = true;
+    }
+  });
 }
 
 void RunBook::iteration_done(int iteration, float best_rating) {
@@ -136,6 +173,7 @@ RunBookContents RunBook::contents() const {
   c.best_printed = finished_ && printer_ && printer_->printed() > printed_at_end_;
   c.flows = flows_;
   if (!problem_) return c;
+  worker_.settle();
   std::optional<Records> copy;
   std::optional<LayoutMaker> maker;
   ProgramRandom random;
@@ -143,6 +181,11 @@ RunBookContents RunBook::contents() const {
     if (!b.seed_s) continue;
     BookLayout l = b.layout;
     l.seed_s = *b.seed_s;
+    if (b.work) {
+      // Shared with the work, which is done: the worker has settled.
+      if (b.work->paths_made) l.paths = std::shared_ptr<const std::string>(b.work, &b.work->paths);
+      if (b.work->steps_made) l.steps_in_short = {b.work, &b.work->steps};
+    }
     if (!l.shown && !b.rated) {
       if (!maker) {
         copy = *problem_;

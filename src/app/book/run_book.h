@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/book/book_worker.h"
 #include "app/book/run_book_page.h"
 #include "app/outputs/study_json.h"
 #include "generation/run_observer.h"
@@ -29,10 +30,13 @@ struct RunBookSource {
 
 class RunBook final : public RunObserver, private GenerationView {
  public:
+  // How a shown layout's outlines and steps are made: beside the run, or at once as it is shown
+  // (as they are where no thread can be had). The page is the same.
+  enum class Work { Beside, AtOnce };
   // Throws NewFileError when FILE cannot be made.
-  RunBook(std::string path, RunBookSource source);
+  RunBook(std::string path, RunBookSource source, Work work = Work::Beside);
   // A book written to no file, for its html() (the browser offers it as a download).
-  explicit RunBook(RunBookSource source);
+  explicit RunBook(RunBookSource source, Work work = Work::Beside);
   ~RunBook() override;
   RunBook(const RunBook&) = delete;
   RunBook& operator=(const RunBook&) = delete;
@@ -66,11 +70,25 @@ class RunBook final : public RunObserver, private GenerationView {
   void iteration_done(int iteration, float best_rating) override;
   void built(int layout, int iteration, const Records& records, LayoutMaker& maker) override;
 
+  // What the worker makes of a shown layout: its outlines and its steps in short. Touched by
+  // the worker only, until the worker has settled.
+  struct ShownWork {
+    std::string paths;
+    std::string steps;
+    bool paths_made = false;
+    bool steps_made = false;
+  };
+  // What the worker keeps of the problem as the chart was confirmed, its own.
+  struct WorkerProblem;
+
   struct Built {
     BookLayout layout;
     std::optional<double> seed_s;
     bool rated = false;  // its rating is known from the run
+    std::shared_ptr<ShownWork> work;
   };
+
+  void give_worker(Built& b, const Table<LayoutCell>& grid);
 
   std::string path_;
   RunBookSource source_;
@@ -83,6 +101,8 @@ class RunBook final : public RunObserver, private GenerationView {
   int printed_at_end_ = 0;  // printouts done when generation ended
   std::vector<std::vector<float>> flows_;
   mutable StudyBeside study_;  // begun as the chart is confirmed
+  std::shared_ptr<WorkerProblem> worker_problem_;
+  mutable BookWorker worker_;  // last: it ends before what its pieces were given
 };
 
 }  // namespace kovir

@@ -24,6 +24,9 @@ struct BookLayout {
   // Of a shown layout: its departments' outlines (layout_paths) as the run showed it, shared by
   // every copy of the contents; where none, it is laid again from its placement order.
   std::shared_ptr<const std::string> paths;
+  // Of a shown layout: its steps in short (worked_in_short) as worked out beside the run; where
+  // none, they are worked out again from its seed.
+  std::shared_ptr<const std::string> steps_in_short;
   double seed_s = 0;  // the clock value it was seeded from
 };
 

@@ -170,12 +170,23 @@ std::string worked(const RunBookContents& c, study::Layouts& layouts) {
   for (const BookLayout& l : c.layouts) {
     if (!l.shown) continue;
     text += "<li>" + iteration_letter(l.iteration) + " " + std::to_string(l.number) + ": ";
-    append_worked_in_short(text, study::worked_layout(r, partners, random, l.seed_s));
+    if (l.steps_in_short) {
+      text += *l.steps_in_short;
+    } else {
+      append_worked_in_short(text, study::worked_layout(r, partners, random, l.seed_s));
+    }
     text += "</li>";
   }
   return text + "</ul>";
 }
 }  // namespace
+
+std::string worked_in_short(const Records& records, const LevelPartners& partners, Random& random,
+                            double seed_s) {
+  std::string text;
+  append_worked_in_short(text, study::worked_layout(records, partners, random, seed_s));
+  return text;
+}
 
 std::string study_section(const RunBookContents& c) {
   if (!c.problem || c.problem->departments() < 1) return "";

@@ -6,9 +6,17 @@
 #include <string>
 
 #include "app/book/run_book_contents.h"
+#include "generation/selection.h"
+#include "shell/random.h"
 
 namespace kovir {
 
 std::string study_section(const RunBookContents& contents);
+
+// The steps in short of the layout the selection builds on `records` from the clock value
+// `seed_s`, as the section writes them for a shown layout; `random`, of the kind the run uses,
+// is re-seeded.
+std::string worked_in_short(const Records& records, const LevelPartners& partners, Random& random,
+                            double seed_s);
 
 }  // namespace kovir

@@ -1,0 +1,75 @@
+#include "app/book/book_worker.h"
+
+#include <system_error>
+#include <utility>
+
+namespace kovir {
+
+namespace {
+void done_here(const BookWorker::Piece& piece) {
+  try {
+    piece();
+  } catch (...) {
+    // Left off: what it was to make is made again when it is needed.
+  }
+}
+}  // namespace
+
+BookWorker::BookWorker(bool beside) {
+  if (!beside) return;
+  try {
+    thread_.emplace([this] { work(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: each piece is done as it is given.
+  }
+}
+
+BookWorker::~BookWorker() {
+  if (!thread_) return;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ending_ = true;
+    waiting_.clear();
+  }
+  given_.notify_one();
+  thread_->join();
+}
+
+void BookWorker::add(Piece piece) {
+  if (!thread_) {
+    done_here(piece);
+    return;
+  }
+  bool wake = false;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    wake = waiting_.empty() && !working_;
+    waiting_.push_back(std::move(piece));
+  }
+  if (wake) given_.notify_one();
+}
+
+void BookWorker::work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    given_.wait(lock, [this] { return !waiting_.empty() || ending_; });
+    if (ending_) return;
+    Piece piece = std::move(waiting_.front());
+    waiting_.pop_front();
+    working_ = true;
+    lock.unlock();
+    done_here(piece);
+    piece = nullptr;
+    lock.lock();
+    working_ = false;
+    if (waiting_.empty()) done_.notify_all();
+  }
+}
+
+void BookWorker::settle() {
+  if (!thread_) return;
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [this] { return waiting_.empty() && !working_; });
+}
+
+}  // namespace kovir

@@ -1,0 +1,45 @@
+#pragma once
+// Work the run book does beside the run: what it is given is done on a thread of its own, one
+// piece after another in the order given, so that the run goes on while it is done. Where no
+// thread can be had, each piece is done when it is given.
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace kovir {
+
+class BookWorker {
+ public:
+  // With `beside` false, or where no thread can be had, every piece is done when it is given.
+  explicit BookWorker(bool beside = true);
+  // Waits for the piece being done; the pieces not yet begun are left undone.
+  ~BookWorker();
+  BookWorker(const BookWorker&) = delete;
+  BookWorker& operator=(const BookWorker&) = delete;
+
+  // A piece of work, which owns what it takes from the giver and shares nothing with it that
+  // the giver changes. What it throws is its own to catch: one that throws is left off.
+  using Piece = std::function<void()>;
+  void add(Piece piece);
+  // Waits until every piece given has been done: what they made may then be read.
+  void settle();
+  // Whether the pieces are done beside the giver.
+  bool beside() const { return thread_.has_value(); }
+
+ private:
+  void work();
+
+  std::mutex mutex_;
+  std::condition_variable given_;  // a piece was given, or the worker is to end
+  std::condition_variable done_;   // the pieces given are done
+  std::deque<Piece> waiting_;
+  bool working_ = false;
+  bool ending_ = false;
+  std::optional<std::thread> thread_;
+};
+
+}  // namespace kovir
