@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/book/book_worker.h"
 #include "app/book/layout_svg.h"
 #include "app/book/run_book_page.h"
 #include "app/book/run_book_parts.h"
@@ -25,6 +26,7 @@
 #include "generation/rating.h"
 #include "generation/sweep.h"
 #include "platform/replay/key_script.h"
+#include "support/random_problems.h"
 #include "support/replay_session.h"
 
 namespace kovir {
@@ -87,6 +89,37 @@ struct BookRun {
     return lines;
   }
 };
+
+// One run watched by two books: one whose shown layouts are worked out beside the run, one
+// whose are worked out at once as they are shown.
+struct TwoBooks {
+  HeadlessBackend backend;
+  NoPrinter printer;
+  RunBook beside{{"kovir-replay --book book.html", "p", {}}, RunBook::Work::Beside};
+  RunBook at_once{{"kovir-replay --book book.html", "p", {}}, RunBook::Work::AtOnce};
+  RunObservers observers;
+  Session session;
+  TwoBooks(const std::string& keys, double clock_s)
+      : backend(parse_key_script(keys), clock_s), session(backend, printer, &observers) {
+    observers.add(beside);
+    observers.add(at_once);
+    session.run();
+  }
+};
+
+// The page of `c` at the date of `date`, and with every shown layout's outlines and steps worked
+// out again while the page is made.
+std::string page_at(RunBookContents c, const std::string& date) {
+  c.date = date;
+  return run_book_html(c);
+}
+std::string page_worked_again(RunBookContents c, const std::string& date) {
+  for (BookLayout& l : c.layouts) {
+    l.paths.reset();
+    l.steps_in_short.reset();
+  }
+  return page_at(std::move(c), date);
+}
 
 int count_of(const std::string& text, const std::string& needle) {
   int count = 0;
@@ -181,6 +214,81 @@ TEST(RunBook, ARunEndedEarlyKeepsWhatWasBuiltSoFar) {
   none.book.write();
   EXPECT_NE(read_text(none.dir.name("book.html")).find("before the relations chart was confirmed"),
             std::string::npos);
+}
+
+TEST(RunBook, TheWorkBesideTheRunMakesTheSamePageAsTheWorkDoneAtOnce) {
+  std::mt19937 gen(3030);
+  const auto typed = [&] {
+    testing::TypedProblem p = testing::random_typed_problem(gen, false);
+    while (true) {
+      try {
+        parse_problem(p.file_text(), "p.toml");
+        return p.keys();
+      } catch (const ProblemFileFaults&) {
+        p = testing::random_typed_problem(gen, false);
+      }
+    }
+  };
+  struct Case {
+    std::string what;
+    std::string keys;
+    double clock_s;
+  };
+  std::vector<Case> cases = {
+      {"the example, whole", example_keys() + "{Space}" + going_on(15) + "{wait 3}{Space}", 36000},
+      {"the example, ended on its third layout",
+       example_keys() + "{Space}" + going_on(2) + "{wait 2}", 500},
+      {"the example, ended in a layout's pause", example_keys() + "{Space}" + going_on(4), 7000}};
+  for (int k = 0; k < 8; ++k) {
+    cases.push_back({"random problem " + std::to_string(k) + ", whole",
+                     typed() + "{Space}" + going_on(40) + "{wait 3}{Space}", 1000.0 * k});
+    cases.push_back({"random problem " + std::to_string(k) + ", ended early",
+                     typed() + "{Space}" + going_on(k % 3), 2000.0 * k + 1});
+  }
+  int shown = 0;
+  for (const Case& c : cases) {
+    TwoBooks run(c.keys, c.clock_s);
+    const RunBookContents beside = run.beside.contents();
+    const RunBookContents at_once = run.at_once.contents();
+    ASSERT_TRUE(beside.problem) << c.what;
+    for (const BookLayout& l : beside.layouts) {
+      if (!l.shown) continue;
+      ++shown;
+      EXPECT_TRUE(l.paths && l.steps_in_short) << c.what << " " << l.number;
+    }
+    const std::string page = page_at(beside, beside.date);
+    EXPECT_EQ(page, page_at(at_once, beside.date)) << c.what;
+    EXPECT_EQ(page, page_worked_again(beside, beside.date)) << c.what;
+  }
+  EXPECT_GT(shown, 20);
+}
+
+TEST(RunBook, ItsWorkerDoesItsPiecesInOrderAndLeavesOffOneThatThrows) {
+  for (const bool beside : {true, false}) {
+    std::vector<int> done;
+    {
+      BookWorker worker(beside);
+      for (int k = 0; k < 500; ++k) {
+        worker.add([&done, k] {
+          if (k % 7 == 3) throw std::runtime_error("no room");
+          done.push_back(k);
+        });
+        if (k == 250) {
+          worker.settle();
+          EXPECT_EQ(done.size(), 215U) << beside;
+        }
+      }
+      worker.settle();
+      std::vector<int> expected;
+      for (int k = 0; k < 500; ++k) {
+        if (k % 7 != 3) expected.push_back(k);
+      }
+      EXPECT_EQ(done, expected) << beside;
+      worker.add([&done] { done.push_back(-1); });
+    }
+    // Ended: the piece given last is done or left off, never done after.
+    EXPECT_TRUE(done.back() == -1 || done.back() == 499) << beside;
+  }
 }
 
 TEST(RunBook, NeedsNothingButItself) {
