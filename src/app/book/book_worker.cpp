@@ -1,11 +1,14 @@
 #include "app/book/book_worker.h"
 
+#include <chrono>
 #include <system_error>
 #include <utility>
 
 namespace kovir {
 
 namespace {
+constexpr auto kLookingAgain = std::chrono::milliseconds(1);
+
 void done_here(const BookWorker::Piece& piece) {
   try {
     piece();
@@ -43,7 +46,7 @@ void BookWorker::add(Piece piece) {
   bool wake = false;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    wake = waiting_.empty() && !working_;
+    wake = idle_;
     waiting_.push_back(std::move(piece));
   }
   if (wake) given_.notify_one();
@@ -52,7 +55,14 @@ void BookWorker::add(Piece piece) {
 void BookWorker::work() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    given_.wait(lock, [this] { return !waiting_.empty() || ending_; });
+    if (waiting_.empty() && !ending_ && !hurry_) {
+      given_.wait_for(lock, kLookingAgain, [this] { return ending_ || hurry_; });
+    }
+    if (waiting_.empty() && !ending_) {
+      idle_ = true;
+      given_.wait(lock, [this] { return !waiting_.empty() || ending_; });
+      idle_ = false;
+    }
     if (ending_) return;
     Piece piece = std::move(waiting_.front());
     waiting_.pop_front();
@@ -69,7 +79,10 @@ void BookWorker::work() {
 void BookWorker::settle() {
   if (!thread_) return;
   std::unique_lock<std::mutex> lock(mutex_);
+  hurry_ = true;
+  given_.notify_one();
   done_.wait(lock, [this] { return waiting_.empty() && !working_; });
+  hurry_ = false;
 }
 
 }  // namespace kovir

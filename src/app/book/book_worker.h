@@ -1,7 +1,9 @@
 #pragma once
 // Work the run book does beside the run: what it is given is done on a thread of its own, one
-// piece after another in the order given, so that the run goes on while it is done. Where no
-// thread can be had, each piece is done when it is given.
+// piece after another in the order given, so that the run goes on while it is done. Out of work,
+// the thread looks again itself a millisecond later before it waits to be woken, so that a giver
+// who gives quickly need not wake it for each piece. Where no thread can be had, each piece is
+// done when it is given.
 
 #include <condition_variable>
 #include <deque>
@@ -37,7 +39,9 @@ class BookWorker {
   std::condition_variable given_;  // a piece was given, or the worker is to end
   std::condition_variable done_;   // the pieces given are done
   std::deque<Piece> waiting_;
-  bool working_ = false;
+  bool idle_ = false;     // the worker waits to be woken
+  bool working_ = false;  // it is doing a piece
+  bool hurry_ = false;    // the pieces are waited for
   bool ending_ = false;
   std::optional<std::thread> thread_;
 };

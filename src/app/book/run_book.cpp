@@ -41,12 +41,17 @@ struct RunBook::WorkerProblem {
 };
 
 RunBook::RunBook(std::string path, RunBookSource source, Work work)
-    : path_(std::move(path)), source_(std::move(source)), worker_(work == Work::Beside) {
+    : path_(std::move(path)),
+      source_(std::move(source)),
+      workers_{BookWorker(work == Work::Beside), BookWorker(work == Work::Beside),
+               BookWorker(work == Work::Beside)} {
   check_new_file(path_, kWhat);
 }
 
 RunBook::RunBook(RunBookSource source, Work work)
-    : source_(std::move(source)), worker_(work == Work::Beside) {}
+    : source_(std::move(source)),
+      workers_{BookWorker(work == Work::Beside), BookWorker(work == Work::Beside),
+               BookWorker(work == Work::Beside)} {}
 
 RunBook::~RunBook() = default;
 
@@ -128,14 +133,18 @@ void RunBook::give_worker(Built& b, const Table<LayoutCell>& grid) {
       std::copy_n(&grid(i, 1), squares.columns, &laid(i, 1));
     }
   }
-  worker_.add([work, problem = worker_problem_, laid = std::move(laid), seed_s = b.seed_s] {
-    work->paths = layout_paths(laid, problem->squares);
-    work->paths_made = true;
-    if (seed_s) {
-      work->steps = worked_in_short(problem->problem, problem->partners, problem->random, *seed_s);
+  workers_[static_cast<std::size_t>(outlines_given_++ % 2)].add(
+      [work, squares, laid = std::move(laid)] {
+        work->paths = layout_paths(laid, squares);
+        work->paths_made = true;
+      });
+  if (b.seed_s) {
+    // The third worker alone draws with the problem's random source.
+    workers_[2].add([work, problem = worker_problem_, seed_s = *b.seed_s] {
+      work->steps = worked_in_short(problem->problem, problem->partners, problem->random, seed_s);
       work->steps_made = true;
-    }
-  });
+    });
+  }
 }
 
 void RunBook::iteration_done(int iteration, float best_rating) {
@@ -173,7 +182,7 @@ RunBookContents RunBook::contents() const {
   c.best_printed = finished_ && printer_ && printer_->printed() > printed_at_end_;
   c.flows = flows_;
   if (!problem_) return c;
-  worker_.settle();
+  for (BookWorker& w : workers_) w.settle();
   std::optional<Records> copy;
   std::optional<LayoutMaker> maker;
   ProgramRandom random;

@@ -3,6 +3,7 @@
 // closed early: what was built so far), writes one self-contained HTML page of it, whole or not
 // at all and never over an existing file.
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,15 +71,15 @@ class RunBook final : public RunObserver, private GenerationView {
   void iteration_done(int iteration, float best_rating) override;
   void built(int layout, int iteration, const Records& records, LayoutMaker& maker) override;
 
-  // What the worker makes of a shown layout: its outlines and its steps in short. Touched by
-  // the worker only, until the worker has settled.
+  // What the workers make of a shown layout: its outlines, and its steps in short. Each part is
+  // touched by the worker that makes it only, until the workers have settled.
   struct ShownWork {
     std::string paths;
     std::string steps;
     bool paths_made = false;
     bool steps_made = false;
   };
-  // What the worker keeps of the problem as the chart was confirmed, its own.
+  // What the workers keep of the problem as the chart was confirmed, their own.
   struct WorkerProblem;
 
   struct Built {
@@ -102,7 +103,10 @@ class RunBook final : public RunObserver, private GenerationView {
   std::vector<std::vector<float>> flows_;
   mutable StudyBeside study_;  // begun as the chart is confirmed
   std::shared_ptr<WorkerProblem> worker_problem_;
-  mutable BookWorker worker_;  // last: it ends before what its pieces were given
+  // Last: they end before what their pieces were given. The outlines are made by the first two
+  // in turn, a layout each, the steps by the third: the three keep up with the run.
+  mutable std::array<BookWorker, 3> workers_;
+  int outlines_given_ = 0;
 };
 
 }  // namespace kovir
