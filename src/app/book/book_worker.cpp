@@ -19,6 +19,10 @@ void done_here(const BookWorker::Piece& piece) {
 }  // namespace
 
 BookWorker::BookWorker(bool beside) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  // A build without threads: none is tried, as one made there would never run.
+  beside = false;
+#endif
   if (!beside) return;
   try {
     thread_.emplace([this] { work(); });
