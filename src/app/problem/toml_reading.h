@@ -16,7 +16,7 @@
 #if defined(__EMSCRIPTEN__) && !defined(__cpp_lib_to_chars)
 // The browser's C++ library has no floating-point from_chars, and toml++ then reads every
 // floating-point value through a string stream, which brings the streams and all the locales'
-// facets into the page (a quarter of its WebAssembly). There the reader is given a from_chars
+// facets into the page (a fifth of its WebAssembly). There the reader is given a from_chars
 // for doubles that reads as the desktop's stream does (strtod in the C locale, which is the
 // only one the page has): the text whole or not at all, a value too large for a double
 // refused, one too small for it read as what strtod gives. Its integers' texts (only in its
