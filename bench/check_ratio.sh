@@ -13,7 +13,9 @@
 #   files: the whole run that shows every layout costs at most 5 times as much with the run report
 #     (every layout's grid, touching pairs and selection steps, and the study of the problem) as
 #     without; the run that shows none, and the shown run with the run book, are told beside it.
-# Usage: check_ratio.sh BENCH [engine|drawing|screen|numbers|files]
+#   book: the whole run that shows every layout costs at most 3 times as much with the run book
+#     (every shown layout's picture, and the study of the problem) as without.
+# Usage: check_ratio.sh BENCH [engine|drawing|screen|numbers|files|book]
 set -euo pipefail
 # Figures are read and written with a decimal point whatever the caller's locale.
 awk() { LC_ALL=C command awk "$@"; }
@@ -90,8 +92,18 @@ for round in 1 2 3; do
         "($(ratio "$engine_report" "$engine"))"
       if awk -v d="$report_ratio" 'BEGIN { exit !(d != "none" && d <= 5.0) }'; then exit 0; fi
       ;;
+    book)
+      repetitions=5
+      json=$(run 'whole_run_largest_drawn|whole_run_largest_drawn_book')
+      drawn=$(median whole_run_largest_drawn "$json")
+      drawn_book=$(median whole_run_largest_drawn_book "$json")
+      book_ratio=$(ratio "$drawn_book" "$drawn")
+      echo "round $round: whole_run_largest_drawn ${drawn} ms, with the book ${drawn_book} ms" \
+        "(${book_ratio})"
+      if awk -v d="$book_ratio" 'BEGIN { exit !(d != "none" && d <= 3.0) }'; then exit 0; fi
+      ;;
     *)
-      echo "usage: $0 BENCH [engine|drawing|screen|numbers|files]" >&2
+      echo "usage: $0 BENCH [engine|drawing|screen|numbers|files|book]" >&2
       exit 2
       ;;
   esac
@@ -102,5 +114,6 @@ case $check in
   screen) echo "FAIL: the shown layout screen costs more than 5 times a memset of what it changes" ;;
   numbers) echo "FAIL: number_text costs more than 1.2 times std::to_chars" ;;
   files) echo "FAIL: the shown run with the run report costs more than 5 times the run" ;;
+  book) echo "FAIL: the shown run with the run book costs more than 3 times the run" ;;
 esac
 exit 1

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "app/book/layout_svg.h"
 #include "app/outputs/counting_printer.h"
 #include "app/outputs/new_file.h"
 #include "generation/iterations.h"
@@ -83,6 +84,8 @@ void RunBook::show(int layout, int iteration, float rating, const Table<LayoutCe
     l->shown = true;
     l->rating = rating;
     l->placement_order = records_->placement_order;
+    l->paths = std::make_shared<const std::string>(
+        layout_paths(grid, grid_squares_of(problem_->grid_columns, problem_->grid_rows)));
   }
   const int printed_before = printer_ ? printer_->printed() : 0;
   const auto note_printed = [&] {

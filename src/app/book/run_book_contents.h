@@ -2,6 +2,7 @@
 // What the run book is made from: the run's facts, the problem as confirmed, every layout built,
 // and the figures taken from them (the best layout, the pairs that touch in a layout).
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,7 +20,10 @@ struct BookLayout {
   bool shown = false;
   bool printed = false;                // a printout of it reached its end
   std::vector<float> placement_order;  // of a shown layout: positions from 1
-  double seed_s = 0;                   // the clock value it was seeded from
+  // Of a shown layout: its departments' outlines (layout_paths) as the run showed it, shared by
+  // every copy of the contents; where none, it is laid again from its placement order.
+  std::shared_ptr<const std::string> paths;
+  double seed_s = 0;  // the clock value it was seeded from
 };
 
 struct RunBookContents {
