@@ -21,7 +21,6 @@
 // only one the page has): the text whole or not at all, a value too large for a double
 // refused, one too small for it read as what strtod gives. Its integers' texts (only in its
 // messages) are the C++ library's own to_chars, which the browser's has for integers.
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -32,7 +31,6 @@ namespace std {
 inline from_chars_result from_chars(const char* first, const char* last, double& value) {
   const std::string text(first, last);
   char* end = nullptr;
-  errno = 0;
   const double read = std::strtod(text.c_str(), &end);
   if (text.empty() || end != text.c_str() + text.size() || std::isinf(read)) {
     return {first, errc::invalid_argument};
