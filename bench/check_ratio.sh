@@ -8,7 +8,7 @@
 #   drawing: a shown layout of the largest problem costs at most 5 times writing the pixels of its
 #     layout area once with memset.
 #   screen: a shown layout screen of the largest problem (header, layout, legend, rating, key boxes
-#     drawn and erased) costs at most 5 times writing the bytes it changes once with memset.
+#     drawn and erased) costs at most 4 times writing the bytes it changes once with memset.
 #   numbers: number_text costs at most 1.2 times std::to_chars writing the same values.
 #   files: the whole run that shows every layout costs at most 5 times as much with the run report
 #     (every layout's grid, touching pairs and selection steps, and the study of the problem) as
@@ -66,7 +66,7 @@ for round in 1 2 3; do
       screen_ratio=$(ratio "$screen" "$changed")
       echo "round $round: shown_layout_screen_largest ${screen} ns," \
         "shown_layout_memset_largest ${changed} ns; screen/memset ${screen_ratio}"
-      if awk -v d="$screen_ratio" 'BEGIN { exit !(d != "none" && d <= 5.0) }'; then exit 0; fi
+      if awk -v d="$screen_ratio" 'BEGIN { exit !(d != "none" && d <= 4.0) }'; then exit 0; fi
       ;;
     numbers)
       json=$(run 'number_text_shown|to_chars_shown')
@@ -111,7 +111,7 @@ done
 case $check in
   engine) echo "FAIL: the layout is above the floor, or the floor above 1.5 times the SSE2 pass" ;;
   drawing) echo "FAIL: the shown layout costs more than 5 times a memset of its area" ;;
-  screen) echo "FAIL: the shown layout screen costs more than 5 times a memset of what it changes" ;;
+  screen) echo "FAIL: the shown layout screen costs more than 4 times a memset of what it changes" ;;
   numbers) echo "FAIL: number_text costs more than 1.2 times std::to_chars" ;;
   files) echo "FAIL: the shown run with the run report costs more than 5 times the run" ;;
   book) echo "FAIL: the shown run with the run book costs more than 3 times the run" ;;
