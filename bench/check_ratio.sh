@@ -10,9 +10,10 @@
 #   screen: a shown layout screen of the largest problem (header, layout, legend, rating, key boxes
 #     drawn and erased) costs at most 4 times writing the bytes it changes once with memset.
 #   numbers: number_text costs at most 1.2 times std::to_chars writing the same values.
-#   files: the whole run that shows every layout costs at most 5 times as much with the run report
-#     (every layout's grid, touching pairs and selection steps, and the study of the problem) as
-#     without; the run that shows none, and the shown run with the run book, are told beside it.
+#   files: the whole run that shows every layout costs at most 2.5 times as much with the run
+#     report (every layout's grid, touching pairs and selection steps, and the study of the
+#     problem) as without, and the run that shows none at most 5 times; the shown run with the run
+#     book is told beside them.
 #   book: the whole run that shows every layout costs at most 3 times as much with the run book
 #     (every shown layout's picture, and the study of the problem) as without.
 # Usage: check_ratio.sh BENCH [engine|drawing|screen|numbers|files|book]
@@ -90,7 +91,11 @@ for round in 1 2 3; do
         "(${report_ratio}), with the book ${drawn_book} ms ($(ratio "$drawn_book" "$drawn"));" \
         "whole_run_largest ${engine} ms, with the report ${engine_report} ms" \
         "($(ratio "$engine_report" "$engine"))"
-      if awk -v d="$report_ratio" 'BEGIN { exit !(d != "none" && d <= 5.0) }'; then exit 0; fi
+      engine_ratio=$(ratio "$engine_report" "$engine")
+      if awk -v d="$report_ratio" -v e="$engine_ratio" \
+        'BEGIN { exit !(d != "none" && d <= 2.5 && e != "none" && e <= 5.0) }'; then
+        exit 0
+      fi
       ;;
     book)
       repetitions=5
@@ -113,7 +118,10 @@ case $check in
   drawing) echo "FAIL: the shown layout costs more than 5 times a memset of its area" ;;
   screen) echo "FAIL: the shown layout screen costs more than 4 times a memset of what it changes" ;;
   numbers) echo "FAIL: number_text costs more than 1.2 times std::to_chars" ;;
-  files) echo "FAIL: the shown run with the run report costs more than 5 times the run" ;;
+  files)
+    echo "FAIL: the shown run with the run report costs more than 2.5 times the run, or the run" \
+      "that shows none more than 5 times"
+    ;;
   book) echo "FAIL: the shown run with the run book costs more than 3 times the run" ;;
 esac
 exit 1
