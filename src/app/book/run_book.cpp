@@ -39,6 +39,7 @@ RunBook::~RunBook() = default;
 void RunBook::problem_entered(const Records& records) {
   records_ = &records;
   problem_ = records;
+  study_.begin(records, flows_);
 }
 
 GenerationView& RunBook::watching(GenerationView& screens) {
@@ -127,6 +128,9 @@ RunBookContents RunBook::contents() const {
   c.author = source_.author;
   c.notes = source_.notes;
   c.problem = problem_;
+  if (problem_ && problem_->departments() >= 1) {
+    c.study_before_exchange = study_.before_exchange(*problem_, flows_);
+  }
   c.finished = finished_;
   // A printout after generation is the optimum screen's, of the best layout.
   c.best_printed = finished_ && printer_ && printer_->printed() > printed_at_end_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shell/records.h"
+#include "study/study.h"
 
 namespace kovir {
 
@@ -41,6 +42,9 @@ struct RunBookContents {
   bool finished = false;                  // generation ran through its three iterations
   bool best_printed = false;              // the optimum screen printed the best layout
   std::vector<std::vector<float>> flows;  // the problem file's flows, a row a department, if any
+  // The study of the problem but its exchange, where it was worked out beside the run; else the
+  // book works it out.
+  std::optional<study::Study> study_before_exchange = {};
 };
 
 // The best layout as the engine retains it: of the shown layouts, the last one whose rating is

@@ -184,7 +184,10 @@ std::string study_section(const RunBookContents& c) {
   const study::Order start =
       best != nullptr ? study::order_of(best->placement_order, r.departments()) : study::Order{};
   const std::optional<Table<float>> flows = flows_table(c.flows);
-  const study::Study s = study::study_of(r, start, flows ? &*flows : nullptr, study::kInRunBudget);
+  study::Study s = c.study_before_exchange ? *c.study_before_exchange
+                                           : study::study_before_exchange(
+                                                 r, flows ? &*flows : nullptr, study::kInRunBudget);
+  study::add_exchange(s, r, start);
   study::Layouts layouts(r);
   std::string text =
       "<section id=\"study\"><h2>How good is it?</h2><p class=\"note\">"

@@ -154,6 +154,7 @@ StudyBeside::~StudyBeside() {
 void StudyBeside::begin(const Records& records, const std::vector<std::vector<float>>& flows) {
   if (study_.valid()) study_.wait();
   study_ = {};
+  done_.reset();
   begun_ = records;
   begun_flows_ = flows;
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
@@ -165,18 +166,20 @@ void StudyBeside::begin(const Records& records, const std::vector<std::vector<fl
     study_ = std::async(std::launch::async,
                         [this] { return study_before_exchange(begun_, begun_flows_); });
   } catch (const std::system_error&) {
-    // No thread to be had: the study is worked out at the end.
+    // No thread to be had: the study is worked out when asked.
   }
 }
 
+study::Study StudyBeside::before_exchange(const Records& records,
+                                          const std::vector<std::vector<float>>& flows) {
+  if (study_.valid()) done_ = study_.get();
+  if (done_ && same_problem(begun_, records) && begun_flows_ == flows) return *done_;
+  return study_before_exchange(records, flows);
+}
+
 Json StudyBeside::line(const Records& records, const std::vector<std::vector<float>>& flows) {
-  std::optional<study::Study> s;
-  if (study_.valid()) {
-    study::Study begun = study_.get();
-    if (same_problem(begun_, records) && begun_flows_ == flows) s = std::move(begun);
-  }
-  if (!s) s = study_before_exchange(records, flows);
-  return line_of(*s, records);
+  study::Study s = before_exchange(records, flows);
+  return line_of(s, records);
 }
 
 std::optional<Table<float>> flows_table(const std::vector<std::vector<float>>& flows) {
