@@ -46,7 +46,7 @@ constexpr const char* kUsage =
     "Exit status: 0 when the replay ran and every file was written; 1 when it could not\n"
     "(an unreadable key file, a bad key script, a file not written); 2 for a wrong option\n"
     "or a printer that can never print, or a problem file with faults (each told as\n"
-    "FILE:LINE: field: why); 130 and 143 when ended by SIGINT and SIGTERM.\n";
+    "FILE:LINE: field: why); 129, 130 and 143 when ended by SIGHUP, SIGINT and SIGTERM.\n";
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -62,7 +62,7 @@ constexpr const char* kUsage =
     "Ctrl+C puts the page's text on the clipboard; closing the window ends at once.\n\n"
     "Exit status: 0 when the program ended; 1 when it could not run or a file was not\n"
     "written whole (the report); 2 for a wrong option or a printer that can never print;\n"
-    "130 and 143 when ended by SIGINT and SIGTERM.\n";
+    "129, 130 and 143 when ended by SIGHUP, SIGINT and SIGTERM.\n";
 
 constexpr int kIconSizePx = 64;
 

@@ -338,7 +338,8 @@ TEST(ProblemFile, CharactersBeyondAsciiAreReadInTextsAndCommentsAndFaultsElsewhe
 }
 
 // A FIFO nobody writes to is given up after a bounded wait; one whose writer is there, a pipe
-// the shell gives (`<(...)` is /dev/fd/N) and /dev/stdin are read as files are.
+// the shell gives (`<(...)` is /dev/fd/N) and /dev/stdin are read as files are. So for the
+// problem file and the key file, which are read the same way.
 TEST(ProblemFile, AFifoWithoutAWriterIsGivenUpAndPipesAreRead) {
   TempDir dir;
   const std::string fifo = (dir.path / "fifo").string();
@@ -353,22 +354,35 @@ TEST(ProblemFile, AFifoWithoutAWriterIsGivenUpAndPipesAreRead) {
     err << std::ifstream(dir.path / "stderr.txt").rdbuf();
     return Command{WIFEXITED(status) ? WEXITSTATUS(status) : -1, err.str()};
   };
-  const Command nobody = in_shell(waited + " --problem " + fifo);
-  EXPECT_EQ(nobody.status, 2);
-  EXPECT_EQ(nobody.err,
-            fifo + ": cannot be read: it is a FIFO that nobody wrote to in 5 seconds\n");
-  const std::string problem = example_path(kExamples[0].file);
+  const std::string keys = (dir.path / "run.keys").string();
+  std::ofstream(keys) << "{Space}{Space}{Space}{Space}100{Enter}";
+  const struct {
+    std::string option;
+    std::string file;  // what is given through the FIFO or the pipe
+    int refused;       // the status of a FIFO given up
+    std::string told;  // what is said before the file's name
+  } inputs[] = {
+      {"--problem", example_path(kExamples[0].file), 2, ""},
+      {"--keys-file", keys, 1, "kovir-replay: cannot read the key file "},
+  };
   const std::string png = (dir.path / "opened.png").string();
   const std::string shown = " --screenshot " + png;
-  for (const std::string& command :
-       {"cat " + problem + " >" + fifo + " & " + waited + " --problem " + fifo + shown,
-        waited + " --problem <(cat " + problem + ")" + shown,
-        "cat " + problem + " | " + waited + " --problem /dev/stdin" + shown,
-        waited + " --problem /dev/stdin" + shown + " <" + problem}) {
-    const Command c = in_shell(command);
-    EXPECT_EQ(c.status, 0) << command << ": " << c.err;
-    EXPECT_TRUE(fs::exists(png)) << command;
-    fs::remove(png);
+  for (const auto& input : inputs) {
+    const Command nobody = in_shell(waited + " " + input.option + " " + fifo);
+    EXPECT_EQ(nobody.status, input.refused) << input.option;
+    EXPECT_EQ(nobody.err, input.told + fifo + (input.told.empty() ? ": cannot be read" : "") +
+                              ": it is a FIFO that nobody wrote to in 5 seconds\n");
+    const std::string given = " " + input.option + " ";
+    for (const std::string& command :
+         {"cat " + input.file + " >" + fifo + " & " + waited + given + fifo + shown,
+          waited + given + "<(cat " + input.file + ")" + shown,
+          "cat " + input.file + " | " + waited + given + "/dev/stdin" + shown,
+          waited + given + "/dev/stdin" + shown + " <" + input.file}) {
+      const Command c = in_shell(command);
+      EXPECT_EQ(c.status, 0) << command << ": " << c.err;
+      EXPECT_TRUE(fs::exists(png)) << command;
+      fs::remove(png);
+    }
   }
 }
 

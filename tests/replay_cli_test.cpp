@@ -625,6 +625,20 @@ TEST(ReplayCli, TheTwoDayStopTellsWhatWasWrittenAndWhatNot) {
   EXPECT_EQ(folder.errors,
             "kovir-replay: the replay was stopped after 172800 seconds (two days) of virtual "
             "time; nothing was written\n");
+  // A report cut short by a full disk (a file size limit here) is told as written up to its
+  // last whole line, and why it ends there.
+  const std::string cut = folder.path("cut.jsonl");
+  EXPECT_EQ(folder.run("--problem '" + press_shop() + "' --keys '{Space}" + waits + "' --report '" +
+                           cut + "'",
+                       "trap '' XFSZ; ulimit -f 1;"),
+            1);
+  EXPECT_EQ(folder.errors,
+            "kovir-replay: the replay was stopped after 172800 seconds (two days) of virtual "
+            "time; written before the stop: the report " +
+                cut +
+                " up to its last whole line\n"
+                "kovir-replay: the report " +
+                cut + " could not be written: File too large; it ends at its last whole line\n");
 }
 
 }  // namespace

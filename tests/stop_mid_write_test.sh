@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# kovir-replay stopped by SIGTERM or SIGINT while it writes a file. strace sends the signal when
+# kovir-replay stopped by SIGTERM, SIGINT or SIGHUP while it writes a file. strace sends the signal when
 # the file's bytes are in and its fsync is called, before it has its name: the replay ends with
 # 128 + the signal once the file is whole and named, and leaves no temporary file beside it. So
-# for the saved problem, the run book, the screenshot, the tones and a PDF printout.
+# for the saved problem, the run book, the screenshot, the tones and a PDF printout. A SIGHUP
+# the replay was started with ignored (nohup) stays ignored: the run goes on to its end.
 # Usage: stop_mid_write_test.sh KOVIR_REPLAY PROBLEM_FILE
 set -euo pipefail
 replay=$1
@@ -61,7 +62,7 @@ for output in problem book screenshot tones printout; do
   mkdir "$W/$output"
   (cd "$W/$output" && "$replay" "${args[@]}") || fail "$output: the replay without a signal failed"
   [ -s "$W/$output/$file" ] || fail "$output: no $file without a signal"
-  for signal in TERM INT; do
+  for signal in TERM INT HUP; do
     folder=$W/$output-$signal
     mkdir "$folder"
     status=0
@@ -74,5 +75,13 @@ for output in problem book screenshot tones printout; do
     same_file "$folder/$file" "$W/$output/$file" ||
       fail "$output, SIG$signal mid-write: $file is not the whole file"
   done
+  folder=$W/$output-nohup
+  mkdir "$folder"
+  status=0
+  (cd "$folder" && trap '' HUP && exec strace -f -qq -o /dev/null -e trace=fsync \
+    -e inject=fsync:signal=HUP:when=1 "$replay" "${args[@]}") || status=$?
+  [ "$status" = 0 ] || fail "$output, SIGHUP ignored from the start: status $status, not 0"
+  same_file "$folder/$file" "$W/$output/$file" ||
+    fail "$output, SIGHUP ignored from the start: $file is not the whole file"
 done
 echo "stop mid-write: all checks passed"

@@ -1,24 +1,17 @@
 #include "app/problem/problem_file.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cfloat>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 
 #include "app/problem/problem_rules.h"
 #include "app/problem/problem_typing.h"
 #include "app/problem/toml_reading.h"
 #include "entry/entry_rules.h"
+#include "platform/files/input_file.h"
 #include "shell/numbers.h"
 #include "shell/records.h"
 #include "shell/screen_text.h"
@@ -533,35 +526,6 @@ std::uint32_t heading_without_key(std::string_view text) {
   return 1;
 }
 
-// How long a named FIFO may stand without a writer before it is given up.
-constexpr int kFifoWriterSeconds = 5;
-
-// Whether `fd` is a pipe the shell made (`<(...)` gives /dev/fd/N, a pipe whose writer opened it
-// first, or a pipe on standard input), rather than a FIFO of a name.
-bool is_shells_pipe(int fd) {
-  char target[64] = {};
-  const std::string link = "/proc/self/fd/" + std::to_string(fd);
-  const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
-  return length > 0 &&
-         std::string_view(target, static_cast<std::size_t>(length)).rfind("pipe:", 0) == 0;
-}
-
-// Whether a writer comes to the named FIFO at `fd` (opened without waiting) within the bounded
-// wait: what it writes can be read, or it has come and gone. Until a writer comes, poll() tells
-// nothing on such a FIFO.
-bool writer_came(int fd) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point end = Clock::now() + std::chrono::seconds(kFifoWriterSeconds);
-  while (true) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-    if (left.count() <= 0) return false;
-    pollfd watched{fd, POLLIN, 0};
-    const int ready = ::poll(&watched, 1, static_cast<int>(left.count()));
-    if (ready > 0) return true;
-    if (ready < 0 && errno != EINTR) return true;  // the reads will tell what is wrong
-  }
-}
-
 std::string joined_lines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& l : lines) text += (text.empty() ? "" : "\n") + l;
@@ -597,41 +561,11 @@ PlantProblem parse_problem(std::string_view text, const std::string& name) {
 }
 
 PlantProblem read_problem_file(const std::string& path) {
-  const auto cannot_read = [&](const std::string& why) {
-    return ProblemFileFaults({path + ": cannot be read: " + why});
-  };
-  // Opened without waiting: a named FIFO's open would wait for a writer that may never come.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw cannot_read(std::strerror(errno));
-  struct Closing {
-    int fd;
-    ~Closing() { ::close(fd); }
-  } closing{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) throw cannot_read(std::strerror(errno));
-  if (S_ISDIR(st.st_mode)) throw cannot_read("it is a folder");
-  if (S_ISFIFO(st.st_mode) && !is_shells_pipe(fd) && !writer_came(fd)) {
-    throw cannot_read("it is a FIFO that nobody wrote to in " + std::to_string(kFifoWriterSeconds) +
-                      " seconds");
+  try {
+    return parse_problem(read_input_file(path, kLongestProblemFile), path);
+  } catch (const InputFileUnreadable& e) {
+    throw ProblemFileFaults({path + ": cannot be read: " + e.what()});
   }
-  // From here on reads wait for what a pipe's writer is still to write.
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    throw cannot_read(std::strerror(errno));
-  }
-  std::string text;
-  char chunk[4096];
-  while (true) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw cannot_read(std::strerror(errno));
-    if (got == 0) break;
-    text.append(chunk, static_cast<std::size_t>(got));
-    if (text.size() > kLongestProblemFile) {
-      throw cannot_read("longer than " + std::to_string(kLongestProblemFile) + " bytes");
-    }
-  }
-  return parse_problem(text, path);
 }
 
 }  // namespace kovir

@@ -1,12 +1,8 @@
 #include "app/program/replay.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -17,6 +13,7 @@
 #include "app/program/run_files.h"
 #include "app/program/session.h"
 #include "app/program/through_keys.h"
+#include "platform/files/input_file.h"
 #include "platform/files/png_file.h"
 #include "platform/printing/printers.h"
 #include "platform/replay/headless_backend.h"
@@ -110,7 +107,11 @@ std::string stopped_at_time_limit(const Options& options, const RunFiles& files,
                                   const std::optional<RunReport>& report, const PageFolder& pages) {
   std::vector<std::string> written = files.written();
   std::vector<std::string> not_written;
-  if (report) written.push_back("the report " + *options.report);
+  if (report) {
+    // A report that could not be written whole holds its lines up to the failure.
+    written.push_back("the report " + *options.report +
+                      (report->failure() ? " up to its last whole line" : ""));
+  }
   if (!pages.held().empty()) written.push_back(pages.held());
   if (options.screenshot) not_written.push_back("the screenshot " + *options.screenshot);
   if (options.tones) not_written.push_back("the tones " + *options.tones);
@@ -147,32 +148,11 @@ std::string tones_text(const std::vector<ToneRecord>& tones) {
 }  // namespace
 
 std::string read_key_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw cannot_read(path, std::strerror(errno));
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    throw cannot_read(path, "it is a folder");
+  try {
+    return read_input_file(path, kMaxKeyFileBytes);
+  } catch (const InputFileUnreadable& e) {
+    throw cannot_read(path, e.what());
   }
-  std::string script;
-  char chunk[65536];
-  while (true) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int error = errno;
-      ::close(fd);
-      throw cannot_read(path, std::strerror(error));
-    }
-    if (got == 0) break;
-    script.append(chunk, static_cast<std::size_t>(got));
-    if (script.size() > kMaxKeyFileBytes) {
-      ::close(fd);
-      throw cannot_read(path, "longer than " + std::to_string(kMaxKeyFileBytes) + " bytes");
-    }
-  }
-  ::close(fd);
-  return script;
 }
 
 void replay(const std::string& script, const Options& options) {

@@ -31,7 +31,11 @@ extern "C" void on_stop_signal(int signal) {
   errno = saved;
 }
 
+// A signal the program was started with ignored (nohup's SIGHUP, SIGINT of a job a script put in
+// the background) stays ignored, as the one who started it asked.
 void handle(int signal) {
+  struct sigaction before {};
+  if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) return;
   struct sigaction action {};
   action.sa_handler = on_stop_signal;
   sigemptyset(&action.sa_mask);
@@ -46,6 +50,7 @@ void ignore_file_size_signal() {
 
 void install_stop_signals() {
   ignore_file_size_signal();
+  handle(SIGHUP);
   handle(SIGINT);
   handle(SIGTERM);
 }

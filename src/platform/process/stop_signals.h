@@ -1,10 +1,12 @@
 #pragma once
-// SIGINT and SIGTERM end the program at any moment, with status 128 + the signal, as a program
-// ended by it would: at once while the program starts (there is nothing to keep yet, and a
-// display that never answers must not hold it), and once the window listens, through its wait,
-// so that the program unwinds (a printout's temporary file removed, the files closed).
+// SIGHUP (the terminal it was started from closed), SIGINT and SIGTERM end the program at any
+// moment, with status 128 + the signal, as a program ended by it would: at once while the
+// program starts (there is nothing to keep yet, and a display that never answers must not hold
+// it), and once the window listens, through its wait, so that the program unwinds (a printout's
+// temporary file removed, the files closed).
 // While a file is being made (StopSignalsHeld), a signal waits until it is whole or removed, so
 // that no temporary file and no file cut short is left behind.
+// A stop signal that was ignored when the program started (nohup) stays ignored.
 // SIGXFSZ (a file-size limit) is ignored: a write beyond the limit fails as on a full disk.
 
 #include <optional>
