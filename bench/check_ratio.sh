@@ -8,12 +8,15 @@
 #   drawing: a shown layout of the largest problem costs at most 5 times writing the pixels of its
 #     layout area once with memset.
 #   screen: a shown layout screen of the largest problem (header, layout, legend, rating, key boxes
-#     drawn and erased) costs at most 5 times writing the bytes it changes once with memset.
+#     drawn and erased) costs at most 4 times writing the bytes it changes once with memset.
 #   numbers: number_text costs at most 1.2 times std::to_chars writing the same values.
-#   files: the whole run that shows every layout costs at most 5 times as much with the run report
-#     (every layout's grid, touching pairs and selection steps, and the study of the problem) as
-#     without; the run that shows none, and the shown run with the run book, are told beside it.
-# Usage: check_ratio.sh BENCH [engine|drawing|screen|numbers|files]
+#   files: the whole run that shows every layout costs at most 2.5 times as much with the run
+#     report (every layout's grid, touching pairs and selection steps, and the study of the
+#     problem) as without, and the run that shows none at most 5 times; the shown run with the run
+#     book is told beside them.
+#   book: the whole run that shows every layout costs at most 3 times as much with the run book
+#     (every shown layout's picture, and the study of the problem) as without.
+# Usage: check_ratio.sh BENCH [engine|drawing|screen|numbers|files|book]
 set -euo pipefail
 # Figures are read and written with a decimal point whatever the caller's locale.
 awk() { LC_ALL=C command awk "$@"; }
@@ -64,7 +67,7 @@ for round in 1 2 3; do
       screen_ratio=$(ratio "$screen" "$changed")
       echo "round $round: shown_layout_screen_largest ${screen} ns," \
         "shown_layout_memset_largest ${changed} ns; screen/memset ${screen_ratio}"
-      if awk -v d="$screen_ratio" 'BEGIN { exit !(d != "none" && d <= 5.0) }'; then exit 0; fi
+      if awk -v d="$screen_ratio" 'BEGIN { exit !(d != "none" && d <= 4.0) }'; then exit 0; fi
       ;;
     numbers)
       json=$(run 'number_text_shown|to_chars_shown')
@@ -88,10 +91,24 @@ for round in 1 2 3; do
         "(${report_ratio}), with the book ${drawn_book} ms ($(ratio "$drawn_book" "$drawn"));" \
         "whole_run_largest ${engine} ms, with the report ${engine_report} ms" \
         "($(ratio "$engine_report" "$engine"))"
-      if awk -v d="$report_ratio" 'BEGIN { exit !(d != "none" && d <= 5.0) }'; then exit 0; fi
+      engine_ratio=$(ratio "$engine_report" "$engine")
+      if awk -v d="$report_ratio" -v e="$engine_ratio" \
+        'BEGIN { exit !(d != "none" && d <= 2.5 && e != "none" && e <= 5.0) }'; then
+        exit 0
+      fi
+      ;;
+    book)
+      repetitions=5
+      json=$(run 'whole_run_largest_drawn|whole_run_largest_drawn_book')
+      drawn=$(median whole_run_largest_drawn "$json")
+      drawn_book=$(median whole_run_largest_drawn_book "$json")
+      book_ratio=$(ratio "$drawn_book" "$drawn")
+      echo "round $round: whole_run_largest_drawn ${drawn} ms, with the book ${drawn_book} ms" \
+        "(${book_ratio})"
+      if awk -v d="$book_ratio" 'BEGIN { exit !(d != "none" && d <= 3.0) }'; then exit 0; fi
       ;;
     *)
-      echo "usage: $0 BENCH [engine|drawing|screen|numbers|files]" >&2
+      echo "usage: $0 BENCH [engine|drawing|screen|numbers|files|book]" >&2
       exit 2
       ;;
   esac
@@ -99,8 +116,12 @@ done
 case $check in
   engine) echo "FAIL: the layout is above the floor, or the floor above 1.5 times the SSE2 pass" ;;
   drawing) echo "FAIL: the shown layout costs more than 5 times a memset of its area" ;;
-  screen) echo "FAIL: the shown layout screen costs more than 5 times a memset of what it changes" ;;
+  screen) echo "FAIL: the shown layout screen costs more than 4 times a memset of what it changes" ;;
   numbers) echo "FAIL: number_text costs more than 1.2 times std::to_chars" ;;
-  files) echo "FAIL: the shown run with the run report costs more than 5 times the run" ;;
+  files)
+    echo "FAIL: the shown run with the run report costs more than 2.5 times the run, or the run" \
+      "that shows none more than 5 times"
+    ;;
+  book) echo "FAIL: the shown run with the run book costs more than 3 times the run" ;;
 esac
 exit 1

@@ -3,7 +3,8 @@
 // and reads every square with its two neighbours, in plain C++ and, as its yardstick, in SSE2.
 // A shown layout of the largest problem drawn on the page, beside writing its area's pixels once.
 // And two whole headless runs of the largest problem: one that shows no layout, one that shows
-// every layout, and the same with the run report and with the run book. A shown layout screen
+// every layout, and the same with the run report and with the run book, and the outlines of a
+// shown layout as the run book draws them. A shown layout screen
 // beside writing the bytes it changes once, and number_text beside std::to_chars. And a frame of
 // the optimum screen's rings as the window shows it: the ring drawn,
 // what changed found and scaled into a 1152 x 864 screen, one frame after another and after a
@@ -25,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/book/layout_svg.h"
 #include "bench_problem.h"
 #include "floor.h"
 #include "generation/iterations.h"
@@ -429,6 +431,19 @@ void whole_run_largest_drawn_book(benchmark::State& state) {
   whole_run(state, KOVIR_LARGEST_DRAWN_KEYS, "--book");
 }
 
+// The outlines of a shown layout of the largest problem as the run book draws it: the SVG
+// paths of its departments, made as the run shows it.
+void book_layout_paths_largest(benchmark::State& state) {
+  const std::vector<Table<LayoutCell>> layouts = largest_layouts();
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const std::string paths =
+        layout_paths(layouts[k++ % layouts.size()], {kLargestColumns, kLargestRows});
+    benchmark::DoNotOptimize(paths.data());
+    benchmark::ClobberMemory();
+  }
+}
+
 // The optimum screen's rings in the layout area of the window measurement's problem (a plant of
 // 100 x 60 with unit squares of side 3), shown as the window shows them: what the page was drawn
 // in is compared with what the screen shows, and only the screen pixels that the changed pixels
@@ -522,6 +537,7 @@ BENCHMARK(whole_run_largest_drawn_report)
     ->UseRealTime()
     ->MinTime(2.0);
 BENCHMARK(whole_run_largest_drawn_book)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(book_layout_paths_largest);
 BENCHMARK(rings_frame)->Unit(benchmark::kMicrosecond);
 // A frame's sleep each: about 300 frames in five seconds.
 BENCHMARK(rings_frame_after_sleep)->Unit(benchmark::kMicrosecond)->Iterations(300);

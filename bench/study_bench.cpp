@@ -64,6 +64,39 @@ void reach_walk(benchmark::State& state) {
 }
 BENCHMARK(reach_walk)->Unit(benchmark::kMillisecond);
 
+// The study as a run report or a run book holds it at the end of a run (the budget of a study in
+// a run), on the whole runs' largest problem: 15 departments filling 118 x 100 squares, 14 of 780
+// squares and one of 880, the minimum degree A, and the codes of the key script's runs: engine
+// (A E I O U X U I E by pair) or drawing (every pair U: every order rates 0, and the walk of the
+// method's reach goes to its budget).
+void study_in_run_largest(benchmark::State& state, bool drawing) {
+  Records r = bench_problem(118, 100, 15, 7);
+  r.minimum_degree_rank = 1;
+  r.rating_thresholds[0] = drawing ? 0 : 1040;
+  r.layouts_per_iteration = 1000;
+  const int codes[] = {1, 2, 3, 4, 5, 6, 5, 3, 2};
+  for (int a = 1; a <= 15; ++a) {
+    r.unit_square_counts[static_cast<std::size_t>(a)] = a < 15 ? 780 : 880;
+    for (int b = a + 1; b <= 15; ++b) {
+      const int code = drawing ? 5 : codes[(a * 7 + b * 3) % 9];
+      const float v = kClosenessValues[static_cast<std::size_t>(code)];
+      r.closeness_value_chart(a, b) = v;
+      r.closeness_value_chart(b, a) = v;
+    }
+  }
+  study::Study s;
+  for (auto _ : state) {
+    s = study::study_of(r, {}, nullptr, study::kInRunBudget);
+    benchmark::ClobberMemory();
+  }
+  state.counters["sweep_best"] = static_cast<double>(s.sweep.best_rating);
+  state.counters["branches"] = static_cast<double>(s.sweep.branches);
+  state.counters["layouts"] = static_cast<double>(s.reach.layouts);
+  state.counters["reach_best"] = static_cast<double>(s.reach.best_rating);
+}
+BENCHMARK_CAPTURE(study_in_run_largest, engine, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(study_in_run_largest, drawing, true)->Unit(benchmark::kMillisecond);
+
 // `kovir-replay --problem EXAMPLE --study FILE`, the whole program's way.
 void study_example(benchmark::State& state, const char* example) {
   const std::string problem = std::string(KOVIR_EXAMPLES_DIR) + "/" + example + ".kovir.toml";

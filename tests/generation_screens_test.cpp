@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,57 @@ TEST(GenerationScreens, EveryHeaderLeavesThePageAsWrittenPlainly) {
   ASSERT_EQ(headers_drawn.size(), plain.size());
   for (std::size_t k = 0; k < plain.size(); ++k) {
     EXPECT_TRUE(headers_drawn[k] == plain[k]) << "header " << headers[k].layout;
+  }
+}
+
+// Layouts shown one after another on plants of many shapes, some wide enough for the legend and
+// the key boxes to reach over the layout area's border, with iteration notices between them:
+// after every header, whose pause shows it, the border stands whole, as drawing it all again
+// would leave it.
+TEST(GenerationScreens, TheBorderStandsWholeAtEveryHeader) {
+  const struct {
+    int departments;
+    float columns, rows;
+  } shapes[] = {{15, 118, 100}, {12, 112, 20}, {9, 56, 50}, {15, 37, 33}, {4, 10, 6}, {3, 118, 1}};
+  const float areas[] = {78000, 88000, 12.5F, 4.5e9F, 7, 123456792};
+  std::mt19937 random(44);
+  for (const auto& shape : shapes) {
+    Problem p(shape.departments, shape.columns, shape.rows);
+    Records& r = p.records;
+    for (int d = 1; d <= shape.departments; ++d) {
+      r.department_areas[static_cast<std::size_t>(d)] = areas[random() % std::size(areas)];
+    }
+    int headers = 0;
+    std::string enters;
+    for (int k = 0; k < 9; ++k) enters += "{Enter}";
+    ReplaySession s(enters, [&](Machine& m) {
+      GenerationScreens screens(m, r);
+      screens.prepare();
+      const PixelBox area = layout_area(r.grid_columns, r.grid_rows, r.drawing_scale);
+      for (int k = 1; k <= 9; ++k) {
+        screens.header(k, 1 + (k - 1) / 3);
+        Page again = m.page();
+        again.remove_region();
+        again.box(area.x1 - 1, area.y1 - 1, area.x2 + 1, area.y2 + 1, 14);
+        const auto [differ, _] = std::mismatch(m.page().pixels().begin(), m.page().pixels().end(),
+                                               again.pixels().begin());
+        const auto at = differ - m.page().pixels().begin();
+        EXPECT_EQ(differ, m.page().pixels().end())
+            << shape.columns << " x " << shape.rows << ", header " << k << ": pixel (" << at % 640
+            << ", " << at / 640 << ") differs";
+        ++headers;
+        for (int i = 1; i <= r.grid_squares().rows; ++i) {
+          for (int j = 1; j <= r.grid_squares().columns; ++j) {
+            r.layout_grid(i, j) =
+                static_cast<LayoutCell>(random() % static_cast<unsigned>(shape.departments + 1));
+          }
+        }
+        if (k % 2 == 1)
+          screens.show(k, 1 + (k - 1) / 3, static_cast<float>(k) * 1000, r.layout_grid);
+        if (k % 3 == 0) screens.iteration_done(k / 3, static_cast<float>(k) * -1.234567e-3F);
+      }
+    });
+    EXPECT_EQ(headers, 9) << shape.columns << " x " << shape.rows;
   }
 }
 

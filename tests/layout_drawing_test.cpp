@@ -187,7 +187,9 @@ TEST(LayoutDrawing, EveryPixelAsDrawnSquareBySquare) {
     Problem p(shape.departments, shape.columns, shape.rows);
     Records& r = p.records;
     r.drawing_scale = shape.scale;
-    fill_grid(r, random, k++ % 2 == 0);
+    fill_grid(r, random, k % 2 == 0);
+    // Now and then the area just cleared, as a shown layout finds it, else random pixels.
+    const bool cleared = k++ % 3 == 1;
     std::vector<std::uint8_t> expected;
     ReplaySession session("", [&](Machine& m) {
       open_layout_area(m, r.grid_columns, r.grid_rows, r.drawing_scale);
@@ -198,6 +200,7 @@ TEST(LayoutDrawing, EveryPixelAsDrawnSquareBySquare) {
           m.page().point(x, y, static_cast<int>(random() % 16));
         }
       }
+      if (cleared) m.clear_screen();
       expected = drawn_square_by_square(m.page().pixels(), r);
       draw_layout(m, r.layout_grid, r.grid_columns, r.grid_rows, r.drawing_scale);
     });
@@ -207,8 +210,8 @@ TEST(LayoutDrawing, EveryPixelAsDrawnSquareBySquare) {
     const auto at = differ - drawn.begin();
     EXPECT_EQ(differ, drawn.end())
         << shape.columns << " x " << shape.rows << " at scale " << shape.scale << " with "
-        << shape.departments << " departments: pixel (" << at % 640 << ", " << at / 640 << ") is "
-        << static_cast<int>(*differ) << ", not "
+        << shape.departments << " departments" << (cleared ? ", cleared" : "") << ": pixel ("
+        << at % 640 << ", " << at / 640 << ") is " << static_cast<int>(*differ) << ", not "
         << static_cast<int>(expected[static_cast<std::size_t>(at)]);
   }
 }
@@ -240,7 +243,7 @@ TEST(LayoutDrawing, TheDepartmentLegend) {
 // A shown layout redraws the legend only where the layout area and its border drew over it: the
 // page, the text colour and the cursor end as a whole drawing of the legend leaves them, for
 // random shapes and areas (an area of eight characters moves on to the next row), and for a box
-// drawn over that reaches into the texts.
+// drawn over that reaches into the texts; so too the same legend drawn again a second time.
 TEST(LayoutDrawing, TheLegendDrawnAgainWhereTheLayoutDrewOverIt) {
   std::mt19937 random(30);
   const float kAreas[] = {100, 12.5F, 123456, 1234567, 0.25F, 1e8F};
@@ -285,9 +288,23 @@ TEST(LayoutDrawing, TheLegendDrawnAgainWhereTheLayoutDrewOverIt) {
         }
         m.console().set_colour(9);
         m.console().locate(1, 1);
-        if (again) {
+        // Now and then the same legend drawn again a second time, drawn over once more between,
+        // by the steps the first time worked out; the whole drawing after the same drawing over.
+        const bool twice = k % 2 == 1;
+        const auto over_again = [&] {
+          m.page().fill_box(over.x1, over.y1, over.x2, over.y2, 6);
+          m.console().set_colour(9);
+          m.console().locate(1, 1);
+        };
+        if (again && twice) {
+          DepartmentLegend legend(r.departments(), r.department_areas);
+          legend.redraw(m, over);
+          over_again();
+          legend.redraw(m, over);
+        } else if (again) {
           redraw_department_legend(m, r.departments(), r.department_areas, over);
         } else {
+          if (twice) over_again();
           draw_department_legend(m, r.departments(), r.department_areas);
         }
         ended = {m.page().pixels(), m.console().row(), m.console().column(), m.console().colour()};

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "app/book/layout_svg.h"
+#include "app/book/run_book_page.h"
 #include "app/book/run_book_parts.h"
 #include "app/outputs/new_file.h"
 #include "app/outputs/run_observers.h"
@@ -134,6 +135,32 @@ TEST(RunBook, HoldsEveryLayoutBuiltWithItsRatingAndTheBestAsTheEngineKeptIt) {
   EXPECT_NE(html.find("class=\"sum\">" + number_text(r.best_rating).substr(1) + "<"),
             std::string::npos);
   EXPECT_NE(html.find("Problem file: <code>press-shop</code>"), std::string::npos);
+}
+
+// Each shown layout is drawn with the outlines made as the run showed it; laid again from its
+// placement order, as a book's contents without them are, it is drawn the same.
+TEST(RunBook, DrawsEachShownLayoutAsTheRunShowedIt) {
+  BookRun run(example_keys() + "{Space}" + going_on(15) + "{wait 3}{Space}", 36000);
+  RunBookContents c = run.book.contents();
+  const std::string kept = run_book_html(c);
+  int shown = 0;
+  for (BookLayout& l : c.layouts) {
+    if (l.shown) {
+      ++shown;
+      ASSERT_TRUE(l.paths) << l.number;
+      const std::string id = "L-" + std::string(1, static_cast<char>(64 + l.iteration)) + "-" +
+                             std::to_string(l.number);
+      std::string card = "<figure class=\"card\" id=\"" + id + "\">";
+      append_layout_svg(card, *l.paths, c.problem->grid_columns, c.problem->grid_rows, "layout",
+                        id);
+      EXPECT_NE(kept.find(card), std::string::npos) << id;
+    } else {
+      EXPECT_FALSE(l.paths) << l.number;
+    }
+    l.paths.reset();
+  }
+  ASSERT_GT(shown, 1);
+  EXPECT_EQ(run_book_html(c), kept);
 }
 
 TEST(RunBook, ARunEndedEarlyKeepsWhatWasBuiltSoFar) {

@@ -10,14 +10,17 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <tuple>
 #include <vector>
 
+#include "app/outputs/study_json.h"
 #include "app/program/program.h"
 #include "shell/records.h"
 #include "support/fake_printer.h"
 #include "support/replay_session.h"
 #include "support/report_rating.h"
+#include "support/study_problems.h"
 
 namespace kovir {
 namespace {
@@ -165,6 +168,104 @@ TEST_F(Report, LayoutsReRateToTheirRatingsAndTheShownOnesAreThoseTheScreensShowe
     if (lines[k]["best"]) best_of_a = lines[k]["rating"].get<float>();
   }
   EXPECT_EQ(lines[6]["threshold"].get<float>(), best_of_a);
+}
+
+// A whole run as kRun goes, on a plant of `plant` ("100{Enter}60{Enter}"), `per_iteration`
+// layouts an iteration and the codes `codes` of the six pairs (each with its Enter).
+std::string whole_run(const std::string& plant, int per_iteration, const std::string& codes) {
+  std::string keys = std::string(testing::kPastHelp) + plant + "4{Enter}{Enter}{Enter}" +
+                     std::to_string(per_iteration) +
+                     "{Enter}{Enter}{Enter}{Enter}1500{Enter}1000{Enter}800{Enter}700{Enter}"
+                     "{Space}" +
+                     codes + "{Space}{wait 5}{Backspace}{Space}{Enter}{Enter}";
+  for (int k = 0; k < 3 * per_iteration; ++k) keys += "{wait 3}{Enter}";
+  return keys + "{wait 2}{Space}";
+}
+
+// The report writes its lines without the JSON library, and the study beside the run: for runs
+// whose choices are found by levels and drawn at random (every pair U: every position drawn,
+// some departments drawn again), on two plants, every line is what the
+// library writes of its own reading of it, the selection of each layout is the steps worked
+// from its seed, and the study line is the study worked out at the end.
+TEST_F(Report, EveryLineIsWrittenAsTheJsonLibraryWritesItAndTellsWhatTheRunHad) {
+  const std::string codes = "a{Enter}x{Enter}e{Enter}i{Enter}o{Enter}a{Enter}";
+  const std::string every_u = "u{Enter}u{Enter}u{Enter}u{Enter}u{Enter}u{Enter}";
+  const std::pair<const char*, std::string> cases[] = {
+      {"levels and draws", whole_run("100{Enter}60{Enter}", 5, codes)},
+      {"every pair U", whole_run("100{Enter}60{Enter}", 9, every_u)},
+      {"a plant of 12 x 5 squares", whole_run("120{Enter}50{Enter}", 6, codes)},
+  };
+  for (const auto& [name, script] : cases) {
+    SCOPED_TRACE(name);
+    const fs::path path = dir / (std::string(name) + ".jsonl");
+    Records records;
+    {
+      RunReport report(path.string(), kFacts);
+      FakePrinter printer;
+      Printer& watched = report.watching_printer(printer);
+      ReplaySession run(
+          script, [&](Machine& m) { run_program(m, records, &report); }, 7000, &watched);
+    }
+    std::vector<std::string> texts;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) texts.push_back(line);
+    int layouts = 0;
+    int draws = 0;
+    bool study = false;
+    for (const std::string& text : texts) {
+      const nlohmann::ordered_json line = nlohmann::ordered_json::parse(text);
+      EXPECT_EQ(line.dump(), text);
+      if (line["type"] == "layout") {
+        ++layouts;
+        EXPECT_EQ(line["selection"], selection_steps(records, line["seed_clock_s"].get<double>()))
+            << text;
+        for (const auto& step : line["selection"]) draws += step.contains("draws") ? 1 : 0;
+      }
+      if (line["type"] == "study") {
+        study = true;
+        EXPECT_EQ(line, study_line(records, {}));
+      }
+    }
+    EXPECT_GT(layouts, 5);
+    EXPECT_GT(draws, 0);
+    EXPECT_TRUE(study);
+  }
+}
+
+// The study begun beside the run is the study at the end of generation, with the exchange from
+// the run's best; when the problem at the end is not the one begun with (another chart, other
+// counts, another minimum), the study is that of the problem at the end.
+TEST(StudyBeside, IsTheStudyOfTheProblemAtTheEnd) {
+  std::mt19937 gen(23);
+  for (int trial = 0; trial < 12; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const int n = 3 + trial % 5;
+    testing::Problem p = testing::study_problem(gen, {n, 7, 5, "AEIO"[trial % 4], "AEIOUX"});
+    Records begun = p.records;
+    Records at_end = p.records;
+    // The run's best: an order laid by the sweep.
+    at_end.best_layout = study::Layouts(at_end).grid(testing::every_order(n)[gen() % 6]);
+    switch (trial % 4) {
+      case 1:
+        at_end.closeness_value_chart(1, 2) = at_end.closeness_value_chart(2, 1) = 16;
+        break;
+      case 2:
+        at_end.unit_square_counts[1] += 1;
+        break;
+      case 3:
+        at_end.minimum_degree_rank = at_end.minimum_degree_rank == 1 ? 2 : 1;
+        break;
+      default:
+        break;
+    }
+    const std::vector<std::vector<float>> flows =
+        trial % 2 == 0 ? std::vector<std::vector<float>>{}
+                       : std::vector<std::vector<float>>(std::size_t(n),
+                                                         std::vector<float>(std::size_t(n), 3));
+    StudyBeside beside;
+    beside.begin(begun, flows);
+    EXPECT_EQ(beside.line(at_end, flows), study_line(at_end, flows));
+  }
 }
 
 TEST_F(Report, ARunEndedOnAShownLayoutKeepsThatLayoutsLineAndARefusedPrintoutIsNotPrinted) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <numeric>
 #include <random>
 
@@ -82,6 +84,150 @@ TEST(SweepBest, TheMostToComeIsNeverBelowWhatComes) {
         ASSERT_GE(2 * (prefix.touching_sum() + prefix.most_to_come()), rating);
         prefix.push(d);
       }
+    }
+  }
+}
+
+// The prefix as it was first laid: square by square along the path, each square's neighbours
+// before it looked at in turn.
+class SquareBySquare {
+ public:
+  explicit SquareBySquare(Layouts& layouts) : layouts_(layouts), owner_(layouts.path_squares(), 0) {
+    const std::vector<GridSpot>& path = layouts.path();
+    int rows = 0;
+    int columns = 0;
+    for (const GridSpot& s : path) {
+      rows = std::max(rows, s.row);
+      columns = std::max(columns, s.column);
+    }
+    Table<int> place(rows + 1, columns + 1);
+    for (int r = 0; r <= rows + 1; ++r) {
+      for (int c = 0; c <= columns + 1; ++c) place(r, c) = -1;
+    }
+    for (std::size_t k = 0; k < path.size(); ++k) place(path[k].row, path[k].column) = int(k);
+    for (std::size_t k = 0; k < path.size(); ++k) {
+      const GridSpot s = path[k];
+      std::vector<int> before;
+      int furthest = -1;
+      for (const int q : {place(s.row - 1, s.column), place(s.row + 1, s.column),
+                          place(s.row, s.column - 1), place(s.row, s.column + 1)}) {
+        if (q >= 0 && q < int(k)) before.push_back(q);
+        furthest = std::max(furthest, q);
+      }
+      earlier_.push_back(before);
+      furthest_.push_back(furthest);
+    }
+  }
+  void push(int d) {
+    Step step = steps_.empty() ? Step{} : steps_.back();
+    step.department = d;
+    step.first = laid_;
+    laid_ = std::min(laid_ + std::size_t(layouts_.squares_of(d)), layouts_.path_squares());
+    step.reach = -1;
+    for (std::size_t q = step.first; q < laid_; ++q) {
+      owner_[q] = d;
+      step.reach = std::max(step.reach, furthest_[q]);
+      for (const int p : earlier_[q]) {
+        if (p >= int(step.first)) continue;
+        const int other = owner_[std::size_t(p)];
+        if ((step.touch[d] >> other & 1U) != 0) continue;
+        step.touch[d] |= 1U << other;
+        step.touch[other] |= 1U << d;
+        step.sum += layouts_.value(d, other);
+      }
+    }
+    steps_.push_back(step);
+  }
+  void pop() {
+    laid_ = steps_.back().first;
+    steps_.pop_back();
+  }
+  float touching_sum() const { return steps_.empty() ? 0.0F : steps_.back().sum; }
+  std::size_t laid() const { return laid_; }
+  // The laid departments next to a square not laid yet.
+  unsigned open() const {
+    unsigned open = 0;
+    for (const Step& s : steps_) {
+      if (s.reach >= int(laid_)) open |= 1U << s.department;
+    }
+    return open;
+  }
+
+ private:
+  struct Step {
+    int department = 0;
+    std::size_t first = 0;
+    int reach = -1;
+    float sum = 0;
+    std::array<unsigned, 16> touch{};
+  };
+  Layouts& layouts_;
+  std::vector<std::vector<int>> earlier_;
+  std::vector<int> furthest_;
+  std::vector<int> owner_;
+  std::vector<Step> steps_;
+  std::size_t laid_ = 0;
+};
+
+// The prefix meets only where a run borders the squares before it, and takes its reach at two
+// looks: for random problems (fractional grids, one-column strips, values with fractions, counts
+// past the path) and random pushes and pops, it tells what the square-by-square walk tells, the
+// sums added in the same order.
+TEST(SweepBest, ThePrefixIsTheSquareBySquareWalk) {
+  std::mt19937 gen(17);
+  for (int trial = 0; trial < 60; ++trial) {
+    const int n = 2 + trial % 14;
+    const float columns = static_cast<float>(1 + gen() % 13) + (trial % 3 == 0 ? 0.5F : 0.0F);
+    const float rows = static_cast<float>(1 + gen() % 11) + (trial % 4 == 0 ? 0.25F : 0.0F);
+    if (sweep_path(columns, rows).size() < static_cast<std::size_t>(n)) continue;
+    Problem p = testing::study_problem(gen, {n, columns, rows, "AEIO"[trial % 4], "AEIOUX"});
+    if (trial % 5 == 0) {  // values no closeness code has, whose sums round
+      for (int a = 1; a <= n; ++a) {
+        for (int b = a + 1; b <= n; ++b) {
+          const float v = static_cast<float>(gen() % 2000) / 7.0F - 100.0F;
+          p.records.closeness_value_chart(a, b) = v;
+          p.records.closeness_value_chart(b, a) = v;
+        }
+      }
+    }
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    Layouts layouts(p.records);
+    study::Prefix prefix(layouts);
+    SquareBySquare walk(layouts);
+    std::vector<int> order;
+    for (int move = 0; move < 400; ++move) {
+      unsigned placed = 0;
+      for (const int d : order) placed |= 1U << d;
+      const bool full = static_cast<int>(order.size()) == n;
+      if (!order.empty() && (full || gen() % 3 == 0)) {
+        prefix.pop();
+        walk.pop();
+        order.pop_back();
+      } else {
+        int d = 1 + static_cast<int>(gen() % static_cast<unsigned>(n));
+        while ((placed >> d & 1U) != 0) d = d % n + 1;
+        prefix.push(d);
+        walk.push(d);
+        order.push_back(d);
+      }
+      ASSERT_EQ(prefix.laid(), walk.laid()) << move;
+      ASSERT_EQ(prefix.path_full(), walk.laid() >= layouts.path_squares());
+      ASSERT_EQ(prefix.touching_sum(), walk.touching_sum()) << move;
+      // What is to come counts the open departments' partners: the same reach gives the same.
+      float most = 0;
+      if (walk.laid() < layouts.path_squares()) {
+        unsigned unplaced = 0;
+        for (int d = 1; d <= n; ++d) unplaced |= 1U << d;
+        for (const int d : order) unplaced &= ~(1U << d);
+        for (int u = 1; u <= n; ++u) {
+          if ((unplaced >> u & 1U) == 0) continue;
+          for (int q = 1; q <= n; ++q) {
+            const bool partner = ((unplaced >> q & 1U) != 0 && q > u) || (walk.open() >> q & 1U);
+            if (q != u && partner && layouts.value(u, q) > 0) most += layouts.value(u, q);
+          }
+        }
+      }
+      ASSERT_EQ(prefix.most_to_come(), most) << move;
     }
   }
 }

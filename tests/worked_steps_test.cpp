@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "generation/iterations.h"
 #include "support/problems.h"
@@ -83,6 +88,45 @@ TEST(WorkedSteps, SayWhyAsAStudentWritesIt) {
             "drawn at random: r = 0.200 \u2192 2 (placed), r = 0.613 \u2192 5");
   study::ChoiceStep found{3, 4, 2, 3, {}};
   EXPECT_EQ(study::reason_text(found), "E with placed department 3");
+}
+
+// A draw's r is written with three decimals as printf's %.3f writes it: every value the random
+// source gives at a stride (it gives the multiples of 2^-24) and around every thousandth's half,
+// the halves that round to even (k/16 for odd k), the largest, and numbers the source never gives
+// (finer than 2^-24, negative, 1 and more), each with a department of one and two digits.
+TEST(WorkedSteps, WriteEachDrawAsPrintfWritesIt) {
+  std::vector<float> values;
+  for (std::uint32_t k = 0; k < (1U << 24); k += 97) values.push_back(std::ldexp(float(k), -24));
+  for (std::uint32_t t = 0; t < 1000; ++t) {
+    const auto half = static_cast<std::uint32_t>((2 * t + 1) * std::ldexp(1.0, 24) / 2000);
+    for (std::uint32_t k = half - 1; k <= half + 2; ++k)
+      values.push_back(std::ldexp(float(k), -24));
+  }
+  for (int k = 1; k < 16; k += 2) values.push_back(float(k) / 16);
+  values.push_back(std::ldexp(float((1U << 24) - 1), -24));
+  for (const float other :
+       {0.613F, 0.2F, 0.0625F, 1e-9F, std::ldexp(3.0F, -25), -0.0F, -0.25F, 1.0F, 1.9996F, 12.5F}) {
+    values.push_back(other);
+  }
+  std::string expected;
+  study::ChoiceStep step{2, 0, 0, 0, {}};
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    const int department = 1 + int(k % 15);
+    const bool placed = k + 1 < values.size() && k % 3 == 0;
+    step.draws.push_back({values[k], department, placed});
+    char r[64];
+    std::snprintf(r, sizeof r, "r = %.3f \u2192 %d", double(values[k]), department);
+    expected += r;
+    if (placed) expected += " (placed), ";
+    if (step.draws.size() == 40 || k + 1 == values.size()) {
+      std::string text = "kept ";
+      study::append_reason(text, step);
+      ASSERT_EQ(text, "kept drawn at random: " + expected);
+      ASSERT_EQ(study::reason_text(step), "drawn at random: " + expected);
+      step.draws.clear();
+      expected.clear();
+    }
+  }
 }
 
 }  // namespace

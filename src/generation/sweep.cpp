@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "shell/numbers.h"
 
@@ -122,13 +123,12 @@ std::size_t SweepPath::lay_line(const std::vector<float>& placement_order,
     const std::size_t rows = take / width;
     LayoutCell* to = cells + ladder.offset;
     const LayoutCell* from = line_.data() + at;
+    // The step is read once: the cells written could otherwise be the ladder's own.
+    const std::ptrdiff_t step = ladder.step;
     if (width == 2) {  // the rows of a two-square strip: most of the path
-      for (std::size_t r = 0; r < rows; ++r, to += ladder.step, from += 2) {
-        to[0] = from[0];
-        to[1] = from[1];
-      }
+      for (std::size_t r = 0; r < rows; ++r, to += step, from += 2) std::memcpy(to, from, 2);
     } else {
-      for (std::size_t r = 0; r < rows; ++r, to += ladder.step, from += width) {
+      for (std::size_t r = 0; r < rows; ++r, to += step, from += width) {
         std::copy_n(from, width, to);
       }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -40,10 +41,26 @@ void GenerationScreens::prepare() {
   m_.pause_s(kPauseSeconds);
   draw_department_legend(m_, r.departments(), r.department_areas);
   legend_whole_ = true;
+  legend_.emplace(r.departments(), r.department_areas);
   r.drawing_scale =
       drawing_scale_for(r.unit_square_side, r.plant_length, r.grid_columns, r.grid_rows);
   assert(r.drawing_scale >= 1 && "the parameters screen refuses plants that cannot be drawn");
   open_layout_area(m_, r.grid_columns, r.grid_rows, r.drawing_scale);
+  border_whole_ = true;
+  border_drawn_over_.clear();
+}
+
+// Opens the layout area, its border drawn again only where it may have been drawn over since it
+// was last drawn whole.
+void GenerationScreens::open_area() {
+  const Records& r = records_;
+  if (border_whole_) {
+    reopen_layout_area(m_, r.grid_columns, r.grid_rows, r.drawing_scale, border_drawn_over_);
+  } else {
+    open_layout_area(m_, r.grid_columns, r.grid_rows, r.drawing_scale);
+  }
+  border_whole_ = true;
+  border_drawn_over_.clear();
 }
 
 void GenerationScreens::layout_name(int layout, int iteration) {
@@ -54,7 +71,6 @@ void GenerationScreens::layout_name(int layout, int iteration) {
 }
 
 void GenerationScreens::header(int layout, int iteration) {
-  const Records& r = records_;
   m_.set_colours(kTextColour, kBackground);
   // The name and 42 blanks after it, then the title over them from column 22: each cell is
   // written once with what it ends up showing, so that the page repaints only the cells that
@@ -74,7 +90,10 @@ void GenerationScreens::header(int layout, int iteration) {
     m_.console().write(std::string(blanks_to - tail_from + 1, ' '));
   }
   m_.console().new_line();
-  open_layout_area(m_, r.grid_columns, r.grid_rows, r.drawing_scale);
+  // The header keeps to the top two text rows, above the border; one that ran on below them may
+  // have drawn over it anywhere.
+  if (m_.console().row() > 2) border_whole_ = false;
+  open_area();
   m_.clear_screen();
   m_.pause_s(kPauseSeconds);
 }
@@ -88,11 +107,14 @@ void GenerationScreens::show(int layout, int iteration, float rating,
   // unless a printout took the page.
   if (legend_whole_) {
     const PixelBox area = layout_area(r.grid_columns, r.grid_rows, r.drawing_scale);
-    redraw_department_legend(m_, r.departments(), r.department_areas,
-                             {area.x1 - 1, area.y1 - 1, area.x2 + 1, area.y2 + 1});
+    if (!legend_) legend_.emplace(r.departments(), r.department_areas);
+    legend_->redraw(m_, {area.x1 - 1, area.y1 - 1, area.x2 + 1, area.y2 + 1});
+    const std::span<const PixelBox> cells = legend_->cells_painted();
+    border_drawn_over_.insert(border_drawn_over_.end(), cells.begin(), cells.end());
   } else {
     draw_department_legend(m_, r.departments(), r.department_areas);
     legend_whole_ = true;
+    border_whole_ = false;
   }
   // The first 56 columns blank under the rating line: each cell written once, with what it ends
   // up showing (the blanks in the colour they were always written in, the legend's last).
@@ -109,16 +131,24 @@ void GenerationScreens::show(int layout, int iteration, float rating,
     m_.console().set_colour(kTextColour);
   }
   m_.console().new_line();
+  if (m_.console().row() > 2) border_whole_ = false;  // as after the header
   draw_key_boxes(m_, kContinueBox);
+  const auto [first_box, second_box] = key_box_areas(m_.page().geometry());
+  border_drawn_over_.push_back(first_box);
+  border_drawn_over_.push_back(second_box);
   while (read_one_of(m_, {kEnter, kBackspace}) == kBackspace) {
     erase_key_boxes(m_);
-    print_layout(m_, r);    // then the next key, with the boxes not drawn again
-    legend_whole_ = false;  // the printout cleared the page
+    print_layout(m_, r);  // then the next key, with the boxes not drawn again
+    // The printout cleared the page.
+    legend_whole_ = false;
+    border_whole_ = false;
   }
   erase_key_boxes(m_);
 }
 
 void GenerationScreens::iteration_done(int, float best_rating) {
+  // Its number may run on to the third text row, across the border.
+  border_whole_ = false;
   m_.tone(800, 0.5F);
   m_.console().set_colour(7);
   write_line_at(m_, 1, 67, "BEST TILL NOW");

@@ -2,7 +2,11 @@
 // What the user sees while layouts are generated: the title, the header of every layout, every
 // shown layout with its rating and key boxes, and "BEST TILL NOW" after each iteration.
 
+#include <optional>
+#include <vector>
+
 #include "generation/generation_view.h"
+#include "presentation/layout_drawing.h"
 #include "shell/machine.h"
 #include "shell/records.h"
 
@@ -29,6 +33,12 @@ class GenerationScreens final : public GenerationView {
   Records& records_;
   // The legend stands whole on the page but for what the layout area and its border drew over.
   bool legend_whole_ = false;
+  std::optional<DepartmentLegend> legend_;  // the run's, made when it is prepared
+  // The layout area's border stands whole on the page but for what was drawn over it within
+  // these boxes, since the last header drew it.
+  bool border_whole_ = false;
+  std::vector<PixelBox> border_drawn_over_;
+  void open_area();
 };
 
 }  // namespace kovir

@@ -10,6 +10,14 @@
 namespace kovir {
 
 namespace {
+constexpr int kFirstRow = 20;
+constexpr int kLastRow = 23;
+constexpr int kFirstColumn = 1;
+constexpr int kSecondColumn = 69;
+// The widest a box at each column is, and so what its erasing blanks.
+constexpr int kFirstWidth = 11;
+constexpr int kSecondWidth = 12;
+
 // A box's lines in code page 437, made once for each box (the program's boxes are a few
 // constants) on each thread that draws them.
 const std::array<std::string, 4>& cp437_lines(const KeyBox& box) {
@@ -31,7 +39,7 @@ const std::array<std::string, 4>& cp437_lines(const KeyBox& box) {
 void draw_box(Machine& m, const KeyBox& box, int column) {
   const std::array<std::string, 4>& lines = cp437_lines(box);
   for (int line = 0; line < 4; ++line) {
-    m.console().locate(20 + line, column);
+    m.console().locate(kFirstRow + line, column);
     m.console().write_cp437(lines[static_cast<std::size_t>(line)]);
     m.console().new_line();
   }
@@ -40,16 +48,24 @@ void draw_box(Machine& m, const KeyBox& box, int column) {
 
 void draw_key_boxes(Machine& m, const KeyBox& right) {
   m.console().set_colour(15);
-  draw_box(m, kPrintBox, 1);
-  draw_box(m, right, 69);
+  draw_box(m, kPrintBox, kFirstColumn);
+  draw_box(m, right, kSecondColumn);
 }
 
 void erase_key_boxes(Machine& m) {
   constexpr std::string_view kBlanks = "            ";
-  for (int row = 20; row <= 23; ++row) {
-    write_at(m, row, 1, kBlanks.substr(0, 11));
-    write_at(m, row, 69, kBlanks.substr(0, 12));
+  for (int row = kFirstRow; row <= kLastRow; ++row) {
+    write_at(m, row, kFirstColumn, kBlanks.substr(0, kFirstWidth));
+    write_at(m, row, kSecondColumn, kBlanks.substr(0, kSecondWidth));
   }
+}
+
+std::array<PixelBox, 2> key_box_areas(const PageGeometry& g) {
+  const auto cells = [&g](int column, int width) {
+    return PixelBox{(column - 1) * g.cell_width_px, (kFirstRow - 1) * g.cell_height_px,
+                    (column - 1 + width) * g.cell_width_px - 1, kLastRow * g.cell_height_px - 1};
+  };
+  return {cells(kFirstColumn, kFirstWidth), cells(kSecondColumn, kSecondWidth)};
 }
 
 }  // namespace kovir

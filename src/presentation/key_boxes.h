@@ -18,5 +18,8 @@ inline constexpr KeyBox kQuitBox = {"╔══════════╗", "║
 void draw_key_boxes(Machine& m, const KeyBox& right);
 // 11 blanks at column 1 and 12 at column 69 on each of rows 20 to 23.
 void erase_key_boxes(Machine& m);
+// The pixels of the cells that the key boxes and their erasing paint, on a page of `g`: those at
+// column 1 and those at column 69.
+std::array<PixelBox, 2> key_box_areas(const PageGeometry& g);
 
 }  // namespace kovir

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +10,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "shell/column_rule.h"
@@ -36,26 +39,74 @@ class SquareRows {
         inside_(width_),
         laid_(columns_) {}
 
-  // Lays the rows for the squares of `cells` (the row's columns 1 on). Squares are compared eight
-  // at a time with the row laid before and laid again only where they differ: the rows of a
-  // department's block are alike.
+  // Lays the rows for the squares of `cells` (the row's columns 1 on). Squares are compared with
+  // the row laid before, the whole row and then eight at a time, and laid again only where they
+  // differ: the rows of a department's block are alike.
   void lay(const LayoutCell* cells) {
-    for (std::size_t first = 0; first < columns_; first += kWord) {
-      const std::size_t count = std::min(kWord, columns_ - first);
-      if (!laid_once_ || !alike(cells + first, laid_.data() + first, count)) {
-        for (std::size_t j = first; j < first + count; ++j) lay_square(j, cells[j]);
+    if (!laid_once_) {
+      for (std::size_t j = 0; j < columns_; ++j) lay_square(j, cells[j], 1);
+      std::memcpy(laid_.data(), cells, columns_);
+      laid_once_ = true;
+    } else if (!same_row(cells)) {
+      std::size_t first = 0;
+      for (; first + kWord <= columns_; first += kWord) {
+        std::uint64_t now = 0;
+        std::uint64_t before = 0;
+        std::memcpy(&now, cells + first, kWord);
+        std::memcpy(&before, laid_.data() + first, kWord);
+        if (now == before) continue;
+        // The bytes that differ, one at a time.
+        for (std::uint64_t differ = now ^ before; differ != 0;) {
+          const int bit = std::endian::native == std::endian::little
+                              ? std::countr_zero(differ)
+                              : 63 - std::countl_zero(differ);
+          const int byte = bit / 8;
+          differ &= ~(0xFFULL << (8 * byte));
+          const std::size_t j =
+              first + static_cast<std::size_t>(
+                          std::endian::native == std::endian::little ? byte : 7 - byte);
+          lay_square(j, cells[j], laid_[j]);
+        }
+        // The word whole: the next row's reading of it is one word too.
+        std::memcpy(laid_.data() + first, &now, kWord);
+      }
+      for (std::size_t j = first; j < columns_; ++j) {
+        if (cells[j] == laid_[j]) continue;
+        lay_square(j, cells[j], laid_[j]);
+        laid_[j] = cells[j];
       }
     }
-    std::memcpy(laid_.data(), cells, columns_);
-    laid_once_ = true;
     const std::uint8_t last_edge = edge_colour(cells[columns_ - 1]);
     edges_[width_ - 1] = last_edge;
     inside_[width_ - 1] = last_edge;
   }
-  // Whether the rows show the squares of `cells` as they are.
-  bool shows(const LayoutCell* cells) const {
-    return laid_once_ && std::equal(cells, cells + columns_, laid_.data());
+  // Whether `cells` are the squares laid, compared eight at a time without a branch.
+  bool same_row(const LayoutCell* cells) const {
+    if (columns_ < kWord) return std::equal(cells, cells + columns_, laid_.data());
+    const LayoutCell* laid = laid_.data();
+    const auto differ_at = [&](std::size_t first) {
+      std::uint64_t now = 0;
+      std::uint64_t before = 0;
+      std::memcpy(&now, cells + first, kWord);
+      std::memcpy(&before, laid + first, kWord);
+      return now ^ before;
+    };
+    // The last word ends at the last square, over the one before where they overlap.
+    std::uint64_t differ = differ_at(columns_ - kWord);
+    for (std::size_t first = 0; first + kWord < columns_; first += kWord)
+      differ |= differ_at(first);
+    return differ == 0;
   }
+  // The frame over the first and the last pixel of the rows, as it is drawn after them.
+  void frame() {
+    edges_.front() = kFrameColour;
+    edges_.back() = kFrameColour;
+    inside_.front() = kFrameColour;
+    inside_.back() = kFrameColour;
+  }
+  // Whether the row of top edges is colour 0 but for its first and last pixel: the squares ringed
+  // in colour 0 alone.
+  bool edges_clear() const { return hollow_ == 0; }
   // The pixel row of the squares' top edges (and of the bottom edge of the last row).
   std::span<const std::uint8_t> edges() const { return {edges_.data(), width_}; }
   // The pixel rows between them.
@@ -64,18 +115,13 @@ class SquareRows {
  private:
   static constexpr std::size_t kWord = 8;  // squares compared at a time, one byte each
   static_assert(sizeof(LayoutCell) == 1);
-  static bool alike(const LayoutCell* a, const LayoutCell* b, std::size_t count) {
-    if (count < kWord) return std::equal(a, a + count, b);
-    std::uint64_t x = 0;
-    std::uint64_t y = 0;
-    std::memcpy(&x, a, kWord);
-    std::memcpy(&y, b, kWord);
-    return x == y;
-  }
   static std::uint8_t edge_colour(int v) { return v == 0 ? kFrameColour : 0; }
   static std::uint8_t fill_colour(int v) { return static_cast<std::uint8_t>(std::min(v, 15)); }
 
-  void lay_square(std::size_t j, int v) {
+  // Square j, which showed `before`, shows v.
+  void lay_square(std::size_t j, LayoutCell v, LayoutCell before) {
+    if (before == 0) --hollow_;
+    if (v == 0) ++hollow_;
     const std::size_t x = j * square_px_;
     fill_square(edges_.data() + x, edge_colour(v));
     fill_square(inside_.data() + x, fill_colour(v));
@@ -96,6 +142,7 @@ class SquareRows {
   std::vector<std::uint8_t> inside_;
   std::vector<LayoutCell> laid_;  // the cells the rows show
   bool laid_once_ = false;
+  std::size_t hollow_ = 0;  // hollow squares in the row laid
 };
 }  // namespace
 
@@ -118,30 +165,86 @@ void draw_layout(Machine& m, const Table<LayoutCell>& grid, float grid_columns, 
                  float drawing_scale) {
   Page& page = m.page();
   const int s = nearest_index(drawing_scale);
-  const auto [last_column, last_row] = grid_squares_of(grid_columns, grid_rows);
+  // Plain names, not a structured binding: the lambda below captures them.
+  const GridSquares squares = grid_squares_of(grid_columns, grid_rows);
+  const int last_column = squares.columns;
+  const int last_row = squares.rows;
+  const int frame_right = nearest_index(4 * grid_columns * drawing_scale);
+  const int frame_bottom = nearest_index(3 * grid_rows * drawing_scale);
+  bool framed = false;  // the frame drawn with the squares
   if (s >= 1 && last_column >= 1 && last_row >= 1) {
+    // A row of squares is 3s pixel rows: its top edge, then the rows inside. The bottom edge of
+    // the last row closes them.
+    const int band = 3 * s;
+    const int bottom = band * last_row;
+    const int right = 4 * s * last_column;
+    // Where the grid is whole, the frame lies on the squares' outer edges: it is painted with
+    // their rows, the first and last pixel of each and the first and last row whole.
+    framed = frame_right == right && frame_bottom == bottom;
     SquareRows rows(last_column, 4 * s);
-    // The pixel rows of a row of squares: its top edge, then the rows inside.
-    std::vector<Page::ColourRow> pattern(static_cast<std::size_t>(3 * s), rows.inside());
-    pattern.front() = rows.edges();
-    const auto paint_squares = [&](int first_row, int last) {
-      page.paint_rows(0, 3 * s * (first_row - 1), 3 * s * last - 1, pattern);
-    };
-    // Rows of squares alike, as in a department's block, are painted in one go.
-    int first_alike = 1;
-    rows.lay(&grid(1, 1));
-    for (int i = 2; i <= last_row; ++i) {
-      if (rows.shows(&grid(i, 1))) continue;
-      paint_squares(first_alike, i - 1);
-      rows.lay(&grid(i, 1));
-      first_alike = i;
-    }
-    paint_squares(first_alike, last_row);
-    // The bottom edge of the last row.
-    page.paint_rows(0, 3 * s * last_row, 3 * s * last_row, std::span(pattern).first(1));
+    int laid = 0;  // the row of squares that `rows` shows
+    // The row of squares of pixel row y and the pixel row within it, counted on from the last
+    // pixel row asked for.
+    int next_y = -1;
+    int square_row = 0;
+    int phase = 0;
+    page.paint_rows_with(0, 0, bottom, right + 1,
+                         [&](int y, std::span<std::uint8_t> pixels, int from, bool clear) {
+                           const auto put = [&](std::span<const std::uint8_t> colours) {
+                             std::memcpy(pixels.data(), colours.data() + from, pixels.size());
+                           };
+                           if (framed && (y == 0 || y == bottom)) {
+                             std::memset(pixels.data(), kFrameColour, pixels.size());
+                             return;
+                           }
+                           if (y != next_y) {
+                             square_row = y / band + 1;
+                             phase = y % band;
+                           } else if (++phase == band) {
+                             phase = 0;
+                             ++square_row;
+                           }
+                           next_y = y + 1;
+                           const int i = std::min(square_row, last_row);
+                           if (i != laid) {
+                             rows.lay(&grid(i, 1));
+                             if (framed) rows.frame();
+                             laid = i;
+                           }
+                           if (phase != 0) return put(rows.inside());
+                           if (!clear || !rows.edges_clear()) return put(rows.edges());
+                           // Colour 0 already, but for the frame's pixels at both ends.
+                           if (!framed) return;
+                           const auto last = static_cast<std::size_t>(right - from);
+                           if (from == 0) pixels.front() = kFrameColour;
+                           if (last < pixels.size()) pixels[last] = kFrameColour;
+                         });
   }
-  page.box(0, 0, nearest_index(4 * grid_columns * drawing_scale),
-           nearest_index(3 * grid_rows * drawing_scale), kFrameColour);
+  if (!framed) page.box(0, 0, frame_right, frame_bottom, kFrameColour);
+}
+
+void reopen_layout_area(Machine& m, float grid_columns, float grid_rows, float drawing_scale,
+                        std::span<const PixelBox> drawn_over) {
+  const PixelBox area = layout_area(grid_columns, grid_rows, drawing_scale);
+  Page& page = m.page();
+  page.remove_region();
+  const PixelBox border{area.x1 - 1, area.y1 - 1, area.x2 + 1, area.y2 + 1};
+  const std::array<PixelBox, 4> lines = {PixelBox{border.x1, border.y1, border.x2, border.y1},
+                                         PixelBox{border.x1, border.y2, border.x2, border.y2},
+                                         PixelBox{border.x1, border.y1, border.x1, border.y2},
+                                         PixelBox{border.x2, border.y1, border.x2, border.y2}};
+  std::vector<PixelBox> parts;
+  for (const PixelBox& box : drawn_over) {
+    for (const PixelBox& line : lines) {
+      const PixelBox part{
+          std::max(line.x1, std::min(box.x1, box.x2)), std::max(line.y1, std::min(box.y1, box.y2)),
+          std::min(line.x2, std::max(box.x1, box.x2)), std::min(line.y2, std::max(box.y1, box.y2))};
+      if (part.x1 <= part.x2 && part.y1 <= part.y2) parts.push_back(part);
+    }
+  }
+  if (!parts.empty()) page.fill_boxes(parts, kFrameColour);
+  [[maybe_unused]] const bool opened = page.set_region(area);
+  assert(opened && "the parameters screen only lets through plants with a drawing scale of 1 up");
 }
 
 void close_layout_area(Machine& m) {
@@ -165,12 +268,10 @@ int legend_box_bottom(int d) {
 
 // Lines of the frame colour within a box, as Page::box and Page::line draw them. A line of pixels
 // that such a line filled since the last text was painted is not filled again: it shows the
-// colour already.
+// colour already. The lines are not filled here but gathered, for a text's painting or the end.
 class FrameLines {
  public:
-  FrameLines(Page& page, const PixelBox& within) : page_(page), within_(within) {
-    waiting_.reserve(128);
-  }
+  explicit FrameLines(const PixelBox& within) : within_(within) {}
   void box(const PixelBox& box) {
     line(box.x1, box.y1, box.x2, box.y1);
     line(box.x1, box.y2, box.x2, box.y2);
@@ -190,25 +291,50 @@ class FrameLines {
     waiting_.push_back(part);
     filled_[count_++ % filled_.size()] = part;
   }
-  // Text is to be painted: the lines before it are filled first, and it may paint over them.
-  void painting() {
-    flush();
+  // Text is to be painted: the lines before it are to be filled first, and it may paint over
+  // them. Gives those lines.
+  std::vector<PixelBox> painting() {
     count_ = 0;
+    return taken();
   }
-  // Fills the lines taken so far, in one go.
-  void flush() {
-    if (waiting_.empty()) return;
-    page_.fill_boxes(waiting_, kFrameColour);
-    waiting_.clear();
-  }
+  // The lines taken since the last text, in one go.
+  std::vector<PixelBox> taken() { return std::exchange(waiting_, {}); }
 
  private:
-  Page& page_;
   PixelBox within_;
   std::array<PixelBox, 8> filled_{};  // the last lines filled, as many as count_ of them
   std::size_t count_ = 0;
   std::vector<PixelBox> waiting_;  // taken, not yet filled
 };
+
+// Lines of one colour filled in one go, with those that lie within another left out and lines of
+// one column (or one row) that meet or overlap made one: the same pixels.
+void join_lines(std::vector<PixelBox>& lines) {
+  std::sort(lines.begin(), lines.end(), [](const PixelBox& a, const PixelBox& b) {
+    return std::tie(a.x1, a.x2, a.y1, a.y2) < std::tie(b.x1, b.x2, b.y1, b.y2);
+  });
+  std::vector<PixelBox> joined;
+  for (const PixelBox& line : lines) {
+    if (!joined.empty()) {
+      PixelBox& last = joined.back();
+      if (line.x1 == last.x1 && line.x2 == last.x2 && line.y1 <= last.y2 + 1) {
+        last.y2 = std::max(last.y2, line.y2);
+        continue;
+      }
+    }
+    joined.push_back(line);
+  }
+  std::vector<PixelBox> kept;
+  for (const PixelBox& line : joined) {
+    // No two of them are the same box: those were joined.
+    const bool within_another = std::any_of(joined.begin(), joined.end(), [&](const PixelBox& b) {
+      return &b != &line && line.x1 >= b.x1 && line.x2 <= b.x2 && line.y1 >= b.y1 &&
+             line.y2 <= b.y2;
+    });
+    if (!within_another) kept.push_back(line);
+  }
+  lines = std::move(kept);
+}
 }  // namespace
 
 void draw_department_legend(Machine& m, int departments,
@@ -236,7 +362,112 @@ void draw_department_legend(Machine& m, int departments,
 
 void redraw_department_legend(Machine& m, int departments,
                               const std::vector<float>& department_areas, PixelBox drawn_over) {
-  if (departments < 1) return;
+  DepartmentLegend(departments, department_areas).redraw(m, drawn_over);
+}
+
+DepartmentLegend::DepartmentLegend(int departments, const std::vector<float>& department_areas)
+    : departments_(std::max(departments, 0)) {
+  const std::string left_stem = to_cp437("■ DEP");
+  for (int d = 1; d <= departments_; ++d) {
+    left_texts_.push_back(left_stem + number_item(static_cast<float>(d)));
+    area_texts_.push_back(number_text(department_areas[static_cast<std::size_t>(d)]));
+  }
+}
+
+void DepartmentLegend::plan(const PageGeometry& g, PixelBox clip, PixelBox drawn_over) {
+  steps_.clear();
+  planned_for_ = drawn_over;
+  planned_geometry_ = g;
+  const int first_column = clip.x1 / g.cell_width_px + 1;
+  const int last_column = (clip.x2 + 1) / g.cell_width_px;
+  const int first_row = clip.y1 / g.cell_height_px + 1;
+  const int last_row = (clip.y2 + 1) / g.cell_height_px;
+  FrameLines lines(clip);
+  // The cells of a text item from (row, column) on, those within the clip.
+  const auto text = [&](int row, int column, std::string_view cp437, int colour) {
+    if (row < first_row || row > last_row) return;
+    const int from = std::max(column, first_column);
+    const int to = std::min(column + static_cast<int>(cp437.size()) - 1, last_column);
+    if (from > to) return;
+    Step step{lines.painting(), row, from,
+              std::string(cp437.substr(static_cast<std::size_t>(from - column),
+                                       static_cast<std::size_t>(to - from + 1))),
+              colour};
+    steps_.push_back(std::move(step));
+  };
+  row_after_ = departments_ + 4;
+  for (int d = 1; d <= departments_; ++d) {
+    const int row = d + 3;
+    const auto k = static_cast<std::size_t>(d - 1);
+    lines.box({kLeftBoxX1, legend_box_top(d), kLeftBoxX2, legend_box_bottom(d)});
+    text(row, kLeftTextColumn, left_texts_[k], d);
+    lines.box({kRightBoxX1, legend_box_top(d), kRightBoxX2, legend_box_bottom(d)});
+    text(row, kRightTextColumn, "Area", d);
+    // The area is an item of its own: one that does not fit after "Area" moves to the next row.
+    const std::string& area = area_texts_[k];
+    constexpr int kAreaColumn = kRightTextColumn + 4;
+    const bool moved = item_starts_new_line(kAreaColumn, g.columns, area.size());
+    text(moved ? row + 1 : row, moved ? 1 : kAreaColumn, area, d);
+    lines.line(kLeftBoxX1, legend_box_bottom(d), kLeftBoxX2, legend_box_bottom(d));
+    lines.line(kRightBoxX1, legend_box_bottom(d), kRightBoxX2, legend_box_bottom(d));
+    if (d == departments_) row_after_ = moved ? row + 2 : row + 1;
+  }
+  Step last;
+  last.lines = lines.taken();
+  steps_.push_back(std::move(last));
+  // A line needs filling only where the page was drawn over or where a text cell is painted
+  // again: elsewhere it shows already, and no text of the legend covers it.
+  cells_painted_.clear();
+  for (const Step& step : steps_) {
+    if (step.cells.empty()) continue;
+    const int x1 = (step.column - 1) * g.cell_width_px;
+    const int y1 = (step.row - 1) * g.cell_height_px;
+    cells_painted_.push_back({x1, y1,
+                              x1 + static_cast<int>(step.cells.size()) * g.cell_width_px - 1,
+                              y1 + g.cell_height_px - 1});
+  }
+  std::vector<PixelBox> repainted{drawn_over};
+  repainted.insert(repainted.end(), cells_painted_.begin(), cells_painted_.end());
+  for (Step& step : steps_) {
+    std::vector<PixelBox> parts;
+    for (const PixelBox& line : step.lines) {
+      for (const PixelBox& box : repainted) {
+        const PixelBox part{std::max(line.x1, box.x1), std::max(line.y1, box.y1),
+                            std::min(line.x2, box.x2), std::min(line.y2, box.y2)};
+        if (part.x1 <= part.x2 && part.y1 <= part.y2) parts.push_back(part);
+      }
+    }
+    step.lines = std::move(parts);
+  }
+  // A line that no text painted after it covers may as well be filled last, with the others of
+  // its kind: the fills are fewer and the lines of a column one.
+  const auto meet = [](const PixelBox& a, const PixelBox& b) {
+    return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2;
+  };
+  std::vector<PixelBox> last_lines;
+  for (std::size_t j = 0; j < steps_.size(); ++j) {
+    std::vector<PixelBox>& lines_here = steps_[j].lines;
+    const auto covered_later = [&](const PixelBox& line) {
+      std::size_t k = 0;
+      for (std::size_t i = 0; i < steps_.size(); ++i) {
+        if (steps_[i].cells.empty()) continue;
+        if (i >= j && meet(line, cells_painted_[k])) return true;
+        ++k;
+      }
+      return false;
+    };
+    const auto kept = std::stable_partition(lines_here.begin(), lines_here.end(), covered_later);
+    last_lines.insert(last_lines.end(), kept, lines_here.end());
+    lines_here.erase(kept, lines_here.end());
+  }
+  std::vector<PixelBox>& end_lines = steps_.back().lines;
+  end_lines.insert(end_lines.end(), last_lines.begin(), last_lines.end());
+  for (Step& step : steps_) join_lines(step.lines);
+}
+
+void DepartmentLegend::redraw(Machine& m, PixelBox drawn_over) {
+  painted_last_ = false;
+  if (departments_ < 1) return;
   Page& page = m.page();
   const PageGeometry& g = page.geometry();
   // The box drawn over, widened to whole text cells and kept on the page: within it every step
@@ -250,51 +481,27 @@ void redraw_department_legend(Machine& m, int departments,
       std::min(g.height_px - 1,
                cell_floor(drawn_over.y2, g.cell_height_px) + g.cell_height_px - 1)};
   if (clip.x1 > clip.x2 || clip.y1 > clip.y2) return;
-  const int first_column = clip.x1 / g.cell_width_px + 1;
-  const int last_column = (clip.x2 + 1) / g.cell_width_px;
-  const int first_row = clip.y1 / g.cell_height_px + 1;
-  const int last_row = (clip.y2 + 1) / g.cell_height_px;
-  FrameLines lines(page, clip);
-  // The cells of a text item from (row, column) on, those within the clip.
-  const auto text = [&](int row, int column, std::string_view cp437, int colour) {
-    if (row < first_row || row > last_row) return;
-    const int from = std::max(column, first_column);
-    const int to = std::min(column + static_cast<int>(cp437.size()) - 1, last_column);
-    if (from > to) return;
-    lines.painting();
-    page.paint_cells(row, from,
-                     cp437.substr(static_cast<std::size_t>(from - column),
-                                  static_cast<std::size_t>(to - from + 1)),
-                     colour);
+  const auto same_box = [](const PixelBox& a, const PixelBox& b) {
+    return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
   };
+  if (!planned_for_ || !same_box(*planned_for_, drawn_over) ||
+      planned_geometry_.width_px != g.width_px || planned_geometry_.columns != g.columns ||
+      planned_geometry_.cell_width_px != g.cell_width_px ||
+      planned_geometry_.cell_height_px != g.cell_height_px) {
+    plan(g, clip, drawn_over);
+  }
   // Lines ignore the drawing region here, as at the legend's first drawing.
   const std::optional<PixelBox> region = page.region();
   page.remove_region();
-  std::string left_text = to_cp437("■ DEP");
-  const std::size_t left_stem = left_text.size();
-  int row_after = departments + 4;
-  for (int d = 1; d <= departments; ++d) {
-    const int row = d + 3;
-    lines.box({kLeftBoxX1, legend_box_top(d), kLeftBoxX2, legend_box_bottom(d)});
-    left_text.resize(left_stem);
-    left_text += number_item(static_cast<float>(d));
-    text(row, kLeftTextColumn, left_text, d);
-    lines.box({kRightBoxX1, legend_box_top(d), kRightBoxX2, legend_box_bottom(d)});
-    text(row, kRightTextColumn, "Area", d);
-    // The area is an item of its own: one that does not fit after "Area" moves to the next row.
-    const std::string area = number_text(department_areas[static_cast<std::size_t>(d)]);
-    constexpr int kAreaColumn = kRightTextColumn + 4;
-    const bool moved = item_starts_new_line(kAreaColumn, g.columns, area.size());
-    text(moved ? row + 1 : row, moved ? 1 : kAreaColumn, area, d);
-    lines.line(kLeftBoxX1, legend_box_bottom(d), kLeftBoxX2, legend_box_bottom(d));
-    lines.line(kRightBoxX1, legend_box_bottom(d), kRightBoxX2, legend_box_bottom(d));
-    if (d == departments) row_after = moved ? row + 2 : row + 1;
+  for (const Step& step : steps_) {
+    if (!step.lines.empty()) page.fill_boxes(step.lines, kFrameColour);
+    if (!step.cells.empty()) page.paint_cells(step.row, step.column, step.cells, step.colour);
   }
-  lines.flush();
   if (region) page.set_region(*region);
+  painted_last_ = true;
   // The colour and the cursor as the last entry leaves them.
-  m.console().set_colour(departments);
-  m.console().locate(row_after, 1);
+  m.console().set_colour(departments_);
+  m.console().locate(row_after_, 1);
 }
 
 }  // namespace kovir

@@ -83,6 +83,55 @@ std::vector<std::uint64_t> masks_of(const Font& font) {
   }
   return masks;
 }
+
+std::array<std::uint64_t, 4> blanks_of(const Font& font) {
+  std::array<std::uint64_t, 4> blanks{};
+  const auto rows = static_cast<std::size_t>(font.height_px());
+  for (unsigned code = 0; code < 256; ++code) {
+    const std::uint8_t* glyph = font.glyph_rows(static_cast<unsigned char>(code));
+    if (std::all_of(glyph, glyph + rows, [](std::uint8_t bits) { return bits == 0; })) {
+      blanks[code / 64] |= 1ULL << (code % 64);
+    }
+  }
+  return blanks;
+}
+
+// Paints the glyph rows of `cells` cells side by side from `at` on, a cell at a time down its
+// rows: cell c shows glyph_rows[c]'s first Rows rows in `ink`. Rows is the font's, 14 or 8
+// known when the code is made.
+template <std::size_t Rows>
+void paint_glyph_rows(std::uint8_t* at, std::ptrdiff_t width,
+                      const std::uint64_t* const* glyph_rows, std::size_t cells,
+                      std::uint64_t ink) {
+  for (std::size_t c = 0; c < cells; ++c, at += 8) {
+    const std::uint64_t* glyph = glyph_rows[c];
+    // The rows one after the other, without a loop.
+    [&]<std::size_t... Row>(std::index_sequence<Row...>) {
+      (
+          [&] {
+            const std::uint64_t pixels = glyph[Row] & ink;
+            std::memcpy(at + static_cast<std::ptrdiff_t>(Row) * width, &pixels, sizeof pixels);
+          }(),
+          ...);
+    }
+    (std::make_index_sequence<Rows>{});
+  }
+}
+
+void paint_glyph_rows(std::uint8_t* at, std::ptrdiff_t width,
+                      const std::uint64_t* const* glyph_rows, std::size_t cells, std::uint64_t ink,
+                      int rows) {
+  if (rows == 14) return paint_glyph_rows<14>(at, width, glyph_rows, cells, ink);
+  if (rows == 8) return paint_glyph_rows<8>(at, width, glyph_rows, cells, ink);
+  for (std::size_t c = 0; c < cells; ++c, at += 8) {
+    const std::uint64_t* glyph = glyph_rows[c];
+    std::uint8_t* to = at;
+    for (int y = 0; y < rows; ++y, to += width) {
+      const std::uint64_t pixels = glyph[y] & ink;
+      std::memcpy(to, &pixels, sizeof pixels);
+    }
+  }
+}
 }  // namespace
 
 Page::Page(const Font& large_font, const Font& small_font)
@@ -90,6 +139,8 @@ Page::Page(const Font& large_font, const Font& small_font)
       small_font_(small_font),
       large_masks_(masks_of(large_font)),
       small_masks_(masks_of(small_font)),
+      large_blanks_(blanks_of(large_font)),
+      small_blanks_(blanks_of(small_font)),
       palette_(kDefaultPalette) {}
 
 bool Page::set_mode(PageMode mode) {
@@ -565,6 +616,7 @@ void Page::paint_cells(int row, int column, std::string_view codes, int colour) 
   static_assert(sizeof(std::uint64_t) == 8, "a cell row is eight pixels");
   // Each row of a glyph as eight bytes at once: its bits spread to bytes, ink where they are set.
   const std::uint64_t ink = 0x0101010101010101ULL * colour_byte;
+  const GlyphSet& blanks = blank_glyphs();
   // The cells are taken in runs of those that change, each run a pixel row at a time.
   std::size_t k = 0;
   const std::size_t count = codes.size();
@@ -598,18 +650,20 @@ void Page::paint_cells(int row, int column, std::string_view codes, int colour) 
     }
     const std::size_t cells = run_end - run_first;
     std::uint8_t* at = row_pixels + x0;
+    const auto run_width = cells * static_cast<std::size_t>(cell_width);
+    bool blank = true;
+    for (std::size_t c = run_first; c < run_end && blank; ++c) {
+      const auto code = static_cast<unsigned char>(codes[c]);
+      blank = (blanks[code / 64] & (1ULL << (code % 64))) != 0;
+    }
     int y = 0;
-    for (; y < glyph_rows; ++y, at += width) {
-      std::uint8_t* to = at;
-      for (std::size_t c = 0; c < cells; ++c, to += cell_width) {
-        const std::uint64_t pixels = rows_of[c][y] & ink;
-        std::memcpy(to, &pixels, sizeof pixels);
-      }
+    if (!blank) {
+      paint_glyph_rows(at, width, rows_of.data(), cells, ink, glyph_rows);
+      y = glyph_rows;
+      at += glyph_rows * width;
     }
-    // Below the glyphs (a font lower than the cell) the cells are colour 0.
-    for (; y < cell_height; ++y, at += width) {
-      std::memset(at, 0, cells * static_cast<std::size_t>(cell_width));
-    }
+    // Below the glyphs (a font lower than the cell), and all of blank cells, colour 0.
+    for (; y < cell_height; ++y, at += width) std::memset(at, 0, run_width);
     for (std::size_t c = run_first; c < run_end; ++c) {
       const std::size_t cell = first + c;
       painted[cell / 64] |= 1ULL << (cell % 64);

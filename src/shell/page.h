@@ -3,6 +3,7 @@
 // grid painted cell by cell from the font, and the drawing primitives. Drawing coordinates are
 // relative to the drawing region while one is set and clipped to it; text ignores the region.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -79,6 +80,13 @@ class Page {
   // 15 is drawn as 15), clipped to the region. Every pixel it paints is written once.
   using ColourRow = std::span<const std::uint8_t>;
   void paint_rows(int x, int y1, int y2, std::span<const ColourRow> pattern);
+  // Paints pixel rows y1 to y2 of `width` pixels from x on, clipped to the region, each row as
+  // the caller writes it: for each row y within the region, from the top down,
+  // paint_row(y, pixels, from, clear) writes any of `pixels` (the row's pixels within the region,
+  // the first of them pixel `from` of its `width`) in colours up to 15; `clear` tells that the
+  // pixels are all colour 0 before, so that a row of colour 0 need not be written.
+  template <typename PaintRow>
+  void paint_rows_with(int x, int y1, int y2, int width, PaintRow paint_row);
   // Oval about (cx, cy): horizontal radius r and vertical radius aspect * r for an aspect up to
   // 1, or vertical radius r and horizontal radius r / aspect above 1.
   static constexpr double kDefaultAspect = 187.0 / 256.0;
@@ -168,6 +176,13 @@ class Page {
   const std::uint64_t* glyph_masks() const {
     return (mode_ == PageMode::Large ? large_masks_ : small_masks_).data();
   }
+  // A bit for each glyph of each font that has no pixel set: a run of them is colour 0 alone.
+  using GlyphSet = std::array<std::uint64_t, 4>;
+  GlyphSet large_blanks_{};
+  GlyphSet small_blanks_{};
+  const GlyphSet& blank_glyphs() const {
+    return mode_ == PageMode::Large ? large_blanks_ : small_blanks_;
+  }
   PageMode mode_ = PageMode::Large;
   PageGeometry geometry_ = geometry_of(PageMode::Large);
   std::vector<std::uint8_t> pixels_ = std::vector<std::uint8_t>(std::size_t{640} * 350, 0);
@@ -211,5 +226,29 @@ class Page {
     mark_drawn(x1, y1, x2, y2);
   }
 };
+
+template <typename PaintRow>
+void Page::paint_rows_with(int x, int y1, int y2, int width, PaintRow paint_row) {
+  if (y1 > y2) std::swap(y1, y2);
+  const long ox = region_ ? region_->x1 : 0;
+  const long oy = region_ ? region_->y1 : 0;
+  const PixelBox clip = clip_box();
+  const long first_x = static_cast<long>(x) + ox;
+  const long left = std::max<long>(first_x, clip.x1);
+  const long right = std::min<long>(first_x + width - 1, clip.x2);
+  const long top = std::max<long>(static_cast<long>(y1) + oy, clip.y1);
+  const long bottom = std::min<long>(static_cast<long>(y2) + oy, clip.y2);
+  ++revision_;
+  if (top > bottom || left > right) return;  // nothing within the region
+  const bool clear = known_clear_ && left >= known_clear_->x1 && right <= known_clear_->x2 &&
+                     top >= known_clear_->y1 && bottom <= known_clear_->y2;
+  touch(left, top, right, bottom);
+  const auto count = static_cast<std::size_t>(right - left + 1);
+  const auto from = static_cast<int>(left - first_x);
+  std::uint8_t* at = pixels_.data() + top * geometry_.width_px + left;
+  for (long y = top; y <= bottom; ++y, at += geometry_.width_px) {
+    paint_row(static_cast<int>(y - oy), std::span<std::uint8_t>(at, count), from, clear);
+  }
+}
 
 }  // namespace kovir

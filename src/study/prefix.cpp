@@ -38,6 +38,23 @@ Prefix::Prefix(Layouts& layouts)
       furthest_[k] = std::max(furthest_[k], q);
     }
   }
+  const auto past = static_cast<std::int32_t>(place_count_);
+  earliest_.assign(place_count_, past);
+  block_earliest_.assign((place_count_ + kBlock - 1) / kBlock, past);
+  for (std::size_t k = 0; k < place_count_; ++k) {
+    for (const std::int32_t q : earlier_[k]) {
+      if (q >= 0) earliest_[k] = std::min(earliest_[k], q);
+    }
+    std::int32_t& block = block_earliest_[k / kBlock];
+    block = std::min(block, earliest_[k]);
+  }
+  furthest_over_.push_back(furthest_);
+  for (std::size_t span = 2; span <= place_count_; span *= 2) {
+    const std::vector<std::int32_t>& half = furthest_over_.back();
+    std::vector<std::int32_t> over(place_count_ - span + 1);
+    for (std::size_t k = 0; k < over.size(); ++k) over[k] = std::max(half[k], half[k + span / 2]);
+    furthest_over_.push_back(std::move(over));
+  }
   const int n = layouts.departments();
   for (int a = 1; a <= n; ++a) {
     for (int b = 1; b <= n; ++b) {
@@ -47,6 +64,14 @@ Prefix::Prefix(Layouts& layouts)
     }
   }
   steps_.reserve(static_cast<std::size_t>(n));
+}
+
+std::int32_t Prefix::furthest_of(std::int32_t first, std::int32_t end) const {
+  const auto length = static_cast<std::uint32_t>(end - first);
+  const int k = static_cast<int>(std::bit_width(length)) - 1;
+  const std::vector<std::int32_t>& over = furthest_over_[static_cast<std::size_t>(k)];
+  return std::max(over[static_cast<std::size_t>(first)],
+                  over[static_cast<std::size_t>(end - (std::int32_t{1} << k))]);
 }
 
 void Prefix::push(int department) {
@@ -60,11 +85,13 @@ void Prefix::push(int department) {
   const auto squares = static_cast<std::size_t>(layouts_.squares_of(department));
   laid_ = std::min(laid_ + squares, place_count_);
   step.end = static_cast<std::int32_t>(laid_);
-  step.reach = -1;
+  step.reach = step.end > step.first ? furthest_of(step.first, step.end) : -1;
+  std::fill(owner_.begin() + step.first, owner_.begin() + step.end,
+            static_cast<std::uint8_t>(department));
+  // The places next to one laid before, in path order, each with its neighbours in order: the
+  // pairs are met, and their values added, in the order of the square-by-square walk.
   const auto d = static_cast<std::size_t>(department);
-  for (std::int32_t q = step.first; q < step.end; ++q) {
-    owner_[static_cast<std::size_t>(q)] = static_cast<std::uint8_t>(department);
-    step.reach = std::max(step.reach, furthest_[static_cast<std::size_t>(q)]);
+  const auto meet = [&](std::int32_t q) {
     for (const std::int32_t p : earlier_[static_cast<std::size_t>(q)]) {
       if (p < 0 || p >= step.first) continue;
       const std::size_t other = owner_[static_cast<std::size_t>(p)];
@@ -73,6 +100,16 @@ void Prefix::push(int department) {
       step.touch[other] = static_cast<std::uint16_t>(step.touch[other] | 1U << d);
       step.sum += layouts_.value(department, static_cast<int>(other));
     }
+  };
+  for (std::int32_t q = step.first; q < step.end;) {
+    const std::size_t block = static_cast<std::size_t>(q) / kBlock;
+    const auto block_end = std::min(step.end, static_cast<std::int32_t>((block + 1) * kBlock));
+    if (block_earliest_[block] < step.first) {
+      for (; q < block_end; ++q) {
+        if (earliest_[static_cast<std::size_t>(q)] < step.first) meet(q);
+      }
+    }
+    q = block_end;
   }
   placed_set_ = static_cast<std::uint16_t>(placed_set_ | 1U << department);
   steps_.push_back(step);

@@ -44,12 +44,25 @@ class Prefix {
     std::array<std::uint16_t, 16> touch{};
   };
 
+  // The furthest place next to any of the places [first, end), which is not empty.
+  std::int32_t furthest_of(std::int32_t first, std::int32_t end) const;
+
   Layouts& layouts_;
   std::size_t place_count_ = 0;
   // For each place on the path, the places before it next to it in the grid, and the furthest
   // place next to it (any later one).
   std::vector<std::array<std::int32_t, 4>> earlier_;
   std::vector<std::int32_t> furthest_;
+  // A run laid from place `first` on meets only where a place of it is next to one before
+  // `first`: for each place, the earliest place before it next to it (or a place past the path),
+  // and the least of these over each block of kBlock places, so that a block that meets nothing
+  // earlier is passed whole.
+  static constexpr std::size_t kBlock = 32;
+  std::vector<std::int32_t> earliest_;
+  std::vector<std::int32_t> block_earliest_;
+  // The furthest places over 2^k places from each place, k = 0, 1, ...: the run's reach in two
+  // looks.
+  std::vector<std::vector<std::int32_t>> furthest_over_;
   std::vector<std::uint8_t> owner_;
   std::vector<Step> steps_;
   std::size_t laid_ = 0;

@@ -41,4 +41,11 @@ struct Study {
 Study study_of(const Records& records, const Order& exchange_start, const Table<float>* flows,
                const Budget& budget = {});
 
+// The same in two parts: all of it but the exchange, which comes of the problem alone and can be
+// worked out before a run has its best; then the exchange, added to it. Together they are
+// study_of.
+Study study_before_exchange(const Records& records, const Table<float>* flows,
+                            const Budget& budget = {});
+void add_exchange(Study& study, const Records& records, const Order& exchange_start);
+
 }  // namespace kovir::study

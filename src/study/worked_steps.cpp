@@ -1,6 +1,10 @@
 #include "study/worked_steps.h"
 
-#include <cstdio>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+#include "shell/numbers.h"
 
 namespace kovir::study {
 
@@ -58,19 +62,54 @@ std::vector<FillStep> fill_of(Layouts& layouts, const Order& order) {
   return fill;
 }
 
-std::string reason_text(const ChoiceStep& step) {
+namespace {
+// A number r of the random source with three decimals, as printf's %.3f writes it. The source
+// gives multiples of 2^-24 below 1: such an r is k / 2^24 exactly, and its thousandths are
+// k * 1000 / 2^24, rounded half to even as printf rounds the exact value. Any other r is written
+// by decimal_text.
+void append_thousandths(std::string& text, float r) {
+  constexpr float kSteps = 16777216.0F;  // 2^24
+  const float k = r * kSteps;            // exact: a power of two
+  if (!(r >= 0.0F && r < 1.0F) || std::signbit(r) || k != std::trunc(k)) {
+    text += decimal_text(static_cast<double>(r), DecimalForm::Fixed, 3);
+    return;
+  }
+  const std::uint64_t scaled = static_cast<std::uint64_t>(k) * 1000;
+  std::uint64_t thousandths = scaled >> 24;
+  const std::uint64_t rest = scaled & 0xFFFFFFU;
+  if (rest > 0x800000U || (rest == 0x800000U && (thousandths & 1U) != 0)) ++thousandths;
+  const char digits[] = {
+      thousandths >= 1000 ? '1' : '0', '.', static_cast<char>('0' + thousandths / 100 % 10),
+      static_cast<char>('0' + thousandths / 10 % 10), static_cast<char>('0' + thousandths % 10)};
+  text.append(digits, sizeof digits);
+}
+}  // namespace
+
+void append_reason(std::string& text, const ChoiceStep& step) {
+  const auto append_integer = [&text](int value) {
+    char digits[16];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+  };
   if (step.level != 0) {
-    return std::string(1, kClosenessLetters[static_cast<std::size_t>(step.level)]) +
-           " with placed department " + std::to_string(step.with_placed);
+    text += kClosenessLetters[static_cast<std::size_t>(step.level)];
+    text += " with placed department ";
+    append_integer(step.with_placed);
+    return;
   }
   // "drawn at random: r = 0.042 → 1 (placed), r = 0.613 → 5"
-  std::string text = "drawn at random: ";
+  text += "drawn at random: ";
   for (const Draw& d : step.draws) {
-    char r[48];
-    std::snprintf(r, sizeof r, "r = %.3f \u2192 %d", static_cast<double>(d.r), d.department);
-    text += r;
+    text += "r = ";
+    append_thousandths(text, d.r);
+    text += " \u2192 ";
+    append_integer(d.department);
     if (d.placed_already) text += " (placed), ";
   }
+}
+
+std::string reason_text(const ChoiceStep& step) {
+  std::string text;
+  append_reason(text, step);
   return text;
 }
 

@@ -52,6 +52,8 @@ std::vector<FillStep> fill_of(Layouts& layouts, const Order& order);
 // "drawn at random: r = 0.613 → 5", "A with placed department 2": why a step chose its
 // department.
 std::string reason_text(const ChoiceStep& step);
+// The same at the end of `text`.
+void append_reason(std::string& text, const ChoiceStep& step);
 
 // The order the steps give, checking each as a student would: every level step against the
 // levels, every draw against its r; empty when a step does not follow.

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/records.h"
@@ -31,10 +32,25 @@ std::string layout_tiles_svg(int departments);
 std::string layout_svg(const Table<LayoutCell>& grid, float grid_columns, float grid_rows,
                        const std::string& css_class, const std::string& label);
 
+// The departments' outlines of that element, as made once for a layout and kept: a path for
+// each department with a square, in the order of the departments.
+std::string layout_paths(const Table<LayoutCell>& grid, GridSquares squares);
+// Appends the SVG element of the layout whose `layout_paths` are `paths` to `text`.
+void append_layout_svg(std::string& text, std::string_view paths, float grid_columns,
+                       float grid_rows, std::string_view css_class, std::string_view label);
+
 // The outline of every department's squares as an SVG path ("M x y h .. v .. z" for each
 // loop, holes running the other way round), department 0 for the unused squares; empty for a
-// department with no square.
+// department with no square. Each loop starts at its first corner by row, then column, and
+// runs with its department on its right; loops come in the order of their first corners. Made
+// from the corners of the outlines, found where the rows' departments change, so that it costs
+// about what its text costs.
 std::vector<std::string> department_outlines(const Table<LayoutCell>& grid, GridSquares squares,
+                                             int departments);
+
+// The same outlines made square by square: each unit edge between unlike squares, chained into
+// loops. The outlines above take it for a department whose squares meet at a corner only.
+std::vector<std::string> outlines_by_squares(const Table<LayoutCell>& grid, GridSquares squares,
                                              int departments);
 
 }  // namespace kovir

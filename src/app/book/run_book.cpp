@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "app/book/layout_svg.h"
 #include "app/outputs/counting_printer.h"
 #include "app/outputs/new_file.h"
 #include "generation/iterations.h"
@@ -38,6 +39,7 @@ RunBook::~RunBook() = default;
 void RunBook::problem_entered(const Records& records) {
   records_ = &records;
   problem_ = records;
+  study_.begin(records, flows_);
 }
 
 GenerationView& RunBook::watching(GenerationView& screens) {
@@ -83,6 +85,8 @@ void RunBook::show(int layout, int iteration, float rating, const Table<LayoutCe
     l->shown = true;
     l->rating = rating;
     l->placement_order = records_->placement_order;
+    l->paths = std::make_shared<const std::string>(
+        layout_paths(grid, grid_squares_of(problem_->grid_columns, problem_->grid_rows)));
   }
   const int printed_before = printer_ ? printer_->printed() : 0;
   const auto note_printed = [&] {
@@ -124,6 +128,9 @@ RunBookContents RunBook::contents() const {
   c.author = source_.author;
   c.notes = source_.notes;
   c.problem = problem_;
+  if (problem_ && problem_->departments() >= 1) {
+    c.study_before_exchange = study_.before_exchange(*problem_, flows_);
+  }
   c.finished = finished_;
   // A printout after generation is the optimum screen's, of the best layout.
   c.best_printed = finished_ && printer_ && printer_->printed() > printed_at_end_;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/book/run_book_page.h"
+#include "app/outputs/study_json.h"
 #include "generation/run_observer.h"
 
 namespace kovir {
@@ -81,6 +82,7 @@ class RunBook final : public RunObserver, private GenerationView {
   std::unique_ptr<CountingPrinter> printer_;
   int printed_at_end_ = 0;  // printouts done when generation ended
   std::vector<std::vector<float>> flows_;
+  mutable StudyBeside study_;  // begun as the chart is confirmed
 };
 
 }  // namespace kovir

@@ -2,11 +2,13 @@
 // What the run book is made from: the run's facts, the problem as confirmed, every layout built,
 // and the figures taken from them (the best layout, the pairs that touch in a layout).
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "shell/records.h"
+#include "study/study.h"
 
 namespace kovir {
 
@@ -19,7 +21,10 @@ struct BookLayout {
   bool shown = false;
   bool printed = false;                // a printout of it reached its end
   std::vector<float> placement_order;  // of a shown layout: positions from 1
-  double seed_s = 0;                   // the clock value it was seeded from
+  // Of a shown layout: its departments' outlines (layout_paths) as the run showed it, shared by
+  // every copy of the contents; where none, it is laid again from its placement order.
+  std::shared_ptr<const std::string> paths;
+  double seed_s = 0;  // the clock value it was seeded from
 };
 
 struct RunBookContents {
@@ -37,6 +42,9 @@ struct RunBookContents {
   bool finished = false;                  // generation ran through its three iterations
   bool best_printed = false;              // the optimum screen printed the best layout
   std::vector<std::vector<float>> flows;  // the problem file's flows, a row a department, if any
+  // The study of the problem but its exchange, where it was worked out beside the run; else the
+  // book works it out.
+  std::optional<study::Study> study_before_exchange = {};
 };
 
 // The best layout as the engine retains it: of the shown layouts, the last one whose rating is

@@ -179,24 +179,30 @@ std::string best_section(const RunBookContents& c, ShownLayouts& shown) {
   return text + "</section>\n";
 }
 
-std::string layouts_section(const RunBookContents& c, ShownLayouts& shown) {
-  std::string text = "<section id=\"layouts\"><h2>Shown layouts</h2>";
-  std::string cards;
-  int count = 0;
+void append_layouts_section(std::string& page, const RunBookContents& c, ShownLayouts& shown) {
+  const auto count = std::count_if(c.layouts.begin(), c.layouts.end(),
+                                   [](const BookLayout& l) { return l.shown; });
+  page += "<section id=\"layouts\"><h2>Shown layouts</h2><p class=\"note\">" +
+          std::to_string(count) + " of the " + std::to_string(c.layouts.size()) +
+          " layouts built reached the threshold of their iteration and were shown.</p>"
+          "<div class=\"cards\">\n";
   const std::optional<std::size_t> best = best_layout_index(c.layouts);
+  const Records& r = shown.records();
   for (std::size_t k = 0; k < c.layouts.size(); ++k) {
     const BookLayout& l = c.layouts[k];
     if (!l.shown) continue;
-    ++count;
-    const Records& r = shown.records();
-    cards += "<figure class=\"card\" id=\"" + layout_id(l) + "\">" +
-             layout_svg(shown.laid(l), r.grid_columns, r.grid_rows, "layout", layout_id(l)) +
-             facts_table(l, best == k, l.printed || (best == k && c.best_printed)) + "</figure>\n";
+    const std::string id = layout_id(l);
+    page += "<figure class=\"card\" id=\"";
+    page += id;
+    page += "\">";
+    const std::string laid =
+        l.paths ? std::string() : layout_paths(shown.laid(l), r.grid_squares());
+    append_layout_svg(page, l.paths ? std::string_view(*l.paths) : std::string_view(laid),
+                      r.grid_columns, r.grid_rows, "layout", id);
+    page += facts_table(l, best == k, l.printed || (best == k && c.best_printed));
+    page += "</figure>\n";
   }
-  text += "<p class=\"note\">" + std::to_string(count) + " of the " +
-          std::to_string(c.layouts.size()) +
-          " layouts built reached the threshold of their iteration and were shown.</p>";
-  return text + "<div class=\"cards\">\n" + cards + "</div></section>\n";
+  page += "</div></section>\n";
 }
 
 }  // namespace
@@ -210,15 +216,23 @@ std::string run_book_html(const RunBookContents& c) {
       "</style></head><body>\n" + header(c);
   if (c.problem) {
     const Records& r = *c.problem;
+    // Room for the whole page at once: each shown layout's card and line of its steps, each
+    // layout's point of the ratings chart, and the rest.
+    std::size_t room = page.size() + 65536 + c.layouts.size() * 64;
+    for (const BookLayout& l : c.layouts) {
+      if (l.shown) room += (l.paths ? l.paths->size() : 2048) + 1024;
+    }
+    page.reserve(room);
     ShownLayouts shown(r);
     page += layout_tiles_svg(r.departments());
     page += best_section(c, shown);
     page += problem_section(r, c.names);
     page += ratings_section(c.layouts, best_layout_index(c.layouts));
-    page += layouts_section(c, shown);
+    append_layouts_section(page, c, shown);
     page += study_section(c);
   }
-  return page + "</body></html>\n";
+  page += "</body></html>\n";
+  return page;
 }
 
 }  // namespace kovir

@@ -1,5 +1,6 @@
 #include "app/book/run_book_study.h"
 
+#include <charconv>
 #include <cstdio>
 #include <map>
 
@@ -110,23 +111,44 @@ std::string worked_in_full(const study::WorkedLayout& w, study::Layouts& layouts
   return text + "</p>";
 }
 
+// `value` with at least three characters, zeros put before its digits (after its sign), as
+// printf's %03d writes it.
+void append_thousandths(std::string& text, int value) {
+  char digits[16];
+  const auto magnitude = value < 0 ? -static_cast<long long>(value) : value;
+  char* end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+  const auto length = static_cast<int>(end - digits) + (value < 0 ? 1 : 0);
+  if (value < 0) text += '-';
+  if (length < 3) text.append(static_cast<std::size_t>(3 - length), '0');
+  text.append(digits, end);
+}
+
 // A layout's steps in short, a few characters a position: "2 A5" (found by A with the placed
 // 5), "5 r.613" (drawn by r = 0.613), "+3" when three placed departments were drawn first.
-std::string worked_in_short(const study::WorkedLayout& w) {
-  std::string text;
+void append_number(std::string& text, long long value) {
+  char digits[24];
+  text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+void append_worked_in_short(std::string& text, const study::WorkedLayout& w) {
+  bool first = true;
   for (const study::ChoiceStep& step : w.choices) {
-    text += (text.empty() ? "" : " · ") + std::to_string(step.department) + " ";
+    if (!first) text += " · ";
+    first = false;
+    append_number(text, step.department);
+    text += ' ';
     if (step.level != 0) {
-      text += kClosenessLetters[static_cast<std::size_t>(step.level)] +
-              std::to_string(step.with_placed);
+      text += kClosenessLetters[static_cast<std::size_t>(step.level)];
+      append_number(text, step.with_placed);
       continue;
     }
-    char r[16];
-    std::snprintf(r, sizeof r, "r.%03d", static_cast<int>(step.draws.back().r * 1000));
-    text += r;
-    if (step.draws.size() > 1) text += " +" + std::to_string(step.draws.size() - 1);
+    text += "r.";
+    append_thousandths(text, static_cast<int>(step.draws.back().r * 1000));
+    if (step.draws.size() > 1) {
+      text += " +";
+      append_number(text, static_cast<long long>(step.draws.size()) - 1);
+    }
   }
-  return text;
 }
 
 // The best layout in full, and every shown layout in short.
@@ -147,8 +169,9 @@ std::string worked(const RunBookContents& c, study::Layouts& layouts) {
       "0.613 (+3: three placed departments drawn first).</p><ul>";
   for (const BookLayout& l : c.layouts) {
     if (!l.shown) continue;
-    text += "<li>" + iteration_letter(l.iteration) + " " + std::to_string(l.number) + ": " +
-            worked_in_short(study::worked_layout(r, partners, random, l.seed_s)) + "</li>";
+    text += "<li>" + iteration_letter(l.iteration) + " " + std::to_string(l.number) + ": ";
+    append_worked_in_short(text, study::worked_layout(r, partners, random, l.seed_s));
+    text += "</li>";
   }
   return text + "</ul>";
 }
@@ -161,7 +184,10 @@ std::string study_section(const RunBookContents& c) {
   const study::Order start =
       best != nullptr ? study::order_of(best->placement_order, r.departments()) : study::Order{};
   const std::optional<Table<float>> flows = flows_table(c.flows);
-  const study::Study s = study::study_of(r, start, flows ? &*flows : nullptr, study::kInRunBudget);
+  study::Study s = c.study_before_exchange ? *c.study_before_exchange
+                                           : study::study_before_exchange(
+                                                 r, flows ? &*flows : nullptr, study::kInRunBudget);
+  study::add_exchange(s, r, start);
   study::Layouts layouts(r);
   std::string text =
       "<section id=\"study\"><h2>How good is it?</h2><p class=\"note\">"

@@ -83,9 +83,24 @@ Json touching_pair(const Records& r, int p, int q) {
 
 // A whole number's digits.
 void append_integer(std::string& text, long long value) {
+  if (value >= 0 && value < 10) {  // most of a line's numbers
+    text += static_cast<char>('0' + value);
+    return;
+  }
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
   text.append(digits, end);
+}
+
+// A double as the JSON library writes it: its shortest text that reads back the same, by the
+// library's own writing, or null when it is not finite.
+void append_double(std::string& text, double value) {
+  if (!std::isfinite(value)) {
+    text += "null";
+    return;
+  }
+  char digits[64];
+  text.append(digits, nlohmann::detail::to_chars(digits, digits + sizeof digits, value));
 }
 
 // A number as json_number() makes it and the JSON library writes it.
@@ -93,15 +108,13 @@ void append_number(std::string& text, float value) {
   if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15F) {
     append_integer(text, static_cast<long long>(value));
   } else {
-    text += Json(value).dump();
+    append_double(text, static_cast<double>(value));
   }
 }
 
-// The selection's steps of a layout as selection_steps() writes them.
+// The selection's steps of a layout as selection_steps() writes them. The reasons are made of
+// letters, digits, blanks, "=.,():" and the arrow, which a JSON string holds as they are.
 void append_selection(std::string& text, const std::vector<study::ChoiceStep>& choices) {
-  const auto dumped = [](const Json& json) {
-    return json.dump(-1, ' ', false, Json::error_handler_t::replace);
-  };
   text += '[';
   for (std::size_t k = 0; k < choices.size(); ++k) {
     const study::ChoiceStep& c = choices[k];
@@ -110,12 +123,13 @@ void append_selection(std::string& text, const std::vector<study::ChoiceStep>& c
     append_integer(text, c.position);
     text += ",\"department\":";
     append_integer(text, c.department);
-    text += ",\"why\":";
-    text += dumped(study::reason_text(c));
+    text += ",\"why\":\"";
+    study::append_reason(text, c);
+    text += '"';
     if (c.level != 0) {
-      text += ",\"level\":";
-      text += dumped(std::string(1, kClosenessLetters[static_cast<std::size_t>(c.level)]));
-      text += ",\"with\":";
+      text += ",\"level\":\"";
+      text += kClosenessLetters[static_cast<std::size_t>(c.level)];
+      text += "\",\"with\":";
       append_integer(text, c.with_placed);
     } else {
       text += ",\"draws\":[";
@@ -123,7 +137,7 @@ void append_selection(std::string& text, const std::vector<study::ChoiceStep>& c
         const study::Draw& d = c.draws[j];
         if (j > 0) text += ',';
         text += "{\"r\":";
-        text += dumped(d.r);
+        append_double(text, static_cast<double>(d.r));
         text += ",\"department\":";
         append_integer(text, d.department);
         text += d.placed_already ? ",\"placed\":true}" : ",\"placed\":false}";
@@ -138,10 +152,11 @@ void append_selection(std::string& text, const std::vector<study::ChoiceStep>& c
 // The members of a JSON line, written as the JSON library writes them (no blanks), in order.
 class JsonLine {
  public:
-  explicit JsonLine(std::string& text) : text_(text) { text_ = "{"; }
+  // The line goes on at the end of `text`.
+  explicit JsonLine(std::string& text) : text_(text), start_(text.size()) { text_ += '{'; }
   // `json` is the member's value as JSON text.
   JsonLine& raw(std::string_view name, std::string_view json) {
-    if (text_.size() > 1) text_ += ',';
+    if (text_.size() > start_ + 1) text_ += ',';
     text_ += '"';
     text_ += name;
     text_ += "\":";
@@ -150,6 +165,18 @@ class JsonLine {
   }
   JsonLine& value(std::string_view name, const Json& json) {
     return raw(name, json.dump(-1, ' ', false, Json::error_handler_t::replace));
+  }
+  // A text of letters and digits alone, which JSON holds as it is.
+  JsonLine& plain_text(std::string_view name, std::string_view text) {
+    raw(name, "\"");
+    text_ += text;
+    text_ += '"';
+    return *this;
+  }
+  JsonLine& real(std::string_view name, double value) {
+    raw(name, "");
+    append_double(text_, value);
+    return *this;
   }
   JsonLine& number(std::string_view name, float value) {
     raw(name, "");
@@ -169,6 +196,7 @@ class JsonLine {
 
  private:
   std::string& text_;
+  std::size_t start_;
 };
 
 std::string degree_letter(float rank) {
@@ -209,21 +237,6 @@ Json run_line(const RunFacts& facts) {
   return line;
 }
 
-// Writes all of `text`, or as much as the file takes; returns the bytes written, and the error
-// that stopped it in `error`.
-std::size_t write_all(int fd, const std::string& text, int& error) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? errno : ENOSPC;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return done;
-}
 }  // namespace
 
 RunReport::File::~File() {
@@ -237,13 +250,14 @@ RunReport::RunReport(const std::string& path, const RunFacts& facts) : path_(pat
                                       : "cannot create " + path + ": " + std::strerror(errno));
   }
   file_ = std::make_unique<File>(fd);
-  bool cut_short = false;
-  const int error = write_line(
-      run_line(facts).dump(-1, ' ', false, Json::error_handler_t::replace) + "\n", cut_short);
-  if (error != 0) {
+  writer_ = std::make_unique<LineWriter>(fd, 0);
+  writer_->add(run_line(facts).dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
+  writer_->settle();
+  if (const std::optional<LineWriter::Stopped> stopped = writer_->stopped()) {
+    writer_.reset();
     file_.reset();
     ::unlink(path.c_str());
-    throw ReportError("cannot write the report " + path + ": " + std::strerror(error));
+    throw ReportError("cannot write the report " + path + ": " + std::strerror(stopped->error));
   }
 }
 
@@ -254,16 +268,26 @@ Printer& RunReport::watching_printer(Printer& printer) {
   return *printer_;
 }
 
-int RunReport::write_line(const std::string& text, bool& cut_short) {
-  int error = 0;
-  const std::size_t done = write_all(file_->fd(), text, error);
-  if (done == text.size()) {
-    written_bytes_ += static_cast<long long>(done);
-    return 0;
-  }
-  // The start of a line that did not go in whole is cut off again.
-  cut_short = done > 0 && ::ftruncate(file_->fd(), written_bytes_) != 0;
-  return error;
+const std::optional<std::string>& RunReport::failure() const {
+  settle();
+  return failure_;
+}
+
+void RunReport::settle() const {
+  if (!writer_ || failure_) return;
+  writer_->settle();
+  note_stopped();
+}
+
+void RunReport::note_stopped() const {
+  if (!writer_ || failure_) return;
+  const std::optional<LineWriter::Stopped> stopped = writer_->stopped();
+  if (!stopped) return;
+  // Nothing more is written: the file ends at its last whole line.
+  failure_ =
+      "the report " + path_ + " could not be written: " + std::strerror(stopped->error) +
+      (stopped->cut_short ? "; its last line is cut short" : "; it ends at its last whole line");
+  if (told_) told_(*failure_);
 }
 
 void RunReport::line(const Json& json) {
@@ -272,15 +296,9 @@ void RunReport::line(const Json& json) {
 }
 
 void RunReport::line(const std::string& text) {
-  if (!file_) return;
-  bool cut_short = false;
-  const int error = write_line(text, cut_short);
-  if (error == 0) return;
-  // Nothing more is written: the file ends at its last whole line.
-  file_.reset();
-  failure_ = "the report " + path_ + " could not be written: " + std::strerror(error) +
-             (cut_short ? "; its last line is cut short" : "; it ends at its last whole line");
-  if (told_) told_(*failure_);
+  if (!writer_ || failure_) return;
+  writer_->add(text);
+  note_stopped();
 }
 
 void RunReport::problem_entered(const Records& r) {
@@ -311,6 +329,7 @@ void RunReport::problem_entered(const Records& r) {
       {"closeness_codes", codes},
   };
   line(problem);
+  settle();  // the problem stands in the file before generation, however long it waits
   // The pairs' texts, the same for every layout.
   pair_texts_.assign(std::size_t{16} * 16, std::string());
   for (int p = 1; p < n && p < 16; ++p) {
@@ -320,7 +339,8 @@ void RunReport::problem_entered(const Records& r) {
   }
   grid_text_.reset();
   grid_text_tried_ = false;
-  partners_.reset();
+  grid_text_made_ = false;
+  making_.reset();
 }
 
 GenerationView& RunReport::watching(GenerationView& screens) {
@@ -333,6 +353,8 @@ void RunReport::layout_seeded(double seconds_since_midnight) {
 }
 
 void RunReport::prepare() {
+  // The problem stands as generation begins: its study goes on beside the run.
+  if (records_ != nullptr && writer_ && !failure_) study_.begin(*records_, flows_);
   screens_->prepare();
 }
 
@@ -345,7 +367,12 @@ void RunReport::header(int layout, int iteration) {
     b.threshold = records_->rating_thresholds[static_cast<std::size_t>(iteration - 1)];
   }
   building_ = b;
-  screens_->header(layout, iteration);
+  try {
+    screens_->header(layout, iteration);
+  } catch (...) {
+    settle();  // the run ends here: its lines are in the file
+    throw;
+  }
 }
 
 void RunReport::show(int layout, int iteration, float rating, const Table<LayoutCell>& grid) {
@@ -368,6 +395,7 @@ void RunReport::show(int layout, int iteration, float rating, const Table<Layout
     // The window closed on this layout: its line is not lost.
     if (building_ && printer_) building_->printed = printer_->printed() > printed_before;
     layout_line();
+    settle();
     throw;
   }
   if (building_ && printer_) building_->printed = printer_->printed() > printed_before;
@@ -375,7 +403,12 @@ void RunReport::show(int layout, int iteration, float rating, const Table<Layout
 
 void RunReport::iteration_done(int iteration, float best_rating) {
   layout_line();
-  screens_->iteration_done(iteration, best_rating);
+  try {
+    screens_->iteration_done(iteration, best_rating);
+  } catch (...) {
+    settle();
+    throw;
+  }
 }
 
 // What the run has of the layout is kept: its order, rating and touching pairs, and its grid
@@ -437,7 +470,11 @@ bool RunReport::make_grid_text(const Records& r) {
   g.path = std::make_unique<SweepPath>(offsets);
   for (int d = 1; d <= 26; ++d)
     g.letters[static_cast<std::size_t>(d)] = static_cast<LayoutCell>(64 + d);
+  grid_path_squares_ = g.path_squares;
+  grid_laid_ = g.laid;
+  grid_text_made_ = true;
   grid_text_ = std::move(g);
+  making_.reset();  // the lines from here on are made with it
   return true;
 }
 
@@ -447,17 +484,17 @@ bool RunReport::lays_into_grid_text(const std::vector<float>& order) {
     grid_text_tried_ = true;
     make_grid_text(*records_);
   }
-  if (!grid_text_) return false;
+  if (!grid_text_made_) return false;
   // Every layout lays the same squares, each a department's letter.
   std::vector<DepartmentRun>& runs = runs_;
-  department_runs(order, records_->unit_square_counts, records_->departments(),
-                  grid_text_->path_squares, runs);
+  department_runs(order, records_->unit_square_counts, records_->departments(), grid_path_squares_,
+                  runs);
   std::size_t laid = 0;
   for (const DepartmentRun& run : runs) {
     if (run.department < 1 || run.department > 26) return false;
     laid += static_cast<std::size_t>(run.squares);
   }
-  return laid == grid_text_->laid;
+  return laid == grid_laid_;
 }
 
 // A layout that was not shown is built and laid again, on a copy of the records as they stand
@@ -482,61 +519,69 @@ void RunReport::layout_line() {
   Building b = std::move(*building_);
   building_.reset();
   if (b.best) best_ = {b.iteration, b.layout};
-  if (!file_) return;
+  if (!writer_ || failure_) return;
   if (!b.built) b.built = built_again(*b.seed_s);
+  if (!making_) {
+    making_ = std::make_shared<LineMaking>();
+    making_->problem = *records_;
+    making_->grid_text = std::move(grid_text_);
+    grid_text_.reset();
+    making_->pair_texts = pair_texts_;
+    making_->partners = level_partners(*records_);
+  }
+  // The line is made on the writer's thread, from what the run has of the layout.
+  writer_->add_making(
+      [making = making_, b = std::move(b)](std::string& text) { making->line(b, text); });
+  note_stopped();
+}
+
+void RunReport::LineMaking::line(const Building& b, std::string& text) {
   const Built& built = *b.built;
-  const Records& r = *records_;
+  const Records& r = problem;
   const int n = r.departments();
-  std::string order = "[";
+  order = "[";
   for (int k = 1; k <= n && k < static_cast<int>(built.placement_order.size()); ++k) {
     if (k > 1) order += ',';
     append_number(order, built.placement_order[static_cast<std::size_t>(k)]);
   }
   order += ']';
-  JsonLine json(line_text_);
-  json.raw("type", "\"layout\"")
-      .value("iteration", letter_of(b.iteration))
-      .integer("layout", b.layout)
-      .number("threshold", b.threshold)
-      .value("seed_clock_s", *b.seed_s)
-      .raw("placement_order", order)
-      .number("rating", built.rating)
-      .boolean("shown", b.shown)
-      .boolean("printed", b.printed)
-      .boolean("best", b.best);
-  if (built.grid) {
-    json.raw("grid", *built.grid);
-  } else {
-    grid_text_->path->lay(built.placement_order, r.unit_square_counts, n,
-                          reinterpret_cast<LayoutCell*>(grid_text_->text.data()),
-                          grid_text_->letters);
-    json.raw("grid", grid_text_->text);
+  if (!built.grid) {
+    grid_text->path->lay(built.placement_order, r.unit_square_counts, n,
+                         reinterpret_cast<LayoutCell*>(grid_text->text.data()), grid_text->letters);
   }
   // Every pair that touches, in increasing department order.
-  std::string& touching = touching_text_;
   touching = "[";
   for (int p = 1; p < n && p < 16; ++p) {
     for (int q = p + 1; q <= n && q < 16; ++q) {
       if (!built.touching.has(p, q)) continue;
       if (touching.size() > 1) touching += ',';
-      touching += pair_texts_[pair_index(p, q)];
+      touching += pair_texts[pair_index(p, q)];
     }
   }
   touching += ']';
-  json.raw("touching", touching);
   // The selection's steps, worked again from the layout's seed.
-  if (!partners_) partners_ = level_partners(r);
-  selection_text_.clear();
-  append_selection(selection_text_,
-                   study::worked_layout(r, *partners_, random_, *b.seed_s).choices);
-  json.raw("selection", selection_text_);
-  json.end();
-  line(line_text_);
+  selection.clear();
+  append_selection(selection, study::worked_layout(r, partners, random, *b.seed_s).choices);
+  JsonLine json(text);
+  json.raw("type", "\"layout\"")
+      .plain_text("iteration", letter_of(b.iteration))
+      .integer("layout", b.layout)
+      .number("threshold", b.threshold)
+      .real("seed_clock_s", *b.seed_s)
+      .raw("placement_order", order)
+      .number("rating", built.rating)
+      .boolean("shown", b.shown)
+      .boolean("printed", b.printed)
+      .boolean("best", b.best)
+      .raw("grid", built.grid ? *built.grid : grid_text->text)
+      .raw("touching", touching)
+      .raw("selection", selection)
+      .end();
 }
 
 void RunReport::generation_done(const Records& r) {
   layout_line();
-  line(study_line(r, flows_));
+  if (writer_ && !failure_) line(study_.line(r, flows_));
   Json end = {
       {"type", "end"},
       {"best_rating", json_number(r.best_rating)},
@@ -545,6 +590,7 @@ void RunReport::generation_done(const Records& r) {
       {"best_layout", grid_rows(r.best_layout, r)},
   };
   line(end);
+  settle();
 }
 
 }  // namespace kovir

@@ -1,10 +1,12 @@
 #pragma once
-// The run report (`--report FILE`): JSON Lines, each line kept at once. A `run` line when the
-// report is made, a `problem` line when the chart is confirmed, a `layout` line for every layout
-// built, an `end` line when generation is over. Grid rows are written one character per unit
-// square, as the printout writes the squares: the department's letter, or ■ for an unused
-// square. Every line goes into the file whole or not at all: once one cannot, the report ends
-// at its last whole line and tells why.
+// The run report (`--report FILE`): JSON Lines, made and written beside the run (see
+// LineWriter): the run hands on what it has of each layout, and every line is in the file where
+// the run may end or wait long (the problem line, a run ended on a layout, the end of
+// generation, failure(), the report's end). A `run` line when the report is made, a `problem` line
+// when the chart is confirmed, a `layout` line for every layout built, an `end` line when
+// generation is over. Grid rows are written one character per unit square, as the printout writes
+// the squares: the department's letter, or ■ for an unused square. Every line goes into the file
+// whole or not at all: once one cannot, the report ends at its last whole line and tells why.
 
 #include <array>
 #include <functional>
@@ -16,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/outputs/line_writer.h"
+#include "app/outputs/study_json.h"
 #include "generation/rating.h"
 #include "generation/run_observer.h"
 #include "generation/selection.h"
@@ -52,8 +56,9 @@ class RunReport final : public RunObserver, private GenerationView {
   RunReport& operator=(const RunReport&) = delete;
 
   // Why the report stopped short of the run ("the report FILE could not be written: why; ..."),
-  // or nullopt while every line went in. The run goes on without its report rather than stop.
-  const std::optional<std::string>& failure() const { return failure_; }
+  // or nullopt while every line went in; every line given so far is in the file first. The run
+  // goes on without its report rather than stop.
+  const std::optional<std::string>& failure() const;
   // `told` is called once, with failure(), when the report stops short.
   void on_failure(std::function<void(const std::string&)> told) { told_ = std::move(told); }
 
@@ -107,6 +112,22 @@ class RunReport final : public RunObserver, private GenerationView {
   void iteration_done(int iteration, float best_rating) override;
   void built(int layout, int iteration, const Records& records, LayoutMaker& maker) override;
 
+  // What the layout lines of one problem are made with, on the writer's thread once handed to
+  // it: the grid text (laid into for each line), the pairs' texts, the level partners and a
+  // random source for the selection steps.
+  struct LineMaking {
+    Records problem;  // the department count and the unit-square counts
+    std::optional<GridText> grid_text;
+    std::vector<std::string> pair_texts;
+    LevelPartners partners;
+    ProgramRandom random;
+    std::string order;
+    std::string touching;
+    std::string selection;
+    // Appends the layout line of `b`.
+    void line(const Building& b, std::string& text);
+  };
+
   // Writes the layout line of the layout built last, if any.
   void layout_line();
   Built built_again(double seed_s) const;
@@ -115,12 +136,15 @@ class RunReport final : public RunObserver, private GenerationView {
   bool make_grid_text(const Records& records);
   // Whether the layout of `order` lays into the grid text.
   bool lays_into_grid_text(const std::vector<float>& order);
-  // Writes one line whole, or none of it (`cut_short` when its start could not be cut off
-  // again): returns 0, or the error that stopped it. `text` ends with its line end.
-  int write_line(const std::string& text, bool& cut_short);
-  // Writes one line; the report stops once one could not go in whole.
+  // Writes one line; the report stops once one could not go in whole. `text` ends with its line
+  // end.
   void line(const nlohmann::ordered_json& json);
   void line(const std::string& text);
+  // Takes in that the lines stopped going in, once they have, and tells why.
+  void note_stopped() const;
+  // Waits until every line given is in the file (or why not is told): done where the run may
+  // end or wait long, so that what is in the file then is every line up to there.
+  void settle() const;
 
   class File {
    public:
@@ -135,26 +159,27 @@ class RunReport final : public RunObserver, private GenerationView {
   };
   std::string path_;
   std::unique_ptr<File> file_;
-  long long written_bytes_ = 0;  // the whole lines in the file
-  std::optional<std::string> failure_;
+  std::unique_ptr<LineWriter> writer_;  // into file_, which outlives it
+  mutable std::optional<std::string> failure_;
   std::function<void(const std::string&)> told_;
   std::unique_ptr<CountingPrinter> printer_;
   GenerationView* screens_ = nullptr;
   const Records* records_ = nullptr;
   std::vector<std::vector<float>> flows_;
+  StudyBeside study_;
   std::optional<Building> building_;
+  // The grid text, until it goes with the lines' making; whether it was made, and what a layout
+  // must lay to lay into it.
   std::optional<GridText> grid_text_;
   bool grid_text_tried_ = false;
+  bool grid_text_made_ = false;
+  std::size_t grid_path_squares_ = 0;
+  std::size_t grid_laid_ = 0;
   // The touching pair p < q as its JSON text, at p * 16 + q.
   std::vector<std::string> pair_texts_;
-  std::string line_text_;      // the line being written
-  std::string touching_text_;  // its touching pairs
   std::vector<DepartmentRun> runs_;
-  // For the layouts' selection steps: the level partners of the run's problem, and a source of
-  // the run's kind that each layout's seed seeds again.
-  std::optional<LevelPartners> partners_;
-  ProgramRandom random_;
-  std::string selection_text_;
+  // The making of this problem's layout lines, shared with the lines handed on.
+  std::shared_ptr<LineMaking> making_;
   // The layout that became the best last: its iteration (1 to 3) and number in it.
   std::optional<std::pair<int, int>> best_;
 };

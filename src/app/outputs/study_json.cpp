@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <system_error>
 
 #include "app/outputs/json_numbers.h"
 #include "generation/selection.h"
@@ -98,15 +99,82 @@ Json selection_steps(const Records& records, double seed_s) {
       study::worked_layout(records, level_partners(records), random, seed_s).choices);
 }
 
-Json study_line(const Records& records, const std::vector<std::vector<float>>& flows) {
-  const std::optional<Table<float>> chart = flows_table(flows);
+namespace {
+// The study line of a study whose exchange starts from the records' best layout.
+Json line_of(study::Study& s, const Records& records) {
   const study::Order start = study::Layouts(records).order_of_grid(records.best_layout);
-  const study::Study s =
-      study::study_of(records, start, chart ? &*chart : nullptr, study::kInRunBudget);
+  study::add_exchange(s, records, start);
   Json line = {{"type", "study"}};
   const Json figures = study_json(s);
   for (const auto& [key, value] : figures.items()) line[key] = value;
   return line;
+}
+
+// Whether two records hold the same problem, as far as the study takes it in.
+bool same_problem(const Records& a, const Records& b) {
+  const auto same_table = [](const auto& x, const auto& y) {
+    if (x.last_row() != y.last_row() || x.last_column() != y.last_column()) return false;
+    for (int i = 0; i <= x.last_row(); ++i) {
+      for (int j = 0; j <= x.last_column(); ++j) {
+        if (!(x(i, j) == y(i, j))) return false;
+      }
+    }
+    return true;
+  };
+  return a.grid_columns == b.grid_columns && a.grid_rows == b.grid_rows &&
+         a.department_count == b.department_count &&
+         a.minimum_degree_rank == b.minimum_degree_rank &&
+         a.closeness_value_table == b.closeness_value_table &&
+         a.rating_thresholds[0] == b.rating_thresholds[0] &&
+         a.layouts_per_iteration == b.layouts_per_iteration &&
+         a.unit_square_counts == b.unit_square_counts &&
+         a.layout_grid.last_row() == b.layout_grid.last_row() &&
+         a.layout_grid.last_column() == b.layout_grid.last_column() &&
+         same_table(a.closeness_value_chart, b.closeness_value_chart);
+}
+
+study::Study study_before_exchange(const Records& records,
+                                   const std::vector<std::vector<float>>& flows) {
+  const std::optional<Table<float>> chart = flows_table(flows);
+  return study::study_before_exchange(records, chart ? &*chart : nullptr, study::kInRunBudget);
+}
+}  // namespace
+
+Json study_line(const Records& records, const std::vector<std::vector<float>>& flows) {
+  study::Study s = study_before_exchange(records, flows);
+  return line_of(s, records);
+}
+
+StudyBeside::~StudyBeside() {
+  // A run that ends before its study line waits for the study to end (the thread holds nothing
+  // of the run's).
+  if (study_.valid()) study_.wait();
+}
+
+void StudyBeside::begin(const Records& records, const std::vector<std::vector<float>>& flows) {
+  if (study_.valid()) study_.wait();
+  study_ = {};
+  done_.reset();
+  begun_ = records;
+  begun_flows_ = flows;
+  try {
+    study_ = std::async(std::launch::async,
+                        [this] { return study_before_exchange(begun_, begun_flows_); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the study is worked out when asked.
+  }
+}
+
+study::Study StudyBeside::before_exchange(const Records& records,
+                                          const std::vector<std::vector<float>>& flows) {
+  if (study_.valid()) done_ = study_.get();
+  if (done_ && same_problem(begun_, records) && begun_flows_ == flows) return *done_;
+  return study_before_exchange(records, flows);
+}
+
+Json StudyBeside::line(const Records& records, const std::vector<std::vector<float>>& flows) {
+  study::Study s = before_exchange(records, flows);
+  return line_of(s, records);
 }
 
 std::optional<Table<float>> flows_table(const std::vector<std::vector<float>>& flows) {
