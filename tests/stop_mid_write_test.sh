@@ -78,7 +78,10 @@ for output in problem book screenshot tones printout; do
   folder=$W/$output-nohup
   mkdir "$folder"
   status=0
-  (cd "$folder" && trap '' HUP && exec strace -f -qq -o /dev/null -e trace=fsync \
+  # This run ends normally under strace, where LeakSanitizer cannot look (ptrace): its leaks
+  # are looked for in the run without a signal above.
+  (cd "$folder" && trap '' HUP && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+    exec strace -f -qq -o /dev/null -e trace=fsync \
     -e inject=fsync:signal=HUP:when=1 "$replay" "${args[@]}") || status=$?
   [ "$status" = 0 ] || fail "$output, SIGHUP ignored from the start: status $status, not 0"
   same_file "$folder/$file" "$W/$output/$file" ||

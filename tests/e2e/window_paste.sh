@@ -5,7 +5,12 @@
 source "$(dirname "$0")/common.bash"
 
 start_display
-start_kovir --printer none
+# The program in a session of its own: while it is held stopped below, a process of the test's
+# group that ends may leave the group orphaned, and the kernel hangs up (SIGHUP) on a stopped
+# member of an orphaned group.
+(cd "$WORK" && exec setsid "$KOVIR" --printer none) >"$WORK/kovir.log" 2>&1 &
+KOVIR_PID=$!
+await_kovir_window
 # Into the plant's length, 1000 times a digit and its erasure, then the problem.
 script='{Space}{Space}{Space}{Space}'
 keys=(space space space space)

@@ -174,10 +174,12 @@ function measureSize() {
   // fetches the site again for its copy) comes after it.
   const first = ['index.html', 'kovir.js', 'kovir.wasm'];
   const firstBytes = first.reduce((sum, file) => sum + gzipBytes(path.join(site, file)), 0);
-  figure(`what the first page loads (${first.join(', ')}), gzip`, firstBytes / 1024, 'KiB', 1024);
+  // 352 KiB and 358 KiB when these limits were set: a little room for what comes, and under the
+  // 373 KiB that the page loaded before the study of a problem and the run book came to it.
+  figure(`what the first page loads (${first.join(', ')}), gzip`, firstBytes / 1024, 'KiB', 365);
   const all = fs.readdirSync(site);
   const bytes = all.reduce((sum, file) => sum + gzipBytes(path.join(site, file)), 0);
-  figure(`everything in the site (${all.join(', ')}), gzip`, bytes / 1024, 'KiB', 1024);
+  figure(`everything in the site (${all.join(', ')}), gzip`, bytes / 1024, 'KiB', 372);
   figure('kovir.html on disk', fs.statSync(oneFile).size / 1e6, 'MB', 2.5);
   figure('kovir.html, gzip', gzipBytes(oneFile) / 1000, 'kB', 700);
 }

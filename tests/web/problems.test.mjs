@@ -124,6 +124,42 @@ test('a problem file with faults shows the replay\'s messages, and nothing is ty
   await page.close();
 });
 
+// The page reads a problem's floating-point values without the C++ streams the desktop reads
+// them through: each of these reads as the desktop reads it (a value too large for a double
+// refused, one too small for it read as 0).
+const floatCases = [
+  { name: 'float-plain.kovir.toml', length: '48.0e0', typed: true },
+  { name: 'float-long.kovir.toml', length: '47.999999999999999999999999999', typed: true },
+  { name: 'float-huge.kovir.toml', length: '4.8e400', typed: false },
+  { name: 'float-over.kovir.toml', length: '1.7976931348623159e308', typed: false },
+  { name: 'float-tiny.kovir.toml', length: '4.8e-400', typed: false },
+];
+for (const c of floatCases) {
+  c.file = path.join(work, c.name);
+  fs.writeFileSync(c.file, fs.readFileSync(example('clinic.kovir.toml'), 'utf8')
+    .replace(/^length = 48$/m, `length = ${c.length}`));
+}
+
+test('a problem\'s floating-point values read as the desktop reads them', async () => {
+  const page = await openPage(chromium);
+  for (const c of floatCases) {
+    const replayed = spawnSync(replayProgram, ['--problem', c.name], { cwd: work, encoding: 'utf8' });
+    assert.equal(replayed.status, c.typed ? 0 : 2, `${c.length}: ${replayed.stderr}`);
+    await page.goto(server.url);
+    await waitForText(page, ...screens.title);
+    if (c.typed) {
+      await openWithButton(page, c.file);
+      await typedToChartPrompt(page);
+      assert.equal(await pageHash(page), replayProblemPage(c.file), c.length);
+    } else {
+      await openWithButton(page, c.file, { reloads: false });
+      assert.deepEqual(await faultsShown(page), replayed.stderr.trim().split('\n'), c.length);
+    }
+  }
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test('a problem that cannot be fetched is told on the page, as text, and the program starts', async () => {
   const page = await openPage(chromium);
   const cases = [

@@ -157,6 +157,11 @@ void StudyBeside::begin(const Records& records, const std::vector<std::vector<fl
   done_.reset();
   begun_ = records;
   begun_flows_ = flows;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  // The browser's page has no threads, and its std::async does not come back: the study is
+  // worked out at the end.
+  return;
+#endif
   try {
     study_ = std::async(std::launch::async,
                         [this] { return study_before_exchange(begun_, begun_flows_); });

@@ -13,6 +13,44 @@
 // a check that stops the reading with TomlReadingStopped (in the reader; one in a function that
 // throws nothing ends the program still).
 
+#if defined(__EMSCRIPTEN__) && !defined(__cpp_lib_to_chars)
+// The browser's C++ library has no floating-point from_chars, and toml++ then reads every
+// floating-point value through a string stream, which brings the streams and all the locales'
+// facets into the page (a fifth of its WebAssembly). There the reader is given a from_chars
+// for doubles that reads as the desktop's stream does (strtod in the C locale, which is the
+// only one the page has): the text whole or not at all, a value too large for a double
+// refused, one too small for it read as what strtod gives. Its integers' texts (only in its
+// messages) are the C++ library's own to_chars, which the browser's has for integers.
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+namespace std {
+inline from_chars_result from_chars(const char* first, const char* last, double& value) {
+  const std::string text(first, last);
+  char* end = nullptr;
+  const double read = std::strtod(text.c_str(), &end);
+  if (text.empty() || end != text.c_str() + text.size() || std::isinf(read)) {
+    return {first, errc::invalid_argument};
+  }
+  value = read;
+  return {last, errc{}};
+}
+// Its writing of floating-point values (the formatters, which the program never uses) is only
+// declared: a use of it would fail the link.
+to_chars_result to_chars(char* first, char* last, float value);
+to_chars_result to_chars(char* first, char* last, double value);
+to_chars_result to_chars(char* first, char* last, float value, chars_format form);
+to_chars_result to_chars(char* first, char* last, double value, chars_format form);
+to_chars_result to_chars(char* first, char* last, float value, chars_format form, int precision);
+to_chars_result to_chars(char* first, char* last, double value, chars_format form, int precision);
+}  // namespace std
+#define TOML_FLOAT_CHARCONV 1
+#define TOML_INT_CHARCONV 1
+#endif
+
 #include <toml++/impl/preprocessor.h>
 #undef TOML_UNREACHABLE
 #define TOML_UNREACHABLE return false
