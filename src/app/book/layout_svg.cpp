@@ -298,7 +298,7 @@ class CornerOutlines {
         // square all the same.
         if (next < 0 || steps >= corners_.size() || corners_[next].department != d ||
             (next != first && corners_[next].done)) {
-          assert(!"the corners of a department make no loop");
+          assert(false && "the corners of a department make no loop");
           path.resize(begun);
           return false;
         }
