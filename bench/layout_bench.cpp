@@ -88,6 +88,7 @@ class Stand final : public Backend, public Printer {
   bool wait_for_press(std::optional<double>) override { return false; }
   void poll() override {}
   void wait_outside(double) override {}
+  void outside_done() override {}
   void before_retry() override {}
   void frame_done() override {}
   void tone(float, float) override {}
@@ -176,6 +177,7 @@ class EnterStand final : public Backend, public Printer {
   }
   void poll() override {}
   void wait_outside(double) override {}
+  void outside_done() override {}
   void before_retry() override {}
   void frame_done() override {}
   void tone(float, float) override {}

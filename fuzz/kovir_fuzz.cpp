@@ -172,6 +172,7 @@ class CheckingBackend final : public Backend {
     inner_.poll();
   }
   void wait_outside(double limit_s) override { inner_.wait_outside(limit_s); }
+  void outside_done() override { inner_.outside_done(); }
   void before_retry() override { inner_.before_retry(); }
   void tell(const std::string& message) override { inner_.tell(message); }
   void frame_done() override {

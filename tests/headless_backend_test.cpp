@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/files/console_fonts.h"
+#include "platform/process/outside_work.h"
 #include "platform/replay/key_script.h"
 #include "shell/page.h"
 #include "shell/program_end.h"
@@ -56,6 +60,31 @@ TEST_F(Headless, APauseWithNoKeyLeftRunsOutAndAWaitEndsTheReplay) {
     EXPECT_EQ(end.reason, EndReason::ScriptDone);
   }
   EXPECT_THROW(backend->poll(), ProgramEnd);
+}
+
+// A replay gives up what it waits on outside it (a print server) only when no printing step is
+// carried out for too long: a printout of many pieces, each slower than a look but each of which
+// was printed, goes on however long they take together.
+TEST_F(Headless, OutsideWorkIsGivenUpOnlyWhenOneThingTakesTooLong) {
+  backend = std::make_unique<HeadlessBackend>(parse_key_script(""), 100.0, 0.3);
+  backend->attach(page, keys);
+  const auto taking = [](int ms, int result) {
+    return std::function<int()>([ms, result] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      return result;
+    });
+  };
+  for (int piece = 0; piece < 12; ++piece) {  // 480 ms together, past the 300 ms limit
+    EXPECT_EQ(run_outside<int>(*backend, taking(40, piece)), piece);
+    backend->outside_done();  // the piece was printed
+  }
+  try {
+    run_outside<int>(*backend, taking(450, 0));
+    FAIL() << "a wait past the limit goes on";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.reason, EndReason::ScriptDone);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));  // its thread ends
 }
 
 TEST_F(Headless, WaitsLetVirtualTimePass) {

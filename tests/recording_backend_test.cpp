@@ -61,6 +61,7 @@ class UserAtWindow final : public Backend {
   }
   void poll() override { take_in(); }
   void wait_outside(double) override {}
+  void outside_done() override {}
   void before_retry() override {}
   void tell(const std::string&) override {}
   void frame_done() override {

@@ -30,6 +30,7 @@ class KeyEveryCall final : public Backend {
     outside_s += limit_s;
     std::this_thread::sleep_for(std::chrono::duration<double>(limit_s));
   }
+  void outside_done() override {}
   void before_retry() override {}
   void tell(const std::string&) override {}
   void frame_done() override {}

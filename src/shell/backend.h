@@ -46,6 +46,9 @@ class Backend {
   // SIGTERM). Presses no script key and moves no virtual time; a backend that can take in
   // nothing may return at once. Callers loop on it until what they wait for has come.
   virtual void wait_outside(double limit_s) = 0;
+  // A step that may wait outside the program (a printout's piece) was carried out: a wait_outside
+  // after it waits on something new. (A step that failed and is tried again is not done.)
+  virtual void outside_done() = 0;
 
   // A failed step (a printer that failed) is about to be carried out again; it succeeds when
   // something outside the program changes. The window goes on, as the user can mend the printer

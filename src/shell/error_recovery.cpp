@@ -63,6 +63,7 @@ PrinterOutcome printer_step(Machine& m, const std::function<void()>& step) {
   while (true) {
     try {
       step();
+      m.outside_done();
       return PrinterOutcome::Done;
     } catch (const PrinterFault& fault) {
       if (!fault.reason.empty() && fault.reason != told) {

@@ -47,6 +47,8 @@ class Machine final : public KeySource {
   void frame_done() { backend_.frame_done(); }
   // A failed step is about to be tried again (see Backend::before_retry).
   void before_retry() { backend_.before_retry(); }
+  // A printing step was carried out (see Backend::outside_done).
+  void outside_done() { backend_.outside_done(); }
 
   void tell(const std::string& message) { backend_.tell(message); }
 

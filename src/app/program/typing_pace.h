@@ -23,6 +23,7 @@ class TypingPace final : public Backend {
   bool wait_for_press(std::optional<double> limit_s) override;
   void poll() override;
   void wait_outside(double limit_s) override { inner_.wait_outside(limit_s); }
+  void outside_done() override { inner_.outside_done(); }
   void before_retry() override { inner_.before_retry(); }
   void tell(const std::string& message) override { inner_.tell(message); }
   void frame_done() override { inner_.frame_done(); }

@@ -19,8 +19,9 @@ std::size_t keys_left_in(const std::deque<ScriptStep>& steps) {
 }
 }  // namespace
 
-HeadlessBackend::HeadlessBackend(std::vector<ScriptStep> script, double clock_start_s)
-    : clock_base_s_(clock_start_s) {
+HeadlessBackend::HeadlessBackend(std::vector<ScriptStep> script, double clock_start_s,
+                                 double outside_limit_s)
+    : clock_base_s_(clock_start_s), outside_limit_s_(outside_limit_s) {
   for (const ScriptStep& step : script) {
     if (step.is_clock()) {
       clock_values_.push_back({keys_left_in(script_), step.clock_s});
@@ -128,8 +129,8 @@ void HeadlessBackend::wait_outside(double limit_s) {
   const auto now = std::chrono::steady_clock::now();
   if (!outside_since_) outside_since_ = now;
   const double waited_s = std::chrono::duration<double>(now - *outside_since_).count();
-  if (waited_s >= kOutsideLimitSeconds) throw ProgramEnd{EndReason::ScriptDone};
-  const double slice = std::clamp(std::min(limit_s, kOutsideLimitSeconds - waited_s), 0.0, 0.05);
+  if (waited_s >= outside_limit_s_) throw ProgramEnd{EndReason::ScriptDone};
+  const double slice = std::clamp(std::min(limit_s, outside_limit_s_ - waited_s), 0.0, 0.05);
   std::this_thread::sleep_for(std::chrono::duration<double>(slice));
 }
 

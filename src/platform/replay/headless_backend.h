@@ -38,17 +38,20 @@ class HeadlessBackend final : public Backend {
   static constexpr double kReplayLimitSeconds = 2 * 86400.0;
   static constexpr double kOutsideLimitSeconds = 10.0;
 
-  HeadlessBackend(std::vector<ScriptStep> script, double clock_start_s);
+  HeadlessBackend(std::vector<ScriptStep> script, double clock_start_s,
+                  double outside_limit_s = kOutsideLimitSeconds);
 
   void attach(const Page&, Keyboard& keys) override { keys_ = &keys; }
   bool wait_for_press(std::optional<double> limit_s) override;
   void poll() override;
   // Real time passes outside a replay (a print server answering on another thread), but nothing
-  // comes in from there: sleeps at most 50 ms of real time. After kOutsideLimitSeconds (real
-  // time, from the first such wait) of such
-  // waits with no script key pressed the replay ends (ScriptDone), so that a print server that
-  // never answers cannot hold a replay for ever.
+  // comes in from there: sleeps at most 50 ms of real time. After `outside_limit_s` (real time,
+  // from the first such wait) of such waits with no script key pressed and no printing step
+  // carried out (outside_done), the replay ends (ScriptDone), so that a print server that never
+  // answers, or fails every retry, cannot hold a replay for ever; a printout of many pieces, each
+  // of which was printed, goes on however long they take together.
   void wait_outside(double limit_s) override;
+  void outside_done() override { outside_since_.reset(); }
   // Ends the replay after a minute of retries with no script key left.
   void before_retry() override;
   void frame_done() override;
@@ -99,6 +102,7 @@ class HeadlessBackend final : public Backend {
   bool time_limit_reached_ = false;
   // When the program began to wait outside with no script key pressed since.
   std::optional<std::chrono::steady_clock::time_point> outside_since_;
+  double outside_limit_s_ = kOutsideLimitSeconds;
   std::optional<double> retrying_since_s_;  // virtual time of the first retry with no key left
   Keyboard* keys_ = nullptr;
   std::vector<ToneRecord> tones_;

@@ -30,6 +30,7 @@ class RecordingBackend final : public Backend {
   // The window takes in the user's keys meanwhile; they reach the program at its next wait or
   // poll, one a call, as a replay presses no key here either.
   void wait_outside(double limit_s) override { window_.wait_outside(limit_s); }
+  void outside_done() override { window_.outside_done(); }
   void before_retry() override { window_.before_retry(); }
   void tell(const std::string& message) override { window_.tell(message); }
   void frame_done() override;

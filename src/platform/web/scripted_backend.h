@@ -21,6 +21,7 @@ class ScriptedBackend final : public Backend {
   bool wait_for_press(std::optional<double> limit_s) override;
   void poll() override;
   void wait_outside(double limit_s) override { replay_.wait_outside(limit_s); }
+  void outside_done() override { replay_.outside_done(); }
   void before_retry() override { replay_.before_retry(); }
   void frame_done() override { replay_.frame_done(); }
   void tone(float frequency_hz, float duration_ticks) override;

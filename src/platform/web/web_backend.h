@@ -22,6 +22,7 @@ class WebBackend final : public Backend {
   // Nothing runs outside the program in the browser: the keys are taken in and the limit waited.
   void wait_outside(double limit_s) override;
   // The user sees the error and can mend the printer or leave the page: nothing to do.
+  void outside_done() override {}
   void before_retry() override {}
   void frame_done() override;
   // Queued on Web Audio; returns at once, the tone plays on.

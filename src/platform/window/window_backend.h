@@ -44,6 +44,7 @@ class WindowBackend final : public Backend {
   void poll() override;
   void wait_outside(double limit_s) override;
   // The user sees the error and can mend the printer or close the window: nothing to do.
+  void outside_done() override {}
   void before_retry() override {}
   void frame_done() override;
   void tone(float frequency_hz, float duration_ticks) override;
