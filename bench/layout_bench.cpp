@@ -82,7 +82,7 @@ void vector_floor_largest(benchmark::State& state) {
 }
 
 // A machine with nothing behind it but its page: blank fonts, no keys, no sound, no printer.
-class Stand final : public Backend, public Printer {
+class Stand : public Backend, public Printer {
  public:
   void attach(const Page&, Keyboard&) override {}
   bool wait_for_press(std::optional<double>) override { return false; }
@@ -166,7 +166,7 @@ void area_memset_largest(benchmark::State& state) {
 // A machine with the program's own fonts whose user answers every wait with Enter: the
 // generation screens run through their pauses and key waits, and `waited` is called at each
 // wait with the page as it stands then.
-class EnterStand final : public Backend, public Printer {
+class EnterStand final : public Stand {
  public:
   std::function<void()> waited;
   void attach(const Page&, Keyboard& keys) override { keys_ = &keys; }
@@ -175,19 +175,6 @@ class EnterStand final : public Backend, public Printer {
     keys_->press(Key::character(kEnter));
     return true;
   }
-  void poll() override {}
-  void wait_outside(double) override {}
-  void outside_done() override {}
-  void before_retry() override {}
-  void frame_done() override {}
-  void tone(float, float) override {}
-  double clock_s() override { return 0; }
-  void tell(const std::string&) override {}
-  void show_input_cursor(std::optional<InputCursor>) override {}
-  void begin_job() override {}
-  void write(std::string_view) override {}
-  void end_job() override {}
-  void cancel_job() noexcept override {}
 
  private:
   Keyboard* keys_ = nullptr;
