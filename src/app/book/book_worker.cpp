@@ -57,6 +57,7 @@ void BookWorker::add(Piece piece) {
 }
 
 void BookWorker::work() {
+  std::vector<Piece> taken;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     if (waiting_.empty() && !ending_ && !hurry_) {
@@ -68,12 +69,15 @@ void BookWorker::work() {
       idle_ = false;
     }
     if (ending_) return;
-    Piece piece = std::move(waiting_.front());
-    waiting_.pop_front();
+    // The giver goes on giving into the storage the worker had before.
+    taken.swap(waiting_);
     working_ = true;
     lock.unlock();
-    done_here(piece);
-    piece = nullptr;
+    for (const Piece& piece : taken) {
+      if (ending_.load(std::memory_order_relaxed)) break;
+      done_here(piece);
+    }
+    taken.clear();
     lock.lock();
     working_ = false;
     if (waiting_.empty()) done_.notify_all();

@@ -2,15 +2,19 @@
 // Work the run book does beside the run: what it is given is done on a thread of its own, one
 // piece after another in the order given, so that the run goes on while it is done. Out of work,
 // the thread looks again itself a millisecond later before it waits to be woken, so that a giver
-// who gives quickly need not wake it for each piece. Where no thread can be had, each piece is
-// done when it is given.
+// who gives quickly need not wake it for each piece; it then takes all that was given meanwhile
+// at once. The pieces wait in storage that is kept and used again, so that giving a small piece
+// (one whose captures fit into a function object, two pointers) allocates nothing the worker
+// frees, and the giver's allocations do not wait on the worker's. Where no thread can be had,
+// each piece is done when it is given.
 
+#include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace kovir {
 
@@ -38,11 +42,12 @@ class BookWorker {
   std::mutex mutex_;
   std::condition_variable given_;  // a piece was given, or the worker is to end
   std::condition_variable done_;   // the pieces given are done
-  std::deque<Piece> waiting_;
+  std::vector<Piece> waiting_;
   bool idle_ = false;     // the worker waits to be woken
-  bool working_ = false;  // it is doing a piece
+  bool working_ = false;  // it is doing the pieces it took
   bool hurry_ = false;    // the pieces are waited for
-  bool ending_ = false;
+  // Set with the mutex held; read without it between the pieces taken.
+  std::atomic<bool> ending_ = false;
   std::optional<std::thread> thread_;
 };
 

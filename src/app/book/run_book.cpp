@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <ctime>
+#include <mutex>
 
 #include "app/book/layout_svg.h"
+#include "app/book/run_book_page.h"
 #include "app/book/run_book_study.h"
 #include "app/outputs/counting_printer.h"
 #include "app/outputs/new_file.h"
@@ -37,25 +39,53 @@ struct RunBook::WorkerProblem {
   const Records problem;
   const LevelPartners partners;
   const GridSquares squares;
-  ProgramRandom random;  // the worker's own
+  ProgramRandom random;  // the third worker's own
+
+  // The copies of shown layouts' grids whose outlines are made, to be used again: the run takes
+  // one for each shown layout, the outlines' workers give them back.
+  Table<LayoutCell> take_laid() {
+    const std::lock_guard<std::mutex> lock(laid_mutex);
+    if (laid_free.empty()) return {};
+    Table<LayoutCell> laid = std::move(laid_free.back());
+    laid_free.pop_back();
+    return laid;
+  }
+  void give_back(Table<LayoutCell>& laid) {
+    const std::lock_guard<std::mutex> lock(laid_mutex);
+    laid_free.push_back(std::move(laid));
+  }
+  std::mutex laid_mutex;
+  std::vector<Table<LayoutCell>> laid_free;
 };
 
 RunBook::RunBook(std::string path, RunBookSource source, Work work)
     : path_(std::move(path)),
       source_(std::move(source)),
       workers_{BookWorker(work == Work::Beside), BookWorker(work == Work::Beside),
-               BookWorker(work == Work::Beside)} {
+               BookWorker(work == Work::Beside)},
+      study_section_worker_(work == Work::Beside),
+      page_worker_(work == Work::Beside) {
   check_new_file(path_, kWhat);
 }
 
 RunBook::RunBook(RunBookSource source, Work work)
     : source_(std::move(source)),
       workers_{BookWorker(work == Work::Beside), BookWorker(work == Work::Beside),
-               BookWorker(work == Work::Beside)} {}
+               BookWorker(work == Work::Beside)},
+      study_section_worker_(work == Work::Beside),
+      page_worker_(work == Work::Beside) {}
 
 RunBook::~RunBook() = default;
 
+void RunBook::set_flows(std::vector<std::vector<float>> flows) {
+  drop_early_page();
+  flows_ = std::move(flows);
+}
+
 void RunBook::problem_entered(const Records& records) {
+  drop_early_page();
+  // The pieces given for a problem before hold it by its address.
+  for (BookWorker& w : workers_) w.settle();
   records_ = &records;
   problem_ = records;
   worker_problem_ = std::make_shared<WorkerProblem>(records);
@@ -68,12 +98,15 @@ GenerationView& RunBook::watching(GenerationView& screens) {
 }
 
 void RunBook::layout_seeded(double seconds_since_midnight) {
+  drop_early_page();
   if (!built_.empty()) built_.back().seed_s = seconds_since_midnight;
 }
 
 void RunBook::generation_done(const Records& /*records*/) {
+  drop_early_page();
   finished_ = true;
   printed_at_end_ = printer_ ? printer_->printed() : 0;
+  make_page_beside();
 }
 
 Printer& RunBook::watching_printer(Printer& printer) {
@@ -86,6 +119,7 @@ void RunBook::prepare() {
 }
 
 void RunBook::header(int layout, int iteration) {
+  drop_early_page();
   Built b;
   b.layout.iteration = iteration;
   b.layout.number = layout;
@@ -99,6 +133,7 @@ void RunBook::header(int layout, int iteration) {
 // Kept before the screens show it, so that a window closed on this layout keeps it too; a
 // printout that ends while it is shown prints it.
 void RunBook::show(int layout, int iteration, float rating, const Table<LayoutCell>& grid) {
+  drop_early_page();
   BookLayout* l = nullptr;
   if (!built_.empty() && records_ != nullptr) {
     l = &built_.back().layout;
@@ -121,28 +156,29 @@ void RunBook::show(int layout, int iteration, float rating, const Table<LayoutCe
 }
 
 // The worker makes a shown layout's outlines from a copy of its squares, and its steps from its
-// seed, on the problem as the chart was confirmed.
+// seed, on the problem as the chart was confirmed. The pieces hold the layout's work and the
+// workers' problem by their addresses (both outlive the workers, which end first), so that they
+// allocate nothing.
 void RunBook::give_worker(Built& b, const Table<LayoutCell>& grid) {
   auto work = std::make_shared<ShownWork>();
   b.work = work;
-  const GridSquares squares = worker_problem_->squares;
-  Table<LayoutCell> laid;
-  if (squares.rows >= 1 && squares.columns >= 1) {
-    laid = Table<LayoutCell>(squares.rows, squares.columns);
-    for (int i = 1; i <= squares.rows; ++i) {
-      std::copy_n(&grid(i, 1), squares.columns, &laid(i, 1));
-    }
-  }
-  workers_[static_cast<std::size_t>(outlines_given_++ % 2)].add(
-      [work, squares, laid = std::move(laid)] {
-        work->paths = layout_paths(laid, squares);
-        work->paths_made = true;
-      });
+  WorkerProblem* problem = worker_problem_.get();
+  // Copied whole, into the storage of one given back where there is one.
+  work->laid = problem->take_laid();
+  work->laid = grid;
+  ShownWork* shown = work.get();
+  workers_[static_cast<std::size_t>(outlines_given_++ % 2)].add([shown, problem] {
+    shown->paths = layout_paths(shown->laid, problem->squares);
+    shown->paths_made = true;
+    problem->give_back(shown->laid);
+  });
   if (b.seed_s) {
     // The third worker alone draws with the problem's random source.
-    workers_[2].add([work, problem = worker_problem_, seed_s = *b.seed_s] {
-      work->steps = worked_in_short(problem->problem, problem->partners, problem->random, seed_s);
-      work->steps_made = true;
+    shown->seed_s = *b.seed_s;
+    workers_[2].add([shown, problem] {
+      shown->steps =
+          worked_in_short(problem->problem, problem->partners, problem->random, shown->seed_s);
+      shown->steps_made = true;
     });
   }
 }
@@ -153,6 +189,7 @@ void RunBook::iteration_done(int iteration, float best_rating) {
 
 // The rating of every layout as the run built it.
 void RunBook::built(int layout, int iteration, const Records& records, LayoutMaker& maker) {
+  drop_early_page();
   if (!built_.empty()) {
     built_.back().layout.rating = records.total_closeness_rating;
     built_.back().rated = true;
@@ -164,9 +201,14 @@ void RunBook::built(int layout, int iteration, const Records& records, LayoutMak
 // clock value it was seeded from: the same problem and seed give the same layout. One whose seed
 // was never read (the run ended in its pause) was not built.
 RunBookContents RunBook::contents() const {
+  page_worker_.settle();
+  return contents_at(local_date_time(), printer_ ? printer_->printed() : 0);
+}
+
+RunBookContents RunBook::contents_at(std::string date, int printed) const {
   RunBookContents c;
   c.version = KOVIR_VERSION;
-  c.date = local_date_time();
+  c.date = std::move(date);
   c.command = source_.command;
   c.problem_file = source_.problem_file;
   c.names = source_.names;
@@ -179,7 +221,7 @@ RunBookContents RunBook::contents() const {
   }
   c.finished = finished_;
   // A printout after generation is the optimum screen's, of the best layout.
-  c.best_printed = finished_ && printer_ && printer_->printed() > printed_at_end_;
+  c.best_printed = finished_ && printer_ && printed > printed_at_end_;
   c.flows = flows_;
   if (!problem_) return c;
   for (BookWorker& w : workers_) w.settle();
@@ -207,12 +249,63 @@ RunBookContents RunBook::contents() const {
   return c;
 }
 
+// Once generation is over the book changes only with the date it tells and a printout of the
+// best layout, which the optimum screen offers: the page is made beside the program from then,
+// its study section side by side with the rest.
+void RunBook::make_page_beside() {
+  if (!page_worker_.beside() || !problem_) return;
+  early_given_ = true;
+  page_worker_.add([this] {
+    std::string date = local_date_time();
+    const RunBookContents c = contents_at(date, printed_at_end_);
+    std::string study;
+    bool study_made = false;
+    // Its piece holds what it reads and writes here by their addresses: it ends before they do.
+    struct Settled {
+      explicit Settled(BookWorker& w) : worker(w) {}
+      BookWorker& worker;
+      Settled(const Settled&) = delete;
+      Settled& operator=(const Settled&) = delete;
+      ~Settled() { worker.settle(); }
+    } settled{study_section_worker_};
+    study_section_worker_.add([&c, &study, &study_made] {
+      study = study_section(c);
+      study_made = true;
+    });
+    std::string page = page_before_study(c);
+    study_section_worker_.settle();
+    page += study_made ? study : study_section(c);
+    page += kPageEnd;
+    early_ = {std::move(date), std::move(page), true};
+  });
+}
+
+void RunBook::drop_early_page() {
+  if (!early_given_) return;
+  page_worker_.settle();
+  early_ = {};
+  early_given_ = false;
+}
+
+const std::string* RunBook::early_page() const {
+  if (!early_given_) return nullptr;
+  page_worker_.settle();
+  const bool printed_since = printer_ && printer_->printed() > printed_at_end_;
+  if (!early_.made || printed_since || early_.date != local_date_time()) return nullptr;
+  return &early_.page;
+}
+
 std::string RunBook::html() const {
+  if (const std::string* page = early_page()) return *page;
   return run_book_html(contents());
 }
 
 void RunBook::write() const {
   if (path_.empty()) throw NewFileError("the run book has no file to be written to");
+  if (const std::string* page = early_page()) {
+    write_new_file(path_, *page, kWhat);
+    return;
+  }
   write_new_file(path_, html(), kWhat);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The run book (`--book FILE.html`): watches the run and, at its end (also when the window is
 // closed early: what was built so far), writes one self-contained HTML page of it, whole or not
-// at all and never over an existing file.
+// at all and never over an existing file. The page is made beside the program as generation
+// ends, while the optimum layout screen is shown; it is made again when it is asked for at
+// another date than it tells, or after the best layout was printed.
 
 #include <array>
 #include <memory>
@@ -43,7 +45,7 @@ class RunBook final : public RunObserver, private GenerationView {
   RunBook& operator=(const RunBook&) = delete;
 
   // The problem file's from-to chart of flows, for the book's study: a row a department.
-  void set_flows(std::vector<std::vector<float>> flows) { flows_ = std::move(flows); }
+  void set_flows(std::vector<std::vector<float>> flows);
 
   void problem_entered(const Records& records) override;
   GenerationView& watching(GenerationView& screens) override;
@@ -71,9 +73,12 @@ class RunBook final : public RunObserver, private GenerationView {
   void iteration_done(int iteration, float best_rating) override;
   void built(int layout, int iteration, const Records& records, LayoutMaker& maker) override;
 
-  // What the workers make of a shown layout: its outlines, and its steps in short. Each part is
-  // touched by the worker that makes it only, until the workers have settled.
+  // What the workers make of a shown layout: its outlines, from a copy of its squares, and its
+  // steps in short, from its seed. Each part is touched by the worker that makes it only, until
+  // the workers have settled.
   struct ShownWork {
+    Table<LayoutCell> laid;  // the copy, given back to be used again once its outlines are made
+    double seed_s = 0;
     std::string paths;
     std::string steps;
     bool paths_made = false;
@@ -90,6 +95,14 @@ class RunBook final : public RunObserver, private GenerationView {
   };
 
   void give_worker(Built& b, const Table<LayoutCell>& grid);
+  // What the book holds, told as written at `date`, with `printed` printouts done.
+  RunBookContents contents_at(std::string date, int printed) const;
+  // The page made beside the program as generation ended, where it is the page of now.
+  const std::string* early_page() const;
+  // Makes the page beside the program, to be used when it is asked for.
+  void make_page_beside();
+  // Forgets the page made beside the program: the book changes.
+  void drop_early_page();
 
   std::string path_;
   RunBookSource source_;
@@ -107,6 +120,19 @@ class RunBook final : public RunObserver, private GenerationView {
   // in turn, a layout each, the steps by the third: the three keep up with the run.
   mutable std::array<BookWorker, 3> workers_;
   int outlines_given_ = 0;
+  // The page made beside the program and the date it tells; touched by the page's worker only,
+  // until it has settled.
+  struct EarlyPage {
+    std::string date;
+    std::string page;
+    bool made = false;
+  };
+  mutable EarlyPage early_;
+  bool early_given_ = false;
+  // The page's study section is made by the first, side by side with the rest of the page made
+  // by the second, which ends first.
+  mutable BookWorker study_section_worker_;
+  mutable BookWorker page_worker_;
 };
 
 }  // namespace kovir

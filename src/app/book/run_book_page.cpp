@@ -207,7 +207,7 @@ void append_layouts_section(std::string& page, const RunBookContents& c, ShownLa
 
 }  // namespace
 
-std::string run_book_html(const RunBookContents& c) {
+std::string page_before_study(const RunBookContents& c) {
   std::string page =
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
@@ -229,9 +229,14 @@ std::string run_book_html(const RunBookContents& c) {
     page += problem_section(r, c.names);
     page += ratings_section(c.layouts, best_layout_index(c.layouts));
     append_layouts_section(page, c, shown);
-    page += study_section(c);
   }
-  page += "</body></html>\n";
+  return page;
+}
+
+std::string run_book_html(const RunBookContents& c) {
+  std::string page = page_before_study(c);
+  page += study_section(c);
+  page += kPageEnd;
   return page;
 }
 

@@ -7,11 +7,18 @@
 // by iteration, with the three thresholds and the best marked; and every shown layout.
 
 #include <string>
+#include <string_view>
 
 #include "app/book/run_book_contents.h"
 
 namespace kovir {
 
 std::string run_book_html(const RunBookContents& contents);
+
+// The page in the parts that can be made side by side: all before its study section
+// (study_section in run_book_study.h), the study section, and the page's end.
+// run_book_html(c) is page_before_study(c) + study_section(c) + kPageEnd.
+std::string page_before_study(const RunBookContents& contents);
+inline constexpr std::string_view kPageEnd = "</body></html>\n";
 
 }  // namespace kovir
