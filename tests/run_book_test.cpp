@@ -11,6 +11,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -116,9 +117,16 @@ std::string page_at(RunBookContents c, const std::string& date) {
 std::string page_worked_again(RunBookContents c, const std::string& date) {
   for (BookLayout& l : c.layouts) {
     l.paths.reset();
+    l.card.reset();
     l.steps_in_short.reset();
   }
   return page_at(std::move(c), date);
+}
+
+// A page without the date it was written at.
+std::string undated(const std::string& page) {
+  const std::regex date(" · written [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}</p>");
+  return std::regex_replace(page, date, " · written </p>");
 }
 
 int count_of(const std::string& text, const std::string& needle) {
@@ -191,6 +199,7 @@ TEST(RunBook, DrawsEachShownLayoutAsTheRunShowedIt) {
       EXPECT_FALSE(l.paths) << l.number;
     }
     l.paths.reset();
+    l.card.reset();
   }
   ASSERT_GT(shown, 1);
   EXPECT_EQ(run_book_html(c), kept);
@@ -254,11 +263,14 @@ TEST(RunBook, TheWorkBesideTheRunMakesTheSamePageAsTheWorkDoneAtOnce) {
     for (const BookLayout& l : beside.layouts) {
       if (!l.shown) continue;
       ++shown;
-      EXPECT_TRUE(l.paths && l.steps_in_short) << c.what << " " << l.number;
+      EXPECT_TRUE(l.paths && l.card && l.steps_in_short) << c.what << " " << l.number;
     }
     const std::string page = page_at(beside, beside.date);
     EXPECT_EQ(page, page_at(at_once, beside.date)) << c.what;
     EXPECT_EQ(page, page_worked_again(beside, beside.date)) << c.what;
+    // The page as the book gives it: made beside the program once generation was over.
+    EXPECT_EQ(undated(run.beside.html()), undated(page)) << c.what;
+    EXPECT_EQ(undated(run.at_once.html()), undated(page)) << c.what;
   }
   EXPECT_GT(shown, 20);
 }

@@ -166,11 +166,18 @@ void RunBook::give_worker(Built& b, const Table<LayoutCell>& grid) {
   // Copied whole, into the storage of one given back where there is one.
   work->laid = problem->take_laid();
   work->laid = grid;
+  work->figures.iteration = b.layout.iteration;
+  work->figures.number = b.layout.number;
+  work->figures.threshold = b.layout.threshold;
+  work->figures.rating = b.layout.rating;
   ShownWork* shown = work.get();
   workers_[static_cast<std::size_t>(outlines_given_++ % 2)].add([shown, problem] {
     shown->paths = layout_paths(shown->laid, problem->squares);
-    shown->paths_made = true;
     problem->give_back(shown->laid);
+    shown->card.reserve(shown->paths.size() + 512);
+    append_shown_card(shown->card, shown->figures, shown->paths, problem->problem.grid_columns,
+                      problem->problem.grid_rows, false, false);
+    shown->paths_made = true;
   });
   if (b.seed_s) {
     // The third worker alone draws with the problem's random source.
@@ -234,7 +241,15 @@ RunBookContents RunBook::contents_at(std::string date, int printed) const {
     l.seed_s = *b.seed_s;
     if (b.work) {
       // Shared with the work, which is done: the worker has settled.
-      if (b.work->paths_made) l.paths = std::shared_ptr<const std::string>(b.work, &b.work->paths);
+      if (b.work->paths_made) {
+        l.paths = std::shared_ptr<const std::string>(b.work, &b.work->paths);
+        // Its card holds the figures it was shown with: a rating told again makes it anew.
+        const BookLayout& f = b.work->figures;
+        if (f.iteration == l.iteration && f.number == l.number && f.threshold == l.threshold &&
+            f.rating == l.rating) {
+          l.card = {b.work, &b.work->card};
+        }
+      }
       if (b.work->steps_made) l.steps_in_short = {b.work, &b.work->steps};
     }
     if (!l.shown && !b.rated) {

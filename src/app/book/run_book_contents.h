@@ -27,6 +27,10 @@ struct BookLayout {
   // Of a shown layout: its steps in short (worked_in_short) as worked out beside the run; where
   // none, they are worked out again from its seed.
   std::shared_ptr<const std::string> steps_in_short;
+  // Of a shown layout: its card among the shown layouts (append_shown_card) as made beside the
+  // run, from those outlines and its figures then, for a layout neither the best nor printed;
+  // where none, it is made again.
+  std::shared_ptr<const std::string> card;
   double seed_s = 0;  // the clock value it was seeded from
 };
 

@@ -191,21 +191,31 @@ void append_layouts_section(std::string& page, const RunBookContents& c, ShownLa
   for (std::size_t k = 0; k < c.layouts.size(); ++k) {
     const BookLayout& l = c.layouts[k];
     if (!l.shown) continue;
-    const std::string id = layout_id(l);
-    page += "<figure class=\"card\" id=\"";
-    page += id;
-    page += "\">";
+    const bool printed = l.printed || (best == k && c.best_printed);
+    if (l.card && best != k && !printed) {
+      page += *l.card;
+      continue;
+    }
     const std::string laid =
         l.paths ? std::string() : layout_paths(shown.laid(l), r.grid_squares());
-    append_layout_svg(page, l.paths ? std::string_view(*l.paths) : std::string_view(laid),
-                      r.grid_columns, r.grid_rows, "layout", id);
-    page += facts_table(l, best == k, l.printed || (best == k && c.best_printed));
-    page += "</figure>\n";
+    append_shown_card(page, l, l.paths ? std::string_view(*l.paths) : std::string_view(laid),
+                      r.grid_columns, r.grid_rows, best == k, printed);
   }
   page += "</div></section>\n";
 }
 
 }  // namespace
+
+void append_shown_card(std::string& page, const BookLayout& l, std::string_view paths,
+                       float grid_columns, float grid_rows, bool best, bool printed) {
+  const std::string id = layout_id(l);
+  page += "<figure class=\"card\" id=\"";
+  page += id;
+  page += "\">";
+  append_layout_svg(page, paths, grid_columns, grid_rows, "layout", id);
+  page += facts_table(l, best, printed);
+  page += "</figure>\n";
+}
 
 std::string page_before_study(const RunBookContents& c) {
   std::string page =
@@ -220,7 +230,8 @@ std::string page_before_study(const RunBookContents& c) {
     // layout's point of the ratings chart, and the rest.
     std::size_t room = page.size() + 65536 + c.layouts.size() * 64;
     for (const BookLayout& l : c.layouts) {
-      if (l.shown) room += (l.paths ? l.paths->size() : 2048) + 1024;
+      if (l.shown)
+        room += (l.card ? l.card->size() : (l.paths ? l.paths->size() : 2048) + 512) + 512;
     }
     page.reserve(room);
     ShownLayouts shown(r);

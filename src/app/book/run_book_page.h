@@ -21,4 +21,10 @@ std::string run_book_html(const RunBookContents& contents);
 std::string page_before_study(const RunBookContents& contents);
 inline constexpr std::string_view kPageEnd = "</body></html>\n";
 
+// Appends the card of the shown layout `l` to the page's shown layouts: its picture, drawn from
+// its outlines `paths` (layout_paths) on a grid of `grid_columns` by `grid_rows`, and its figures,
+// marked the best or printed.
+void append_shown_card(std::string& page, const BookLayout& l, std::string_view paths,
+                       float grid_columns, float grid_rows, bool best, bool printed);
+
 }  // namespace kovir

@@ -151,25 +151,34 @@ void append_worked_in_short(std::string& text, const study::WorkedLayout& w) {
   }
 }
 
-// The best layout in full, and every shown layout in short.
-std::string worked(const RunBookContents& c, study::Layouts& layouts) {
+// The best layout in full, and every shown layout in short, appended to `text`.
+void append_worked(std::string& text, const RunBookContents& c, study::Layouts& layouts) {
   const Records& r = *c.problem;
   const LevelPartners partners = level_partners(r);
   ProgramRandom random;
   const BookLayout* best = best_of(c);
-  std::string text;
   if (best != nullptr) {
     text += "<p>The best layout, " + std::to_string(best->number) + " of iteration " +
             iteration_letter(best->iteration) + ":</p>" +
             worked_in_full(study::worked_layout(r, partners, random, best->seed_s), layouts);
   }
+  // Room for every line at once (one worked out again takes about as much as one made before).
+  std::size_t room = text.size() + 1024;
+  for (const BookLayout& l : c.layouts) {
+    if (l.shown) room += (l.steps_in_short ? l.steps_in_short->size() : 256) + 24;
+  }
+  text.reserve(room);
   text +=
       "<p class=\"note\">Every shown layout in short, position by position: the department, "
       "then A5 for a department found by A with the placed 5, r.613 for one drawn by r = "
       "0.613 (+3: three placed departments drawn first).</p><ul>";
   for (const BookLayout& l : c.layouts) {
     if (!l.shown) continue;
-    text += "<li>" + iteration_letter(l.iteration) + " " + std::to_string(l.number) + ": ";
+    text += "<li>";
+    text += iteration_letter(l.iteration);
+    text += ' ';
+    append_number(text, l.number);
+    text += ": ";
     if (l.steps_in_short) {
       text += *l.steps_in_short;
     } else {
@@ -177,7 +186,7 @@ std::string worked(const RunBookContents& c, study::Layouts& layouts) {
     }
     text += "</li>";
   }
-  return text + "</ul>";
+  text += "</ul>";
 }
 }  // namespace
 
@@ -216,8 +225,10 @@ std::string study_section(const RunBookContents& c) {
                   s.flow->best_score);
     text += line + order_text(s.flow->order) + ".</p>";
   }
-  text += "<h3>Each shown layout worked out</h3>" + worked(c, layouts);
-  return text + "</section>\n";
+  text += "<h3>Each shown layout worked out</h3>";
+  append_worked(text, c, layouts);
+  text += "</section>\n";
+  return text;
 }
 
 }  // namespace kovir
