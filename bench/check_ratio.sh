@@ -14,7 +14,7 @@
 #     report (every layout's grid, touching pairs and selection steps, and the study of the
 #     problem) as without, and the run that shows none at most 5 times; the shown run with the run
 #     book is told beside them.
-#   book: the whole run that shows every layout costs at most 3 times as much with the run book
+#   book: the whole run that shows every layout costs at most 2 times as much with the run book
 #     (every shown layout's picture, and the study of the problem) as without.
 # Usage: check_ratio.sh BENCH [engine|drawing|screen|numbers|files|book]
 set -euo pipefail
@@ -105,7 +105,7 @@ for round in 1 2 3; do
       book_ratio=$(ratio "$drawn_book" "$drawn")
       echo "round $round: whole_run_largest_drawn ${drawn} ms, with the book ${drawn_book} ms" \
         "(${book_ratio})"
-      if awk -v d="$book_ratio" 'BEGIN { exit !(d != "none" && d <= 3.0) }'; then exit 0; fi
+      if awk -v d="$book_ratio" 'BEGIN { exit !(d != "none" && d <= 2.0) }'; then exit 0; fi
       ;;
     *)
       echo "usage: $0 BENCH [engine|drawing|screen|numbers|files|book]" >&2
@@ -122,6 +122,6 @@ case $check in
     echo "FAIL: the shown run with the run report costs more than 2.5 times the run, or the run" \
       "that shows none more than 5 times"
     ;;
-  book) echo "FAIL: the shown run with the run book costs more than 3 times the run" ;;
+  book) echo "FAIL: the shown run with the run book costs more than 2 times the run" ;;
 esac
 exit 1
