@@ -301,6 +301,17 @@ TEST(RunBook, ItsWorkerDoesItsPiecesInOrderAndLeavesOffOneThatThrows) {
     // Ended: the piece given last is done or left off, never done after.
     EXPECT_TRUE(done.back() == -1 || done.back() == 499) << beside;
   }
+  // Told to end, a worker beside does what is given after no more.
+  std::vector<int> done;
+  {
+    BookWorker worker;
+    worker.add([&done] { done.push_back(1); });
+    worker.settle();
+    worker.end_soon();
+    worker.add([&done] { done.push_back(2); });
+    worker.settle();
+  }
+  EXPECT_EQ(done, std::vector<int>{1});
 }
 
 TEST(RunBook, NeedsNothingButItself) {

@@ -33,13 +33,18 @@ BookWorker::BookWorker(bool beside) {
 
 BookWorker::~BookWorker() {
   if (!thread_) return;
+  end_soon();
+  thread_->join();
+}
+
+void BookWorker::end_soon() {
+  if (!thread_) return;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     ending_ = true;
     waiting_.clear();
   }
   given_.notify_one();
-  thread_->join();
 }
 
 void BookWorker::add(Piece piece) {
@@ -50,6 +55,7 @@ void BookWorker::add(Piece piece) {
   bool wake = false;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
+    if (ending_) return;  // never done: the worker ends
     wake = idle_;
     waiting_.push_back(std::move(piece));
   }
@@ -68,7 +74,7 @@ void BookWorker::work() {
       given_.wait(lock, [this] { return !waiting_.empty() || ending_; });
       idle_ = false;
     }
-    if (ending_) return;
+    if (ending_) break;
     // The giver goes on giving into the storage the worker had before.
     taken.swap(waiting_);
     working_ = true;
@@ -80,8 +86,9 @@ void BookWorker::work() {
     taken.clear();
     lock.lock();
     working_ = false;
-    if (waiting_.empty()) done_.notify_all();
+    if (waiting_.empty() || ending_) done_.notify_all();
   }
+  done_.notify_all();  // a settle after the end waits no more
 }
 
 void BookWorker::settle() {
@@ -89,7 +96,7 @@ void BookWorker::settle() {
   std::unique_lock<std::mutex> lock(mutex_);
   hurry_ = true;
   given_.notify_one();
-  done_.wait(lock, [this] { return waiting_.empty() && !working_; });
+  done_.wait(lock, [this] { return !working_ && (waiting_.empty() || ending_); });
   hurry_ = false;
 }
 

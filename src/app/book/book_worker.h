@@ -33,6 +33,10 @@ class BookWorker {
   void add(Piece piece);
   // Waits until every piece given has been done: what they made may then be read.
   void settle();
+  // Tells the worker beside the giver to end, as its destructor does, without waiting for it:
+  // so that workers told one after another end side by side. The pieces not yet begun are left
+  // undone, and so is what is given after. (Where pieces are done when given, it does nothing.)
+  void end_soon();
   // Whether the pieces are done beside the giver.
   bool beside() const { return thread_.has_value(); }
 

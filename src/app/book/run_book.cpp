@@ -75,7 +75,41 @@ RunBook::RunBook(RunBookSource source, Work work)
       study_section_worker_(work == Work::Beside),
       page_worker_(work == Work::Beside) {}
 
-RunBook::~RunBook() = default;
+// What the workers made is let go of by the worker that made it, side by side, and the page made
+// beside the program by its worker: 3000 shown layouts' texts let go of on one thread, each given
+// back to the allocator of another thread, were a twentieth of the run.
+RunBook::~RunBook() {
+  if (!page_worker_.beside()) return;
+  page_worker_.settle();
+  for (BookWorker& w : workers_) w.settle();
+  workers_[0].add([this] { let_go_of_made(0); });
+  workers_[1].add([this] { let_go_of_made(1); });
+  workers_[2].add([this] { let_go_of_made(2); });
+  page_worker_.add([this] { std::string().swap(early_.page); });
+  for (BookWorker& w : workers_) w.settle();
+  page_worker_.settle();
+  // They end side by side, each waited for as it is destroyed.
+  page_worker_.end_soon();
+  study_section_worker_.end_soon();
+  for (BookWorker& w : workers_) w.end_soon();
+}
+
+// The outlines and cards of every other shown layout are the first or second worker's, their
+// steps the third's; what a copy of the contents still shares is left to it.
+void RunBook::let_go_of_made(int worker) {
+  int outlines = 0;
+  for (Built& b : built_) {
+    if (!b.work) continue;
+    const bool its = worker == 2 || outlines++ % 2 == worker;
+    if (!its || b.work.use_count() != 1) continue;
+    if (worker == 2) {
+      std::string().swap(b.work->steps);
+    } else {
+      std::string().swap(b.work->paths);
+      std::string().swap(b.work->card);
+    }
+  }
+}
 
 void RunBook::set_flows(std::vector<std::vector<float>> flows) {
   drop_early_page();

@@ -105,6 +105,8 @@ class RunBook final : public RunObserver, private GenerationView {
   void make_page_beside();
   // Forgets the page made beside the program: the book changes.
   void drop_early_page();
+  // Lets go of what worker `worker` made (on that worker, as the book ends).
+  void let_go_of_made(int worker);
 
   std::string path_;
   RunBookSource source_;
