@@ -276,30 +276,42 @@ TEST(RunBook, TheWorkBesideTheRunMakesTheSamePageAsTheWorkDoneAtOnce) {
 }
 
 TEST(RunBook, ItsWorkerDoesItsPiecesInOrderAndLeavesOffOneThatThrows) {
-  for (const bool beside : {true, false}) {
-    std::vector<int> done;
-    {
-      BookWorker worker(beside);
-      for (int k = 0; k < 500; ++k) {
-        worker.add([&done, k] {
-          if (k % 7 == 3) throw std::runtime_error("no room");
-          done.push_back(k);
-        });
-        if (k == 250) {
-          worker.settle();
-          EXPECT_EQ(done.size(), 215U) << beside;
+  // Each piece handed over as it is given, or with the next few given (and when settled).
+  for (const bool soon : {false, true}) {
+    for (const bool beside : {true, false}) {
+      const std::string what = std::string(beside ? "beside" : "at once") + (soon ? ", soon" : "");
+      std::vector<int> done;
+      {
+        BookWorker worker(beside);
+        const auto give = [&](BookWorker::Piece piece) {
+          if (soon) {
+            worker.add_soon(std::move(piece));
+          } else {
+            worker.add(std::move(piece));
+          }
+        };
+        for (int k = 0; k < 500; ++k) {
+          give([&done, k] {
+            if (k % 7 == 3) throw std::runtime_error("no room");
+            done.push_back(k);
+          });
+          if (k == 250) {
+            worker.settle();
+            EXPECT_EQ(done.size(), 215U) << what;
+          }
         }
+        worker.settle();
+        std::vector<int> expected;
+        for (int k = 0; k < 500; ++k) {
+          if (k % 7 != 3) expected.push_back(k);
+        }
+        EXPECT_EQ(done, expected) << what;
+        give([&done] { done.push_back(-1); });
+        worker.hand_over();
       }
-      worker.settle();
-      std::vector<int> expected;
-      for (int k = 0; k < 500; ++k) {
-        if (k % 7 != 3) expected.push_back(k);
-      }
-      EXPECT_EQ(done, expected) << beside;
-      worker.add([&done] { done.push_back(-1); });
+      // Ended: the piece given last is done or left off, never done after.
+      EXPECT_TRUE(done.back() == -1 || done.back() == 499) << what;
     }
-    // Ended: the piece given last is done or left off, never done after.
-    EXPECT_TRUE(done.back() == -1 || done.back() == 499) << beside;
   }
   // Told to end, a worker beside does what is given after no more.
   std::vector<int> done;

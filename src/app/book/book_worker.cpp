@@ -44,6 +44,7 @@ void BookWorker::end_soon() {
     ending_ = true;
     waiting_.clear();
   }
+  given_here_.clear();
   given_.notify_one();
 }
 
@@ -52,13 +53,30 @@ void BookWorker::add(Piece piece) {
     done_here(piece);
     return;
   }
+  given_here_.push_back(std::move(piece));
+  hand_over();
+}
+
+void BookWorker::add_soon(Piece piece) {
+  if (!thread_) {
+    done_here(piece);
+    return;
+  }
+  given_here_.push_back(std::move(piece));
+  if (given_here_.size() >= kHandedOverAtOnce) hand_over();
+}
+
+void BookWorker::hand_over() {
+  if (!thread_ || given_here_.empty()) return;
   bool wake = false;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (ending_) return;  // never done: the worker ends
-    wake = idle_;
-    waiting_.push_back(std::move(piece));
+    if (!ending_) {  // else never done: the worker ends
+      wake = idle_;
+      for (Piece& piece : given_here_) waiting_.push_back(std::move(piece));
+    }
   }
+  given_here_.clear();
   if (wake) given_.notify_one();
 }
 
@@ -93,6 +111,7 @@ void BookWorker::work() {
 
 void BookWorker::settle() {
   if (!thread_) return;
+  hand_over();
   std::unique_lock<std::mutex> lock(mutex_);
   hurry_ = true;
   given_.notify_one();

@@ -31,7 +31,13 @@ class BookWorker {
   // the giver changes. What it throws is its own to catch: one that throws is left off.
   using Piece = std::function<void()>;
   void add(Piece piece);
-  // Waits until every piece given has been done: what they made may then be read.
+  // The same, the piece handed over to the worker with the next few given (or by hand_over or
+  // settle): for many small pieces given quickly.
+  void add_soon(Piece piece);
+  // Hands the pieces given so far over to the worker.
+  void hand_over();
+  // Waits until every piece given has been done: what they made may then be read. The giver's,
+  // or another thread's once the giver has handed over all it gave and gives nothing meanwhile.
   void settle();
   // Tells the worker beside the giver to end, as its destructor does, without waiting for it:
   // so that workers told one after another end side by side. The pieces not yet begun are left
@@ -46,6 +52,10 @@ class BookWorker {
   std::mutex mutex_;
   std::condition_variable given_;  // a piece was given, or the worker is to end
   std::condition_variable done_;   // the pieces given are done
+  // The giver's own: the pieces given and not yet handed over, a few at a time, so that the giver
+  // and the worker take the mutex and the pieces' storage from each other seldom.
+  static constexpr std::size_t kHandedOverAtOnce = 16;
+  std::vector<Piece> given_here_;
   std::vector<Piece> waiting_;
   bool idle_ = false;     // the worker waits to be woken
   bool working_ = false;  // it is doing the pieces it took

@@ -205,7 +205,7 @@ void RunBook::give_worker(Built& b, const Table<LayoutCell>& grid) {
   work->figures.threshold = b.layout.threshold;
   work->figures.rating = b.layout.rating;
   ShownWork* shown = work.get();
-  workers_[static_cast<std::size_t>(outlines_given_++ % 2)].add([shown, problem] {
+  workers_[static_cast<std::size_t>(outlines_given_++ % 2)].add_soon([shown, problem] {
     shown->paths = layout_paths(shown->laid, problem->squares);
     problem->give_back(shown->laid);
     shown->card.reserve(shown->paths.size() + 512);
@@ -216,7 +216,7 @@ void RunBook::give_worker(Built& b, const Table<LayoutCell>& grid) {
   if (b.seed_s) {
     // The third worker alone draws with the problem's random source.
     shown->seed_s = *b.seed_s;
-    workers_[2].add([shown, problem] {
+    workers_[2].add_soon([shown, problem] {
       shown->steps =
           worked_in_short(problem->problem, problem->partners, problem->random, shown->seed_s);
       shown->steps_made = true;
@@ -303,6 +303,8 @@ RunBookContents RunBook::contents_at(std::string date, int printed) const {
 // its study section side by side with the rest.
 void RunBook::make_page_beside() {
   if (!page_worker_.beside() || !problem_) return;
+  // The page's worker waits for the others: all their pieces are theirs first.
+  for (BookWorker& w : workers_) w.hand_over();
   early_given_ = true;
   page_worker_.add([this] {
     std::string date = local_date_time();
