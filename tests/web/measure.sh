@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The page's four figures (and its size and start) in headless chromium on this machine:
 # builds the page, the native benchmark (the release preset) and runs tests/web/measure.mjs.
-# Takes about three minutes: each processor figure is measured over 20 seconds.
+# Takes about two minutes: the processor figures are measured over 20 seconds each, chromium's
+# side by side.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
