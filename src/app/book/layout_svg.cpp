@@ -541,6 +541,11 @@ std::vector<std::string> department_outlines(const Table<LayoutCell>& grid, Grid
 
 std::string layout_paths(const Table<LayoutCell>& grid, GridSquares squares) {
   std::string text;
+  append_layout_paths(text, grid, squares);
+  return text;
+}
+
+void append_layout_paths(std::string& text, const Table<LayoutCell>& grid, GridSquares squares) {
   CornerOutlines& corners = corner_outlines();
   corners.find(grid, squares);
   for (int d = 0; d <= kMaxDepartment; ++d) {
@@ -556,13 +561,17 @@ std::string layout_paths(const Table<LayoutCell>& grid, GridSquares squares) {
       text += "\"/>";
     }
   }
-  return text;
 }
 
 void append_layout_svg(std::string& text, std::string_view paths, float grid_columns,
                        float grid_rows, std::string_view css_class, std::string_view label) {
-  const std::string width = number(grid_columns);
-  const std::string height = number(grid_rows);
+  append_layout_svg_head(text, grid_columns, grid_rows, css_class, label);
+  text += paths;
+  append_layout_svg_tail(text, grid_columns, grid_rows);
+}
+
+void append_layout_svg_head(std::string& text, float grid_columns, float grid_rows,
+                            std::string_view css_class, std::string_view label) {
   text += "<svg class=\"";
   text += css_class;
   text += "\" viewBox=\"-.25 -.25 ";
@@ -572,15 +581,17 @@ void append_layout_svg(std::string& text, std::string_view paths, float grid_col
   text += "\" role=\"img\" aria-label=\"";
   text += label;
   text += "\"><rect class=\"bg\" width=\"";
-  text += width;
+  text += number(grid_columns);
   text += "\" height=\"";
-  text += height;
+  text += number(grid_rows);
   text += "\"/>";
-  text += paths;
+}
+
+void append_layout_svg_tail(std::string& text, float grid_columns, float grid_rows) {
   text += "<rect class=\"frame\" width=\"";
-  text += width;
+  text += number(grid_columns);
   text += "\" height=\"";
-  text += height;
+  text += number(grid_rows);
   text += "\"/></svg>";
 }
 

@@ -35,9 +35,15 @@ std::string layout_svg(const Table<LayoutCell>& grid, float grid_columns, float 
 // The departments' outlines of that element, as made once for a layout and kept: a path for
 // each department with a square, in the order of the departments.
 std::string layout_paths(const Table<LayoutCell>& grid, GridSquares squares);
+// Appends them to `text`.
+void append_layout_paths(std::string& text, const Table<LayoutCell>& grid, GridSquares squares);
 // Appends the SVG element of the layout whose `layout_paths` are `paths` to `text`.
 void append_layout_svg(std::string& text, std::string_view paths, float grid_columns,
                        float grid_rows, std::string_view css_class, std::string_view label);
+// That element in two parts, its outlines between them.
+void append_layout_svg_head(std::string& text, float grid_columns, float grid_rows,
+                            std::string_view css_class, std::string_view label);
+void append_layout_svg_tail(std::string& text, float grid_columns, float grid_rows);
 
 // The outline of every department's squares as an SVG path ("M x y h .. v .. z" for each
 // loop, holes running the other way round), department 0 for the unused squares; empty for a

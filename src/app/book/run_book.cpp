@@ -105,7 +105,7 @@ void RunBook::let_go_of_made(int worker) {
     if (worker == 2) {
       std::string().swap(b.work->steps);
     } else {
-      std::string().swap(b.work->paths);
+      b.work->paths = {};
       std::string().swap(b.work->card);
     }
   }
@@ -206,11 +206,15 @@ void RunBook::give_worker(Built& b, const Table<LayoutCell>& grid) {
   work->figures.rating = b.layout.rating;
   ShownWork* shown = work.get();
   workers_[static_cast<std::size_t>(outlines_given_++ % 2)].add_soon([shown, problem] {
-    shown->paths = layout_paths(shown->laid, problem->squares);
+    // Room for about as much as the worker's card before.
+    thread_local std::size_t card_before = 0;
+    shown->card.reserve(card_before + card_before / 8 + 256);
+    const Stretch paths =
+        append_shown_card(shown->card, shown->figures, shown->laid, problem->problem.grid_columns,
+                          problem->problem.grid_rows);
     problem->give_back(shown->laid);
-    shown->card.reserve(shown->paths.size() + 512);
-    append_shown_card(shown->card, shown->figures, shown->paths, problem->problem.grid_columns,
-                      problem->problem.grid_rows, false, false);
+    shown->paths = std::string_view(shown->card).substr(paths.at, paths.size);
+    card_before = shown->card.size();
     shown->paths_made = true;
   });
   if (b.seed_s) {
@@ -276,7 +280,7 @@ RunBookContents RunBook::contents_at(std::string date, int printed) const {
     if (b.work) {
       // Shared with the work, which is done: the worker has settled.
       if (b.work->paths_made) {
-        l.paths = std::shared_ptr<const std::string>(b.work, &b.work->paths);
+        l.paths = std::shared_ptr<const std::string_view>(b.work, &b.work->paths);
         // Its card holds the figures it was shown with: a rating told again makes it anew.
         const BookLayout& f = b.work->figures;
         if (f.iteration == l.iteration && f.number == l.number && f.threshold == l.threshold &&

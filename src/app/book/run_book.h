@@ -73,15 +73,15 @@ class RunBook final : public RunObserver, private GenerationView {
   void iteration_done(int iteration, float best_rating) override;
   void built(int layout, int iteration, const Records& records, LayoutMaker& maker) override;
 
-  // What the workers make of a shown layout: its outlines, from a copy of its squares, and its
-  // card, from them and its figures as it was shown; its steps in short, from its seed. Each part
+  // What the workers make of a shown layout: its card, its outlines made from a copy of its
+  // squares into it with its figures as it was shown; its steps in short, from its seed. Each part
   // is touched by the worker that makes it only, until the workers have settled.
   struct ShownWork {
     Table<LayoutCell> laid;  // the copy, given back to be used again once its outlines are made
     BookLayout figures;      // its iteration, number, threshold and rating
     double seed_s = 0;
-    std::string paths;
     std::string card;
+    std::string_view paths;  // in the card
     std::string steps;
     bool paths_made = false;
     bool steps_made = false;

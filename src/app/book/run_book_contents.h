@@ -23,7 +23,8 @@ struct BookLayout {
   std::vector<float> placement_order;  // of a shown layout: positions from 1
   // Of a shown layout: its departments' outlines (layout_paths) as the run showed it, shared by
   // every copy of the contents; where none, it is laid again from its placement order.
-  std::shared_ptr<const std::string> paths;
+  // (Where made beside the run, they stand in its card.)
+  std::shared_ptr<const std::string_view> paths;
   // Of a shown layout: its steps in short (worked_in_short) as worked out beside the run; where
   // none, they are worked out again from its seed.
   std::shared_ptr<const std::string> steps_in_short;

@@ -206,15 +206,36 @@ void append_layouts_section(std::string& page, const RunBookContents& c, ShownLa
 
 }  // namespace
 
-void append_shown_card(std::string& page, const BookLayout& l, std::string_view paths,
-                       float grid_columns, float grid_rows, bool best, bool printed) {
+namespace {
+template <typename AppendPaths>
+void append_card(std::string& page, const BookLayout& l, float grid_columns, float grid_rows,
+                 bool best, bool printed, const AppendPaths& append_paths) {
   const std::string id = layout_id(l);
   page += "<figure class=\"card\" id=\"";
   page += id;
   page += "\">";
-  append_layout_svg(page, paths, grid_columns, grid_rows, "layout", id);
+  append_layout_svg_head(page, grid_columns, grid_rows, "layout", id);
+  append_paths();
+  append_layout_svg_tail(page, grid_columns, grid_rows);
   page += facts_table(l, best, printed);
   page += "</figure>\n";
+}
+}  // namespace
+
+void append_shown_card(std::string& page, const BookLayout& l, std::string_view paths,
+                       float grid_columns, float grid_rows, bool best, bool printed) {
+  append_card(page, l, grid_columns, grid_rows, best, printed, [&] { page += paths; });
+}
+
+Stretch append_shown_card(std::string& page, const BookLayout& l, const Table<LayoutCell>& grid,
+                          float grid_columns, float grid_rows) {
+  Stretch paths;
+  append_card(page, l, grid_columns, grid_rows, false, false, [&] {
+    paths.at = page.size();
+    append_layout_paths(page, grid, grid_squares_of(grid_columns, grid_rows));
+    paths.size = page.size() - paths.at;
+  });
+  return paths;
 }
 
 std::string page_before_study(const RunBookContents& c) {

@@ -26,5 +26,13 @@ inline constexpr std::string_view kPageEnd = "</body></html>\n";
 // marked the best or printed.
 void append_shown_card(std::string& page, const BookLayout& l, std::string_view paths,
                        float grid_columns, float grid_rows, bool best, bool printed);
+// The same card, neither the best nor printed, its outlines made from the squares of `grid`
+// straight into it; where in `page` they stand.
+struct Stretch {
+  std::size_t at = 0;
+  std::size_t size = 0;
+};
+Stretch append_shown_card(std::string& page, const BookLayout& l, const Table<LayoutCell>& grid,
+                          float grid_columns, float grid_rows);
 
 }  // namespace kovir
