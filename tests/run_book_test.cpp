@@ -326,6 +326,20 @@ TEST(RunBook, ItsWorkerDoesItsPiecesInOrderAndLeavesOffOneThatThrows) {
   EXPECT_EQ(done, std::vector<int>{1});
 }
 
+TEST(RunBook, ItsFileIsItsPage) {
+  // Written ahead as generation ended, and written when asked where it ended before.
+  for (const std::string& keys : {example_keys() + "{Space}" + going_on(15) + "{wait 3}{Space}",
+                                  example_keys() + "{Space}" + going_on(2) + "{wait 2}"}) {
+    BookRun run(keys, 36000);
+    run.book.write();
+    const std::string page = undated(run_book_html(run.book.contents()));
+    EXPECT_EQ(undated(read_text(run.dir.name("book.html"))), page);
+    EXPECT_EQ(undated(run.book.html()), page);
+    // A second time the name is taken.
+    EXPECT_THROW(run.book.write(), NewFileError);
+  }
+}
+
 TEST(RunBook, NeedsNothingButItself) {
   BookRun run(example_keys() + "{Space}" + going_on(15) + "{wait 3}{Space}", 500);
   run.book.write();

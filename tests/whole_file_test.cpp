@@ -170,6 +170,81 @@ TEST(WholeFile, AFileThatCannotBeWrittenWholeLeavesNothing) {
   }
 }
 
+// Bytes written ahead into a file of no name: it takes its name when named, never over what
+// stands there, and nothing is left when it is not named, cannot be named or cannot be written.
+TEST(WholeFile, AFileWrittenAheadIsNamedWholeOrLeavesNothing) {
+  // More parts than one call of the system takes, empty ones among them.
+  std::vector<std::string> texts = {"the ", "", "run\n"};
+  for (int k = 0; k < 3000; ++k) texts.push_back(k % 3 == 0 ? "" : std::to_string(k) + ",");
+  std::string whole;
+  for (const std::string& t : texts) whole += t;
+  const std::vector<std::string_view> parts(texts.begin(), texts.end());
+  const NewFileResult written_whole{NewFileResult::Failed::No, 0};
+  const NewFileResult not_whole{NewFileResult::Failed::Writing, 0};
+  const auto ahead = [&](const std::string& path, const std::string& name) {
+    UnnamedFile file(path, parts);
+    return file.whole() ? file.name(name) : not_whole;
+  };
+  {
+    SCOPED_TRACE("named");
+    TempDir dir;
+    const std::string book = dir.file("run.html");
+    const std::string link = dir.file("link.html");
+    fs::create_symlink("nowhere", link);
+    std::ofstream(dir.file("kept.html")) << "kept\n";
+    const std::vector<NewFileResult> results = in_child(Refused::Nothing, [&] {
+      return std::vector<NewFileResult>{ahead(book, book), ahead(book, book), ahead(book, link),
+                                        ahead(book, dir.file("kept.html"))};
+    });
+    ASSERT_EQ(results.size(), 4U);
+    if (results[0].failed == NewFileResult::Failed::Writing && results[0].error == 0) {
+      GTEST_SKIP() << "the file system of /tmp makes no file of no name";
+    }
+    EXPECT_EQ(results[0].failed, NewFileResult::Failed::No) << std::strerror(results[0].error);
+    EXPECT_EQ(text_of(book), whole);
+    struct stat st {};
+    ASSERT_EQ(::stat(book.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, new_file_mode());
+    for (std::size_t k = 1; k < results.size(); ++k) {
+      EXPECT_EQ(results[k].failed, NewFileResult::Failed::Naming) << k;
+      EXPECT_EQ(results[k].error, EEXIST) << k << " " << std::strerror(results[k].error);
+    }
+    EXPECT_EQ(text_of(book), whole);
+    EXPECT_EQ(fs::read_symlink(link), "nowhere");
+    EXPECT_EQ(text_of(dir.file("kept.html")), "kept\n");
+    EXPECT_EQ(dir.names(), (std::set<std::string>{"run.html", "link.html", "kept.html"}));
+  }
+  {
+    SCOPED_TRACE("not named, links refused, a size limit");
+    TempDir dir;
+    const std::string book = dir.file("run.html");
+    const std::vector<NewFileResult> unnamed = in_child(Refused::Nothing, [&] {
+      const UnnamedFile file(book, parts);
+      return std::vector<NewFileResult>{file.whole() ? written_whole : not_whole};
+    });
+    ASSERT_EQ(unnamed.size(), 1U);
+    EXPECT_TRUE(dir.names().empty());
+    const std::vector<NewFileResult> refused =
+        in_child(Refused::Links, [&] { return std::vector<NewFileResult>{ahead(book, book)}; });
+    ASSERT_EQ(refused.size(), 1U);
+    if (unnamed[0].failed == NewFileResult::Failed::No) {
+      EXPECT_EQ(refused[0].failed, NewFileResult::Failed::Naming);
+      EXPECT_EQ(refused[0].error, EPERM) << std::strerror(refused[0].error);
+    }
+    EXPECT_TRUE(dir.names().empty());
+    const std::vector<NewFileResult> limited = in_child(Refused::Nothing, [&] {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{100, 100};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      const UnnamedFile file(book, parts);
+      return std::vector<NewFileResult>{file.whole() ? written_whole : not_whole};
+    });
+    ASSERT_EQ(limited.size(), 1U);
+    EXPECT_EQ(limited[0].failed, NewFileResult::Failed::Writing);
+    EXPECT_TRUE(dir.names().empty());
+  }
+}
+
 // A name as long as the folder allows: the temporary name beside it is shortened to fit (never
 // inside a character), and the file takes its name, new or replacing.
 TEST(WholeFile, TheLongestNamesTheFolderHoldsAreWritten) {

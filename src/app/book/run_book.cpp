@@ -10,6 +10,7 @@
 #include "app/outputs/counting_printer.h"
 #include "app/outputs/new_file.h"
 #include "generation/iterations.h"
+#include "platform/files/whole_file.h"
 #include "shell/random.h"
 
 #ifndef KOVIR_VERSION
@@ -85,7 +86,7 @@ RunBook::~RunBook() {
   workers_[0].add([this] { let_go_of_made(0); });
   workers_[1].add([this] { let_go_of_made(1); });
   workers_[2].add([this] { let_go_of_made(2); });
-  page_worker_.add([this] { std::string().swap(early_.page); });
+  page_worker_.add([this] { early_ = {}; });
   for (BookWorker& w : workers_) w.settle();
   page_worker_.settle();
   // They end side by side, each waited for as it is destroyed.
@@ -312,7 +313,8 @@ void RunBook::make_page_beside() {
   early_given_ = true;
   page_worker_.add([this] {
     std::string date = local_date_time();
-    const RunBookContents c = contents_at(date, printed_at_end_);
+    auto contents = std::make_shared<const RunBookContents>(contents_at(date, printed_at_end_));
+    const RunBookContents& c = *contents;
     std::string study;
     bool study_made = false;
     // Its piece holds what it reads and writes here by their addresses: it ends before they do.
@@ -327,11 +329,15 @@ void RunBook::make_page_beside() {
       study = study_section(c);
       study_made = true;
     });
-    std::string page = page_before_study(c);
+    // In parts, the shown layouts' cards shared with the contents, and so written.
+    PageParts page;
+    page_before_study(page, c);
     study_section_worker_.settle();
-    page += study_made ? study : study_section(c);
-    page += kPageEnd;
-    early_ = {std::move(date), std::move(page), true};
+    page.text() += study_made ? study : study_section(c);
+    page.text() += kPageEnd;
+    std::unique_ptr<UnnamedFile> file;
+    if (!path_.empty()) file = std::make_unique<UnnamedFile>(path_, page.parts());
+    early_ = {std::move(date), std::move(contents), std::move(page), std::move(file), true};
   });
 }
 
@@ -342,25 +348,28 @@ void RunBook::drop_early_page() {
   early_given_ = false;
 }
 
-const std::string* RunBook::early_page() const {
+const RunBook::EarlyPage* RunBook::early_page() const {
   if (!early_given_) return nullptr;
   page_worker_.settle();
   const bool printed_since = printer_ && printer_->printed() > printed_at_end_;
   if (!early_.made || printed_since || early_.date != local_date_time()) return nullptr;
-  return &early_.page;
+  return &early_;
 }
 
 std::string RunBook::html() const {
-  if (const std::string* page = early_page()) return *page;
+  if (const EarlyPage* early = early_page()) return early->page.joined();
   return run_book_html(contents());
 }
 
 void RunBook::write() const {
   if (path_.empty()) throw NewFileError("the run book has no file to be written to");
-  if (const std::string* page = early_page()) {
-    write_new_file(path_, *page, kWhat);
+  if (const EarlyPage* early = early_page()) {
+    if (early->file && name_new_file(path_, *early->file, kWhat)) return;
+    write_new_file(path_, early->page.joined(), kWhat);
     return;
   }
+  // Made again: what was written ahead is let go of first.
+  if (early_given_) early_.file.reset();
   write_new_file(path_, html(), kWhat);
 }
 

@@ -2,8 +2,10 @@
 // The run book (`--book FILE.html`): watches the run and, at its end (also when the window is
 // closed early: what was built so far), writes one self-contained HTML page of it, whole or not
 // at all and never over an existing file. The page is made beside the program as generation
-// ends, while the optimum layout screen is shown; it is made again when it is asked for at
-// another date than it tells, or after the best layout was printed.
+// ends, while the optimum layout screen is shown, and written ahead into a file of no name
+// (where the file system makes one) that takes the book's name when the book is written; it is
+// made again when it is asked for at another date than it tells, or after the best layout was
+// printed.
 
 #include <array>
 #include <memory>
@@ -20,6 +22,7 @@ namespace kovir {
 
 class CountingPrinter;
 class Printer;
+class UnnamedFile;
 
 // Where the run came from, as the book tells it.
 struct RunBookSource {
@@ -100,7 +103,8 @@ class RunBook final : public RunObserver, private GenerationView {
   // What the book holds, told as written at `date`, with `printed` printouts done.
   RunBookContents contents_at(std::string date, int printed) const;
   // The page made beside the program as generation ended, where it is the page of now.
-  const std::string* early_page() const;
+  struct EarlyPage;
+  const EarlyPage* early_page() const;
   // Makes the page beside the program, to be used when it is asked for.
   void make_page_beside();
   // Forgets the page made beside the program: the book changes.
@@ -128,7 +132,9 @@ class RunBook final : public RunObserver, private GenerationView {
   // until it has settled.
   struct EarlyPage {
     std::string date;
-    std::string page;
+    std::shared_ptr<const RunBookContents> contents;  // what the page's parts share
+    PageParts page;
+    std::unique_ptr<UnnamedFile> file;  // the page written ahead, for a book with a file
     bool made = false;
   };
   mutable EarlyPage early_;

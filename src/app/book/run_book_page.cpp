@@ -179,7 +179,16 @@ std::string best_section(const RunBookContents& c, ShownLayouts& shown) {
   return text + "</section>\n";
 }
 
-void append_layouts_section(std::string& page, const RunBookContents& c, ShownLayouts& shown) {
+// Where the page goes: one text, or its parts.
+struct WholePage {
+  std::string& page;
+  std::string& text() { return page; }
+  void share(std::string_view text) { page += text; }
+};
+
+template <typename Page>
+void append_layouts_section(Page& to, const RunBookContents& c, ShownLayouts& shown) {
+  std::string& page = to.text();
   const auto count = std::count_if(c.layouts.begin(), c.layouts.end(),
                                    [](const BookLayout& l) { return l.shown; });
   page += "<section id=\"layouts\"><h2>Shown layouts</h2><p class=\"note\">" +
@@ -193,15 +202,15 @@ void append_layouts_section(std::string& page, const RunBookContents& c, ShownLa
     if (!l.shown) continue;
     const bool printed = l.printed || (best == k && c.best_printed);
     if (l.card && best != k && !printed) {
-      page += *l.card;
+      to.share(*l.card);
       continue;
     }
     const std::string laid =
         l.paths ? std::string() : layout_paths(shown.laid(l), r.grid_squares());
-    append_shown_card(page, l, l.paths ? std::string_view(*l.paths) : std::string_view(laid),
+    append_shown_card(to.text(), l, l.paths ? std::string_view(*l.paths) : std::string_view(laid),
                       r.grid_columns, r.grid_rows, best == k, printed);
   }
-  page += "</div></section>\n";
+  to.text() += "</div></section>\n";
 }
 
 }  // namespace
@@ -238,8 +247,12 @@ Stretch append_shown_card(std::string& page, const BookLayout& l, const Table<La
   return paths;
 }
 
-std::string page_before_study(const RunBookContents& c) {
-  std::string page =
+namespace {
+// `whole`: the page is one text, which makes room for all of it.
+template <typename Page>
+void append_page_before_study(Page& to, const RunBookContents& c, bool whole) {
+  std::string& page = to.text();
+  page +=
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
       "<title>" +
@@ -248,11 +261,15 @@ std::string page_before_study(const RunBookContents& c) {
   if (c.problem) {
     const Records& r = *c.problem;
     // Room for the whole page at once: each shown layout's card and line of its steps, each
-    // layout's point of the ratings chart, and the rest.
+    // layout's point of the ratings chart, and the rest; in parts, room for what is not shared.
     std::size_t room = page.size() + 65536 + c.layouts.size() * 64;
     for (const BookLayout& l : c.layouts) {
-      if (l.shown)
+      if (!l.shown) continue;
+      if (whole) {
         room += (l.card ? l.card->size() : (l.paths ? l.paths->size() : 2048) + 512) + 512;
+      } else if (!l.card) {
+        room += (l.paths ? l.paths->size() : 2048) + 512;
+      }
     }
     page.reserve(room);
     ShownLayouts shown(r);
@@ -260,8 +277,45 @@ std::string page_before_study(const RunBookContents& c) {
     page += best_section(c, shown);
     page += problem_section(r, c.names);
     page += ratings_section(c.layouts, best_layout_index(c.layouts));
-    append_layouts_section(page, c, shown);
+    append_layouts_section(to, c, shown);
   }
+}
+
+}  // namespace
+
+std::string page_before_study(const RunBookContents& c) {
+  std::string page;
+  WholePage to{page};
+  append_page_before_study(to, c, true);
+  return page;
+}
+
+void page_before_study(PageParts& page, const RunBookContents& c) {
+  append_page_before_study(page, c, false);
+}
+
+std::string& PageParts::text() {
+  if (parts_.empty() || !parts_.back().is_own) parts_.emplace_back();
+  return parts_.back().own;
+}
+
+void PageParts::share(std::string_view text) {
+  parts_.push_back({{}, text, false});
+}
+
+std::vector<std::string_view> PageParts::parts() const {
+  std::vector<std::string_view> views;
+  views.reserve(parts_.size());
+  for (const Part& p : parts_) views.push_back(p.is_own ? std::string_view(p.own) : p.shared);
+  return views;
+}
+
+std::string PageParts::joined() const {
+  std::size_t size = 0;
+  for (const Part& p : parts_) size += p.is_own ? p.own.size() : p.shared.size();
+  std::string page;
+  page.reserve(size);
+  for (const Part& p : parts_) page += p.is_own ? std::string_view(p.own) : p.shared;
   return page;
 }
 

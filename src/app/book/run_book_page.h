@@ -6,8 +6,10 @@
 // relations chart as a coloured matrix); a plot of the rating of every layout built, iteration
 // by iteration, with the three thresholds and the best marked; and every shown layout.
 
+#include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/book/run_book_contents.h"
 
@@ -19,6 +21,27 @@ std::string run_book_html(const RunBookContents& contents);
 // (study_section in run_book_study.h), the study section, and the page's end.
 // run_book_html(c) is page_before_study(c) + study_section(c) + kPageEnd.
 std::string page_before_study(const RunBookContents& contents);
+
+// A page as its parts, in order: texts of its own, and texts shared with the contents it was
+// made from (the shown layouts' cards made beside the run), which must outlive its parts.
+class PageParts {
+ public:
+  // The page's own text at its end, to be appended to.
+  std::string& text();
+  void share(std::string_view text);
+  std::vector<std::string_view> parts() const;
+  std::string joined() const;
+
+ private:
+  struct Part {
+    std::string own;
+    std::string_view shared;
+    bool is_own = true;
+  };
+  std::deque<Part> parts_;
+};
+// The same page before its study section, in parts.
+void page_before_study(PageParts& page, const RunBookContents& contents);
 inline constexpr std::string_view kPageEnd = "</body></html>\n";
 
 // Appends the card of the shown layout `l` to the page's shown layouts: its picture, drawn from

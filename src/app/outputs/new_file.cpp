@@ -25,6 +25,14 @@ void check_new_file(const std::string& path, const std::string& what) {
   }
 }
 
+bool name_new_file(const std::string& path, UnnamedFile& ahead, const std::string& what) {
+  if (!ahead.whole()) return false;
+  const NewFileResult named = ahead.name(path);
+  if (named.failed == NewFileResult::Failed::No) return true;
+  if (named.error == EEXIST) throw cannot(what, path, "it exists already");
+  return false;
+}
+
 void write_new_file(const std::string& path, std::string_view bytes, const std::string& what) {
   const NewFileResult result = write_new_whole(path, bytes);
   if (result.failed == NewFileResult::Failed::No) return;

@@ -10,6 +10,8 @@
 
 namespace kovir {
 
+class UnnamedFile;
+
 struct NewFileError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -22,5 +24,9 @@ void check_new_file(const std::string& path, const std::string& what);
 
 // Writes `bytes` as a new file at `path`, whole or not at all. Throws NewFileError.
 void write_new_file(const std::string& path, std::string_view bytes, const std::string& what);
+// Gives the file written ahead (`ahead`, see platform/files/whole_file.h) the name `path`: true
+// once it has it, false where write_new_file is to make the file. Throws NewFileError when the
+// name is taken.
+bool name_new_file(const std::string& path, UnnamedFile& ahead, const std::string& what);
 
 }  // namespace kovir

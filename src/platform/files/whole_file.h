@@ -8,6 +8,7 @@
 // name exclusively and written again, removed should that fail. SIGINT and SIGTERM wait while a
 // file is made, so the program never ends leaving a temporary file or a file cut short.
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -48,5 +49,28 @@ struct NewFileResult {
 // there (a link that leads nowhere too), even when it comes meanwhile. Leaves nothing behind when
 // it fails.
 NewFileResult write_new_whole(const std::string& path, std::string_view bytes);
+
+// A new file's bytes written ahead of its name: into a file of no name in the folder of `path`
+// (where its file system makes one: O_TMPFILE), every write and the fsync checked, so that they
+// can be written before it is known whether they are wanted. Gone, with nothing left behind,
+// when it is destroyed unnamed or the program ends.
+class UnnamedFile {
+ public:
+  // The bytes are `parts` one after another.
+  UnnamedFile(const std::string& path, std::span<const std::string_view> parts);
+  ~UnnamedFile();
+  UnnamedFile(const UnnamedFile&) = delete;
+  UnnamedFile& operator=(const UnnamedFile&) = delete;
+
+  // Whether the bytes are in it, whole.
+  bool whole() const { return fd_ >= 0; }
+  // Gives it the name `path`, never over anything that stands there (a link that leads nowhere
+  // too). Failed::No once it has it, Naming with EEXIST when the name is taken; any other failure
+  // (the bytes were not written whole, links refused) leaves write_new_whole to make the file.
+  NewFileResult name(const std::string& path);
+
+ private:
+  int fd_ = -1;
+};
 
 }  // namespace kovir
