@@ -641,5 +641,27 @@ TEST(ReplayCli, TheTwoDayStopTellsWhatWasWrittenAndWhatNot) {
                 cut + " could not be written: File too large; it ends at its last whole line\n");
 }
 
+// The run book of a whole run, written ahead as generation ends: where it cannot be written
+// whole, it is told as any file is, and nothing of it is left.
+TEST(ReplayCli, ARunBookThatCannotBeWrittenWholeLeavesNothing) {
+  ReplayFolder folder;
+  std::string keys = "{Space}";
+  for (int k = 0; k < 15; ++k) keys += "{wait 2}{Enter}";
+  keys += "{wait 3}{Space}";
+  const std::string book = folder.path("run.html");
+  const std::string run =
+      "--problem '" + press_shop() + "' --keys '" + keys + "' --book '" + book + "'";
+  EXPECT_EQ(folder.run(run, "trap '' XFSZ; ulimit -f 1;"), 1);
+  EXPECT_EQ(folder.errors,
+            "kovir-replay: cannot write the run book " + book + ": File too large\n");
+  EXPECT_TRUE(folder.files().empty());
+  // Without the limit it is the whole run's.
+  ASSERT_EQ(folder.run(run), 0) << folder.errors;
+  const std::string page = ReplayFolder::read_file(book);
+  EXPECT_NE(page.find("</body></html>"), std::string::npos);
+  EXPECT_EQ(page.find("ended before generation was over"), std::string::npos);
+  EXPECT_EQ(folder.files(), std::vector<std::string>{"run.html"});
+}
+
 }  // namespace
 }  // namespace kovir
