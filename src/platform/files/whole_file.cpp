@@ -205,6 +205,12 @@ void write_file_whole(const std::string& path, std::string_view bytes) {
 }
 
 namespace {
+#ifdef IOV_MAX
+constexpr std::size_t kMostPieces = IOV_MAX;
+#else
+constexpr std::size_t kMostPieces = 16;  // the least a system may allow
+#endif
+
 // Writes `parts` one after another, as few calls as the system's limit of pieces a call allows.
 bool write_parts(int fd, std::span<const std::string_view> parts) {
   std::vector<iovec> pieces;
@@ -212,7 +218,7 @@ bool write_parts(int fd, std::span<const std::string_view> parts) {
   std::size_t done = 0;  // of its bytes, those written
   while (next < parts.size()) {
     pieces.clear();
-    for (std::size_t k = next; k < parts.size() && pieces.size() < IOV_MAX; ++k) {
+    for (std::size_t k = next; k < parts.size() && pieces.size() < kMostPieces; ++k) {
       const std::string_view part = k == next ? parts[k].substr(done) : parts[k];
       if (!part.empty()) pieces.push_back({const_cast<char*>(part.data()), part.size()});
     }
