@@ -25,7 +25,7 @@ import {
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 const root = path.resolve(here, '../..');
-const nativeBench = process.argv[2] || path.join(root, 'build-release/bench/kovir-bench');
+const nativeBench = process.argv[2] || path.join(root, 'build/bench/kovir-bench');
 const wasmBench = path.join(root, 'build-web/bench/kovir-bench-wasm.js');
 const kMeasureSeconds = Number(process.env.KOVIR_MEASURE_SECONDS || 20);
 const clockTicks = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
