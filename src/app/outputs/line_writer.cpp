@@ -75,10 +75,10 @@ int LineWriter::makers_here() {
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
 #endif
-  // Beside the run, its writing thread and its study: two making threads where there are cores
-  // for them. More do not make the lines sooner on a machine whose cores share their caches and
-  // memory, as each then makes its lines more slowly.
-  return cores >= 5 ? 2 : 1;
+  // Beside the run, its writing thread and its study: three making threads where there are cores
+  // for them all, two where there are four. More do not make the lines sooner on a machine whose
+  // cores share their caches and memory, as each then makes its lines more slowly.
+  return cores >= 6 ? 3 : cores >= 4 ? 2 : 1;
 }
 
 LineWriter::LineWriter(int fd, long long written, int makers) : fd_(fd), written_(written) {

@@ -31,8 +31,8 @@ class LineWriter {
     bool cut_short = false;
   };
 
-  // The making threads a writer has by default: two where the process may run on five cores or
-  // more, else one.
+  // The making threads a writer has by default: three where the process may run on six cores or
+  // more, two on four or five, else one.
   static int makers_here();
 
   // `fd` is open for writing, at its end, which is `written` bytes in; it must stay open for the

@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <nlohmann/json.hpp>
@@ -475,6 +477,13 @@ bool RunReport::make_grid_text(const Records& r) {
     g.letters[static_cast<std::size_t>(d)] = static_cast<LayoutCell>(64 + d);
   grid_path_squares_ = g.path_squares;
   grid_laid_ = g.laid;
+  // What an order of every department once lays: each department's run, up to the path's end.
+  std::size_t every_department = 0;
+  for (int d = 1; d <= r.departments(); ++d) {
+    every_department +=
+        static_cast<std::size_t>(run_squares(r.unit_square_counts[static_cast<std::size_t>(d)]));
+  }
+  every_department_lays_ = r.departments() <= 26 && std::min(every_department, path.size()) == laid;
   grid_text_made_ = true;
   grid_text_ = std::move(g);
   making_.reset();  // the lines from here on are made with it
@@ -488,6 +497,18 @@ bool RunReport::lays_into_grid_text(const std::vector<float>& order) {
     make_grid_text(*records_);
   }
   if (!grid_text_made_) return false;
+  // An order of every department once lays as many squares as any other such order: whether they
+  // are those of the grid text is known.
+  const int n = records_->departments();
+  if (n <= 26 && static_cast<int>(order.size()) > n) {
+    std::uint32_t seen = 0;
+    for (int position = 1; position <= n; ++position) {
+      const int d = nearest_index(order[static_cast<std::size_t>(position)]);
+      if (d < 1 || d > n) break;
+      seen |= std::uint32_t{1} << d;
+    }
+    if (seen == ((std::uint32_t{1} << (n + 1)) - 2)) return every_department_lays_;
+  }
   // Every layout lays the same squares, each a department's letter.
   std::vector<DepartmentRun>& runs = runs_;
   department_runs(order, records_->unit_square_counts, records_->departments(), grid_path_squares_,
@@ -608,7 +629,6 @@ void RunReport::LineMaking::line(const Building& b, std::string& text) {
 
 void RunReport::generation_done(const Records& r) {
   layout_line();
-  settle();  // every layout line is in the file as generation ends
   if (!writer_ || failure_) return;
   Json end = {
       {"type", "end"},

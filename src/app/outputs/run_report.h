@@ -1,16 +1,16 @@
 #pragma once
 // The run report (`--report FILE`): JSON Lines, made and written beside the run (see
-// LineWriter): the run hands on what it has of each layout, and every line is in the file where
-// the run may end or wait long (the problem line, a run ended on a layout, the end of
-// generation, failure(), the report's end). A `run` line when the report is made, a `problem` line
-// when the chart is confirmed, a `layout` line for every layout built, a `study` line and an `end`
-// line when generation is over; those two follow the layout lines once the study worked out
-// beside the run has ended, while the run goes on, and are in the file at the next of those
-// places after the end of generation (the next problem line, failure(), the report's end). Grid
-// rows are written one character per unit square, as the printout writes the squares: the
+// LineWriter): the run hands on what it has of each layout, and every line given is in the file
+// where the run may end or wait long within it (the problem line, a run ended on a layout,
+// failure(), the report's end). A `run` line when the report is made, a `problem` line when the
+// chart is confirmed, a `layout` line for every layout built, a `study` line and an `end` line
+// when generation is over. As generation ends, the run goes on to its optimum layout screen at
+// once: the last layout lines, and the study and end lines once the study worked out beside the
+// run has ended, go into the file meanwhile, and are there at the next of those places. Grid rows
+// are written one character per unit square, as the printout writes the squares: the
 // department's letter, or ■ for an unused square. Every line goes into the file whole or not at
-// all: once one cannot, the report ends at its last whole line and tells why, at the next of those
-// places.
+// all: once one cannot, the report ends at its last whole line and tells why (on_failure), where
+// the run next gives a line or asks.
 
 #include <array>
 #include <functional>
@@ -184,6 +184,7 @@ class RunReport final : public RunObserver, private GenerationView {
   bool grid_text_made_ = false;
   std::size_t grid_path_squares_ = 0;
   std::size_t grid_laid_ = 0;
+  bool every_department_lays_ = false;  // an order of every department once lays into it
   // The touching pair p < q as its JSON text, at p * 16 + q.
   std::vector<std::string> pair_texts_;
   std::vector<DepartmentRun> runs_;
