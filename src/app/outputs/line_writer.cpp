@@ -306,8 +306,8 @@ void LineWriter::write() {
       first_waiting_ += static_cast<long long>(waiting_.size());
       left.swap(waiting_);
     }
-    // The pieces of two making threads, and two more being written, keep their room.
-    if (spare_.size() < 4) spare_.push_back(std::move(piece.lines));
+    // The pieces of the making threads, and of those waiting to be written, keep their room.
+    if (spare_.size() < 8) spare_.push_back(std::move(piece.lines));
     took_.notify_all();
     if (!left.empty()) {
       // What the makings left own goes outside the lock: it may wait for work of its own.
