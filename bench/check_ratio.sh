@@ -32,8 +32,11 @@ median() {
 # a / b, or "none" when either is missing.
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b + 0 <= 0) print "none"; else printf "%.2f", a / b }'; }
 repetitions=9
+# Each repetition runs for at least 0.2 s: the medians are those of the library's 0.5 s (measured
+# side by side, docs/testing.md) in less than half the time.
 run() {
   "$bench" --benchmark_filter="^($1)(/.*)?\$" --benchmark_repetitions=$repetitions \
+    --benchmark_min_time=0.2 \
     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
     --benchmark_format=json 2>/dev/null
 }

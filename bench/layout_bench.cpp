@@ -518,14 +518,11 @@ BENCHMARK(shown_layout_screen_largest);
 BENCHMARK(shown_layout_memset_largest);
 BENCHMARK(number_text_shown);
 BENCHMARK(to_chars_shown);
-BENCHMARK(whole_run_largest)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
-BENCHMARK(whole_run_largest_drawn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
-BENCHMARK(whole_run_largest_report)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
-BENCHMARK(whole_run_largest_drawn_report)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(0.5);
-BENCHMARK(whole_run_largest_drawn_book)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(whole_run_largest)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(whole_run_largest_drawn)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(whole_run_largest_report)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(whole_run_largest_drawn_report)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(whole_run_largest_drawn_book)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(book_layout_paths_largest);
 BENCHMARK(rings_frame)->Unit(benchmark::kMicrosecond);
 // A frame's sleep each: about 300 frames in five seconds.

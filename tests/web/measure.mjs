@@ -25,7 +25,7 @@ import {
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 const root = path.resolve(here, '../..');
-const nativeBench = process.argv[2] || path.join(root, 'build-release/bench/kovir-bench');
+const nativeBench = process.argv[2] || path.join(root, 'build/bench/kovir-bench');
 const wasmBench = path.join(root, 'build-web/bench/kovir-bench-wasm.js');
 const kMeasureSeconds = Number(process.env.KOVIR_MEASURE_SECONDS || 20);
 const clockTicks = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
@@ -34,10 +34,10 @@ let failed = false;
 // canvas, 60 times a second.
 const kRingsOwnLimit = 3.5;
 
-function figure(name, value, unit, limit) {
+function figure(name, value, unit, limit, print = console.log) {
   const within = value <= limit + 1e-9;
   if (!within) failed = true;
-  console.log(`${name}: ${value.toFixed(unit === '%' ? 3 : 1)} ${unit}` +
+  print(`${name}: ${value.toFixed(unit === '%' ? 3 : 1)} ${unit}` +
               ` (at most ${limit} ${unit}${within ? '' : ': OVER'})`);
 }
 
@@ -111,11 +111,15 @@ setInterval(() => {
 }, ${ms});
 </script>`;
 
-// One chromium a measurement, so that nothing of another page is counted.
+// One chromium a measurement, so that nothing of another page is counted. Its lines are kept
+// and come back with its share ({ share, lines }), to be printed in order when measurements
+// run side by side.
 async function measureCpu(server, name, limit, reach, html = null) {
   if (process.env.KOVIR_MEASURE_ONLY && !new RegExp(process.env.KOVIR_MEASURE_ONLY).test(name)) {
-    return;
+    return undefined;
   }
+  const lines = [];
+  const print = (line) => lines.push(line);
   const chromium = await startChromium();
   const page = await openPage(chromium);
   if (reach) {
@@ -131,24 +135,24 @@ async function measureCpu(server, name, limit, reach, html = null) {
   const share = await cpuShare(chromium);
   const worked = reach ? await page.evaluate(() => KovirPage.programWorkMs()) - workedBefore : 0;
   if (limit === null) {
-    console.log(`${name}: ${share.renderer.toFixed(3)} % of a core (for comparison)`);
+    print(`${name}: ${share.renderer.toFixed(3)} % of a core (for comparison)`);
   } else if (typeof limit === 'number') {
-    figure(name, share.renderer, '%', limit);
+    figure(name, share.renderer, '%', limit, print);
   } else {
-    console.log(`${name}: ${share.renderer.toFixed(3)} % of a core (${limit.why})`);
+    print(`${name}: ${share.renderer.toFixed(3)} % of a core (${limit.why})`);
   }
-  console.log(`  chromium's processes: ${share.shares}; all ${share.total.toFixed(3)} %`);
+  print(`  chromium's processes: ${share.shares}; all ${share.total.toFixed(3)} %`);
   if (reach) {
     const own = (worked / (kMeasureSeconds * 1000)) * 100;
     if (limit !== null && typeof limit === 'object') {
       figure(`${name.replace(/,.*/, '')}, the program's own work (its time between sleeps)`, own,
-             '%', limit.own);
+             '%', limit.own, print);
     } else {
-      console.log(`  the program's own work (its time between sleeps): ${own.toFixed(3)} %`);
+      print(`  the program's own work (its time between sleeps): ${own.toFixed(3)} %`);
     }
   }
   await chromium.close();
-  return share;
+  return { share, lines };
 }
 
 async function measureStart(server) {
@@ -251,25 +255,35 @@ try {
   measureSize();
   await measureStart(server);
   await measureOneFileStart();
-  await measureCpu(server, 'chromium with a blank page, its renderer', null, null);
-  await measureCpu(server, 'a bare canvas changed every 267 ms (the blink), its renderer', null,
-                   null, bareCanvas(267));
-  const bare = await measureCpu(server, 'a bare canvas changed every 1/60 s (an animation), its renderer', null,
-                                null, bareCanvas(1000 / 60));
-  await measureCpu(server, 'a bare canvas of 40 x 30 pixels changed every 1/60 s, its renderer',
-                   null, null, bareCanvas(1000 / 60, 40, 30));
-  await measureCpu(server, 'a waiting page (the help menu), its renderer process\'s processor time', 0.1,
-                   (page) => waitForText(page, ...screens.title));
-  await measureCpu(server, 'a blinking prompt (the first reply), its renderer process\'s processor time', 1,
-                   async (page) => {
-                     await waitForText(page, ...screens.title);
-                     await press(page, '{Space}{Space}{Space}{Space}');
-                   });
-  // A canvas changed 60 times a second costs chromium itself more than the animation's 5 %
-  // (see the bare canvases above): what the page is held to is its own work beside that.
-  const rings = await measureCpu(server, 'the ring animation, its renderer process\'s processor time',
-                                 { own: kRingsOwnLimit, why: 'a bare canvas changed as often is the floor' },
-                                 typeSmallProblemToAnimation);
+  // The processor figures side by side, each in a chromium of its own that counts only its own
+  // processes: together they keep a small part of one core busy (the ring animation most, about
+  // 5 %), so their windows overlap rather than follow one another.
+  const measured = await Promise.all([
+    measureCpu(server, 'chromium with a blank page, its renderer', null, null),
+    measureCpu(server, 'a bare canvas changed every 267 ms (the blink), its renderer', null, null,
+               bareCanvas(267)),
+    measureCpu(server, 'a bare canvas changed every 1/60 s (an animation), its renderer', null,
+               null, bareCanvas(1000 / 60)),
+    measureCpu(server, 'a bare canvas of 40 x 30 pixels changed every 1/60 s, its renderer', null,
+               null, bareCanvas(1000 / 60, 40, 30)),
+    measureCpu(server, 'a waiting page (the help menu), its renderer process\'s processor time', 0.1,
+               (page) => waitForText(page, ...screens.title)),
+    measureCpu(server, 'a blinking prompt (the first reply), its renderer process\'s processor time', 1,
+               async (page) => {
+                 await waitForText(page, ...screens.title);
+                 await press(page, '{Space}{Space}{Space}{Space}');
+               }),
+    // A canvas changed 60 times a second costs chromium itself more than the animation's 5 %
+    // (see the bare canvases above): what the page is held to is its own work beside that.
+    measureCpu(server, 'the ring animation, its renderer process\'s processor time',
+               { own: kRingsOwnLimit, why: 'a bare canvas changed as often is the floor' },
+               typeSmallProblemToAnimation),
+  ]);
+  for (const one of measured) {
+    if (one) for (const line of one.lines) console.log(line);
+  }
+  const bare = measured[2]?.share;
+  const rings = measured[6]?.share;
   if (bare !== undefined && rings !== undefined) {
     console.log(`chromium: the ring animation / a bare canvas changed as often, renderers: ` +
                 `${(rings.renderer / bare.renderer).toFixed(2)} times`);

@@ -20,15 +20,37 @@ if [ ! -d node_modules ] || [ package-lock.json -nt node_modules ]; then
   npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
 fi
 export KOVIR_BUILD=$native KOVIR_SITE=$root/build-web/site
-# One file at a time (each drives its own browsers); Debian 12's node 18 has no --test-concurrency.
-status=0
-# A file that has not ended in five minutes hangs (a browser that does not close): it fails,
-# and the others still run.
-for file in ./*.test.mjs; do
-  timeout --kill-after=10 300 node --test --test-reporter=spec "$file" || {
+# The files run a few at a time, each driving browsers of its own (Debian 12's node 18 has no
+# --test-concurrency): they wait on pages far more than they compute. Each file's report is
+# shown whole when it ends. A file that has not ended in five minutes hangs (a browser that does
+# not close): it fails, and the others still run.
+jobs=${KOVIR_WEB_JOBS:-$(( $(nproc) / 2 ))}
+[ "$jobs" -ge 2 ] || jobs=2
+[ "$jobs" -le 4 ] || jobs=4
+reports=$(mktemp -d)
+trap 'rm -rf "$reports"' EXIT
+one_file() {
+  local file=$1 rc=0
+  timeout --kill-after=10 300 node --test --test-reporter=spec "$file" >"$reports/$file.txt" 2>&1 ||
     rc=$?
-    [ "$rc" -lt 124 ] || echo "tests/web: $file had not ended after 300 s: stopped" >&2
-    status=1
-  }
+  if [ "$rc" -ge 124 ]; then
+    echo "tests/web: $file had not ended after 300 s: stopped" >>"$reports/$file.txt"
+  fi
+  flock "$reports" cat "$reports/$file.txt"
+  return "$rc"
+}
+status=0
+running=0
+for file in *.test.mjs; do
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || status=1
+    running=$((running - 1))
+  fi
+  one_file "$file" &
+  running=$((running + 1))
+done
+while [ "$running" -gt 0 ]; do
+  wait -n || status=1
+  running=$((running - 1))
 done
 exit $status
