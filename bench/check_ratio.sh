@@ -12,8 +12,9 @@
 #   numbers: number_text costs at most 1.2 times std::to_chars writing the same values.
 #   files: the whole run that shows every layout costs at most 2.5 times as much with the run
 #     report (every layout's grid, touching pairs and selection steps, and the study of the
-#     problem) as without, and the run that shows none at most 5 times; the shown run with the run
-#     book is told beside them.
+#     problem) as without, and the run that shows none at most 4 times (about 2 times where the
+#     report has cores to spare, 3 on two cores); the shown run with the run book is told beside
+#     them.
 #   book: the whole run that shows every layout costs at most 2 times as much with the run book
 #     (every shown layout's picture, and the study of the problem) as without.
 # Usage: check_ratio.sh BENCH [engine|drawing|screen|numbers|files|book]
@@ -96,7 +97,7 @@ for round in 1 2 3; do
         "($(ratio "$engine_report" "$engine"))"
       engine_ratio=$(ratio "$engine_report" "$engine")
       if awk -v d="$report_ratio" -v e="$engine_ratio" \
-        'BEGIN { exit !(d != "none" && d <= 2.5 && e != "none" && e <= 5.0) }'; then
+        'BEGIN { exit !(d != "none" && d <= 2.5 && e != "none" && e <= 4.0) }'; then
         exit 0
       fi
       ;;
@@ -123,7 +124,7 @@ case $check in
   numbers) echo "FAIL: number_text costs more than 1.2 times std::to_chars" ;;
   files)
     echo "FAIL: the shown run with the run report costs more than 2.5 times the run, or the run" \
-      "that shows none more than 5 times"
+      "that shows none more than 4 times"
     ;;
   book) echo "FAIL: the shown run with the run book costs more than 2 times the run" ;;
 esac

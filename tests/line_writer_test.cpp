@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -46,11 +47,17 @@ class LineWriterFile : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 };
 
+// The making threads a writer is tried with: none (each line made and written as it is given, as
+// where no thread can be had), one, and several, which make pieces of lines at the same time.
+constexpr int kMakers[] = {0, 1, 2, 4};
+
 // Lines given quickly, slowly and in bursts, some waited for on the way: the file holds every
 // one of them, in order, each whole, after those it held already.
 TEST_F(LineWriterFile, KeepsEveryLineInOrderAfterWhatTheFileHeld) {
   std::mt19937 gen(5);
-  for (int trial = 0; trial < 6; ++trial) {
+  for (int trial = 0; trial < 8; ++trial) {
+    const int makers = kMakers[trial % 4];
+    SCOPED_TRACE("making threads: " + std::to_string(makers));
     const fs::path path = dir / ("lines-" + std::to_string(trial));
     const std::string first = "{\"type\":\"run\"}\n";
     std::ofstream(path, std::ios::binary) << first;
@@ -58,7 +65,7 @@ TEST_F(LineWriterFile, KeepsEveryLineInOrderAfterWhatTheFileHeld) {
     ASSERT_GE(fd, 0);
     std::string expected = first;
     {
-      LineWriter writer(fd, static_cast<long long>(first.size()));
+      LineWriter writer(fd, static_cast<long long>(first.size()), makers);
       for (const std::string& line : random_lines(gen, 300)) {
         writer.add(line);
         expected += line;
@@ -82,34 +89,71 @@ TEST_F(LineWriterFile, KeepsEveryLineInOrderAfterWhatTheFileHeld) {
 // Lines made on the writer's thread come in the order given, among lines given whole; a making
 // that fails (here: throws) stops the lines as a full disk does, after every line before it.
 TEST_F(LineWriterFile, MadeLinesKeepTheirOrderAndAMakingThatFailsStopsTheLines) {
-  const fs::path path = dir / "made";
+  for (const int makers : {1, 2, 4}) {
+    SCOPED_TRACE("making threads: " + std::to_string(makers));
+    const fs::path path = dir / ("made-" + std::to_string(makers));
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    std::string expected;
+    {
+      LineWriter writer(fd, 0, makers);
+      for (int k = 0; k < 3000; ++k) {
+        const std::string line =
+            std::to_string(k) + std::string(static_cast<std::size_t>(k * 37 % 3000), 'm') + "\n";
+        if (k % 3 == 0) {
+          writer.add(line);
+        } else {
+          writer.add_making([line](std::string& text) { text += line; });
+        }
+        expected += line;
+      }
+      writer.add_making([](std::string& text) {
+        text += "half a line";
+        throw std::bad_alloc();
+      });
+      for (int k = 0; k < 100; ++k) writer.add("after the failure\n");
+      writer.settle();
+      const auto stopped = writer.stopped();
+      ASSERT_TRUE(stopped);
+      EXPECT_EQ(stopped->error, ENOMEM);
+      EXPECT_EQ(writer.written(), static_cast<long long>(expected.size()));
+    }
+    ::close(fd);
+    EXPECT_EQ(read_all(path), expected);
+  }
+}
+
+// Makings that take their time, given faster than one thread makes them: they are made on
+// several threads at once, and the file holds their lines in the order given. Each making
+// notes how many are being made beside it.
+TEST_F(LineWriterFile, LinesGivenFasterThanOneThreadMakesThemAreMadeSideBySideInOrder) {
+  const fs::path path = dir / "side-by-side";
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   ASSERT_GE(fd, 0);
+  std::atomic<int> at_once{0};
+  std::atomic<int> most_at_once{0};
   std::string expected;
   {
-    LineWriter writer(fd, 0);
-    for (int k = 0; k < 500; ++k) {
-      const std::string line = std::string(static_cast<std::size_t>(k * 37 % 3000), 'm') + "\n";
-      if (k % 3 == 0) {
-        writer.add(line);
-      } else {
-        writer.add_making([line](std::string& text) { text += line; });
-      }
+    LineWriter writer(fd, 0, 3);
+    for (int k = 0; k < 2000; ++k) {
+      const std::string line = std::to_string(k) + std::string(4000, 's') + "\n";
+      writer.add_making([line, &at_once, &most_at_once](std::string& text) {
+        const int now = ++at_once;
+        int most = most_at_once.load();
+        while (now > most && !most_at_once.compare_exchange_weak(most, now)) {
+        }
+        // A line that takes a while to make: its text built a character at a time.
+        for (const char c : line) text += c;
+        --at_once;
+      });
       expected += line;
     }
-    writer.add_making([](std::string& text) {
-      text += "half a line";
-      throw std::bad_alloc();
-    });
-    writer.add("after the failure\n");
     writer.settle();
-    const auto stopped = writer.stopped();
-    ASSERT_TRUE(stopped);
-    EXPECT_EQ(stopped->error, ENOMEM);
-    EXPECT_EQ(writer.written(), static_cast<long long>(expected.size()));
+    EXPECT_FALSE(writer.stopped());
   }
   ::close(fd);
   EXPECT_EQ(read_all(path), expected);
+  EXPECT_GE(most_at_once.load(), 2);
 }
 
 // A file that takes only `limit` bytes (a file size limit fails a write as a full disk does):
@@ -140,7 +184,7 @@ TEST_F(LineWriterFile, AFileThatFillsUpEndsAtItsLastWholeLine) {
       if (fd < 0 || ::setrlimit(RLIMIT_FSIZE, &rl) != 0) ::_exit(10);
       int status = 0;
       {
-        LineWriter writer(fd, 0);
+        LineWriter writer(fd, 0, kMakers[limit % 4]);
         for (const std::string& line : lines) writer.add(line);
         writer.settle();
         const auto stopped = writer.stopped();

@@ -7,9 +7,13 @@ source "$(dirname "$0")/common.bash"
 
 rounds=${KOVIR_LOOP_ROUNDS:-25}
 start_display
-# Load beside the window: half the cores busy.
+# Load beside the window: more than half the cores busy. What the machine is doing already (the
+# last minute's load average, as when the suite builds beside its tests) counts; busy loops make
+# up the rest.
+wanted=$(( $(nproc) / 2 + 1 ))
+already=$(cut -d. -f1 /proc/loadavg)
 load=()
-for _ in $(seq $(( $(nproc) / 2 + 1 ))); do
+for _ in $(seq $(( wanted > already ? wanted - already : 0 ))); do
   (while :; do :; done) &
   load+=($!)
 done

@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <nlohmann/json.hpp>
@@ -354,7 +356,10 @@ void RunReport::layout_seeded(double seconds_since_midnight) {
 
 void RunReport::prepare() {
   // The problem stands as generation begins: its study goes on beside the run.
-  if (records_ != nullptr && writer_ && !failure_) study_.begin(*records_, flows_);
+  if (records_ != nullptr && writer_ && !failure_) {
+    study_ = std::make_shared<StudyBeside>();
+    study_->begin(*records_, flows_);
+  }
   screens_->prepare();
 }
 
@@ -472,6 +477,13 @@ bool RunReport::make_grid_text(const Records& r) {
     g.letters[static_cast<std::size_t>(d)] = static_cast<LayoutCell>(64 + d);
   grid_path_squares_ = g.path_squares;
   grid_laid_ = g.laid;
+  // What an order of every department once lays: each department's run, up to the path's end.
+  std::size_t every_department = 0;
+  for (int d = 1; d <= r.departments(); ++d) {
+    every_department +=
+        static_cast<std::size_t>(run_squares(r.unit_square_counts[static_cast<std::size_t>(d)]));
+  }
+  every_department_lays_ = r.departments() <= 26 && std::min(every_department, path.size()) == laid;
   grid_text_made_ = true;
   grid_text_ = std::move(g);
   making_.reset();  // the lines from here on are made with it
@@ -485,6 +497,18 @@ bool RunReport::lays_into_grid_text(const std::vector<float>& order) {
     make_grid_text(*records_);
   }
   if (!grid_text_made_) return false;
+  // An order of every department once lays as many squares as any other such order: whether they
+  // are those of the grid text is known.
+  const int n = records_->departments();
+  if (n <= 26 && static_cast<int>(order.size()) > n) {
+    std::uint32_t seen = 0;
+    for (int position = 1; position <= n; ++position) {
+      const int d = nearest_index(order[static_cast<std::size_t>(position)]);
+      if (d < 1 || d > n) break;
+      seen |= std::uint32_t{1} << d;
+    }
+    if (seen == ((std::uint32_t{1} << (n + 1)) - 2)) return every_department_lays_;
+  }
   // Every layout lays the same squares, each a department's letter.
   std::vector<DepartmentRun>& runs = runs_;
   department_runs(order, records_->unit_square_counts, records_->departments(), grid_path_squares_,
@@ -535,53 +559,77 @@ void RunReport::layout_line() {
   note_stopped();
 }
 
+std::unique_ptr<SweepPath> RunReport::LineMaking::take_path() {
+  {
+    const std::lock_guard<std::mutex> lock(paths_mutex_);
+    if (!paths_.empty()) {
+      std::unique_ptr<SweepPath> path = std::move(paths_.back());
+      paths_.pop_back();
+      return path;
+    }
+  }
+  return std::make_unique<SweepPath>(*grid_text->path);
+}
+
+void RunReport::LineMaking::give_back(std::unique_ptr<SweepPath> path) {
+  const std::lock_guard<std::mutex> lock(paths_mutex_);
+  paths_.push_back(std::move(path));
+}
+
 void RunReport::LineMaking::line(const Building& b, std::string& text) {
   const Built& built = *b.built;
   const Records& r = problem;
   const int n = r.departments();
-  order = "[";
-  for (int k = 1; k <= n && k < static_cast<int>(built.placement_order.size()); ++k) {
-    if (k > 1) order += ',';
-    append_number(order, built.placement_order[static_cast<std::size_t>(k)]);
-  }
-  order += ']';
-  if (!built.grid) {
-    grid_text->path->lay(built.placement_order, r.unit_square_counts, n,
-                         reinterpret_cast<LayoutCell*>(grid_text->text.data()), grid_text->letters);
-  }
-  // Every pair that touches, in increasing department order.
-  touching = "[";
-  for (int p = 1; p < n && p < 16; ++p) {
-    for (int q = p + 1; q <= n && q < 16; ++q) {
-      if (!built.touching.has(p, q)) continue;
-      if (touching.size() > 1) touching += ',';
-      touching += pair_texts[pair_index(p, q)];
-    }
-  }
-  touching += ']';
-  // The selection's steps, worked again from the layout's seed.
-  selection.clear();
-  append_selection(selection, study::worked_layout(r, partners, random, *b.seed_s).choices);
   JsonLine json(text);
   json.raw("type", "\"layout\"")
       .plain_text("iteration", letter_of(b.iteration))
       .integer("layout", b.layout)
       .number("threshold", b.threshold)
       .real("seed_clock_s", *b.seed_s)
-      .raw("placement_order", order)
-      .number("rating", built.rating)
+      .raw("placement_order", "[");
+  for (int k = 1; k <= n && k < static_cast<int>(built.placement_order.size()); ++k) {
+    if (k > 1) text += ',';
+    append_number(text, built.placement_order[static_cast<std::size_t>(k)]);
+  }
+  text += ']';
+  json.number("rating", built.rating)
       .boolean("shown", b.shown)
       .boolean("printed", b.printed)
-      .boolean("best", b.best)
-      .raw("grid", built.grid ? *built.grid : grid_text->text)
-      .raw("touching", touching)
-      .raw("selection", selection)
-      .end();
+      .boolean("best", b.best);
+  if (built.grid) {
+    json.raw("grid", *built.grid);
+  } else {
+    // The grid text, laid where it stands in the line.
+    json.raw("grid", "");
+    const std::size_t at = text.size();
+    text += grid_text->text;
+    std::unique_ptr<SweepPath> path = take_path();
+    path->lay(built.placement_order, r.unit_square_counts, n,
+              reinterpret_cast<LayoutCell*>(text.data() + at), grid_text->letters);
+    give_back(std::move(path));
+  }
+  // Every pair that touches, in increasing department order.
+  json.raw("touching", "[");
+  bool first = true;
+  for (int p = 1; p < n && p < 16; ++p) {
+    for (int q = p + 1; q <= n && q < 16; ++q) {
+      if (!built.touching.has(p, q)) continue;
+      if (!first) text += ',';
+      first = false;
+      text += pair_texts[pair_index(p, q)];
+    }
+  }
+  text += ']';
+  // The selection's steps, worked again from the layout's seed.
+  ProgramRandom random;
+  json.raw("selection", "");
+  append_selection(text, study::worked_layout(r, partners, random, *b.seed_s).choices);
+  json.end();
 }
 
 void RunReport::generation_done(const Records& r) {
   layout_line();
-  if (writer_ && !failure_) line(study_.line(r, flows_));
+  if (!writer_ || failure_) return;
   Json end = {
       {"type", "end"},
       {"best_rating", json_number(r.best_rating)},
@@ -589,8 +637,17 @@ void RunReport::generation_done(const Records& r) {
       {"best_layout_number", best_ ? Json(best_->second) : Json()},
       {"best_layout", grid_rows(r.best_layout, r)},
   };
-  line(end);
-  settle();
+  // The study line, and the end line after it, once the study beside the run has ended: made on
+  // the writer's thread, while the run goes on.
+  std::shared_ptr<StudyBeside> study = study_ ? std::move(study_) : std::make_shared<StudyBeside>();
+  writer_->add_making([study = std::move(study), records = r, flows = flows_,
+                       end_line = end.dump(-1, ' ', false, Json::error_handler_t::replace) +
+                                  "\n"](std::string& text) {
+    text += study->line(records, flows).dump(-1, ' ', false, Json::error_handler_t::replace);
+    text += '\n';
+    text += end_line;
+  });
+  note_stopped();
 }
 
 }  // namespace kovir

@@ -1,17 +1,22 @@
 #pragma once
 // The run report (`--report FILE`): JSON Lines, made and written beside the run (see
-// LineWriter): the run hands on what it has of each layout, and every line is in the file where
-// the run may end or wait long (the problem line, a run ended on a layout, the end of
-// generation, failure(), the report's end). A `run` line when the report is made, a `problem` line
-// when the chart is confirmed, a `layout` line for every layout built, an `end` line when
-// generation is over. Grid rows are written one character per unit square, as the printout writes
-// the squares: the department's letter, or ■ for an unused square. Every line goes into the file
-// whole or not at all: once one cannot, the report ends at its last whole line and tells why.
+// LineWriter): the run hands on what it has of each layout, and every line given is in the file
+// where the run may end or wait long within it (the problem line, a run ended on a layout,
+// failure(), the report's end). A `run` line when the report is made, a `problem` line when the
+// chart is confirmed, a `layout` line for every layout built, a `study` line and an `end` line
+// when generation is over. As generation ends, the run goes on to its optimum layout screen at
+// once: the last layout lines, and the study and end lines once the study worked out beside the
+// run has ended, go into the file meanwhile, and are there at the next of those places. Grid rows
+// are written one character per unit square, as the printout writes the squares: the
+// department's letter, or ■ for an unused square. Every line goes into the file whole or not at
+// all: once one cannot, the report ends at its last whole line and tells why (on_failure), where
+// the run next gives a line or asks.
 
 #include <array>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <mutex>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -112,20 +117,23 @@ class RunReport final : public RunObserver, private GenerationView {
   void iteration_done(int iteration, float best_rating) override;
   void built(int layout, int iteration, const Records& records, LayoutMaker& maker) override;
 
-  // What the layout lines of one problem are made with, on the writer's thread once handed to
-  // it: the grid text (laid into for each line), the pairs' texts, the level partners and a
-  // random source for the selection steps.
+  // What the layout lines of one problem are made with, on the writer's making threads once
+  // handed to them, several lines at once: the grid text (copied into each line and laid there),
+  // the pairs' texts and the level partners, none of which a line changes, and the sweep paths
+  // the lines are laid with, one for each line being made.
   struct LineMaking {
     Records problem;  // the department count and the unit-square counts
     std::optional<GridText> grid_text;
     std::vector<std::string> pair_texts;
     LevelPartners partners;
-    ProgramRandom random;
-    std::string order;
-    std::string touching;
-    std::string selection;
     // Appends the layout line of `b`.
     void line(const Building& b, std::string& text);
+
+   private:
+    std::unique_ptr<SweepPath> take_path();
+    void give_back(std::unique_ptr<SweepPath> path);
+    std::mutex paths_mutex_;
+    std::vector<std::unique_ptr<SweepPath>> paths_;  // not in use
   };
 
   // Writes the layout line of the layout built last, if any.
@@ -166,7 +174,8 @@ class RunReport final : public RunObserver, private GenerationView {
   GenerationView* screens_ = nullptr;
   const Records* records_ = nullptr;
   std::vector<std::vector<float>> flows_;
-  StudyBeside study_;
+  // The study of the problem begun with generation, until the study line's making takes it.
+  std::shared_ptr<StudyBeside> study_;
   std::optional<Building> building_;
   // The grid text, until it goes with the lines' making; whether it was made, and what a layout
   // must lay to lay into it.
@@ -175,6 +184,7 @@ class RunReport final : public RunObserver, private GenerationView {
   bool grid_text_made_ = false;
   std::size_t grid_path_squares_ = 0;
   std::size_t grid_laid_ = 0;
+  bool every_department_lays_ = false;  // an order of every department once lays into it
   // The touching pair p < q as its JSON text, at p * 16 + q.
   std::vector<std::string> pair_texts_;
   std::vector<DepartmentRun> runs_;

@@ -3,7 +3,7 @@
 // layout's worked selection steps for the report's layout lines. docs/study.md describes it.
 
 #include <future>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <vector>
 

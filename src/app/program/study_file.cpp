@@ -1,5 +1,7 @@
 #include "app/program/study_file.h"
 
+#include <nlohmann/json.hpp>
+
 #include "app/outputs/new_file.h"
 #include "app/outputs/study_json.h"
 #include "study/study.h"
