@@ -43,8 +43,15 @@ class BookWorker {
   // so that workers told one after another end side by side. The pieces not yet begun are left
   // undone, and so is what is given after. (Where pieces are done when given, it does nothing.)
   void end_soon();
-  // Whether the pieces are done beside the giver.
-  bool beside() const { return thread_.has_value(); }
+  // Whether the pieces are done beside the giver: never in a build without threads, where the
+  // work that only goes beside (and its code) is left out.
+  bool beside() const {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return false;
+#else
+    return thread_.has_value();
+#endif
+  }
 
  private:
   void work();
