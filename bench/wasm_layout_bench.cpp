@@ -3,7 +3,7 @@
 // the page is (emscripten's Asyncify and C++ exceptions, one wait that sleeps), so that the
 // engine's code here is the page's: Asyncify changes every function that calls through a
 // pointer, as the engine does for its random numbers.
-//   node kovir-bench-wasm.js   prints "layout_largest NS ns" (the median of 9 rounds of a second)
+//   node kovir-bench-wasm.js   prints "layout_largest NS ns" (the median of 9 rounds of 0.4 s)
 #include <emscripten.h>
 
 #include <algorithm>
@@ -36,7 +36,7 @@ int main() {
     long long layouts = 0;
     const auto start = Clock::now();
     auto now = start;
-    while (now - start < std::chrono::seconds(1)) {
+    while (now - start < std::chrono::milliseconds(400)) {
       sink += maker.build(r, random, clock += 0.055);
       ++layouts;
       now = Clock::now();

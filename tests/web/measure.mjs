@@ -240,7 +240,7 @@ function measureEngine() {
   const wasm = Number(/layout_largest (\d+) ns/.exec(execFileSync('node', [wasmBench],
                                                                   { encoding: 'utf8' }))[1]);
   const json = JSON.parse(execFileSync(nativeBench, [
-    '--benchmark_filter=^layout_largest$', '--benchmark_repetitions=9',
+    '--benchmark_filter=^layout_largest$', '--benchmark_repetitions=9', '--benchmark_min_time=0.2',
     '--benchmark_report_aggregates_only=true', '--benchmark_format=json',
   ], { encoding: 'utf8' }));
   const native = json.benchmarks.find((b) => b.name === 'layout_largest_median').real_time;
