@@ -11,7 +11,8 @@
 // - the ring animation against a bare canvas changed as often, in chromium, firefox and WebKit;
 // - layout_largest in WebAssembly (node, built as the page is) against the native benchmark.
 // Prints one line a figure with its limit; exits 1 when a figure is over its limit.
-// KOVIR_MEASURE_ONLY=REGEX measures only the processor figures whose names match.
+// KOVIR_MEASURE_ONLY=REGEX measures only the processor figures whose names match;
+// KOVIR_MEASURE_PART=quiet or waiting one part of the figures (below).
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -251,14 +252,21 @@ function measureEngine() {
 const bareCanvasFile = path.join(os.tmpdir(), `kovir-bare-canvas-${process.pid}.html`);
 fs.writeFileSync(bareCanvasFile, bareCanvas(1000 / 60));
 const server = await serveSite({ extra: { '/bare-canvas.html': bareCanvasFile } });
+// KOVIR_MEASURE_PART=quiet measures only the figures of time and size (the sizes, the starts, the
+// engine), which want the machine to themselves; KOVIR_MEASURE_PART=waiting only the processor
+// figures of waiting and animated pages, which count their own processes' time and may run beside
+// other work on other processors.
+const part = process.env.KOVIR_MEASURE_PART || '';
 try {
-  measureSize();
-  await measureStart(server);
-  await measureOneFileStart();
+  if (part !== 'waiting') {
+    measureSize();
+    await measureStart(server);
+    await measureOneFileStart();
+  }
   // The processor figures side by side, each in a chromium of its own that counts only its own
   // processes: together they keep a small part of one core busy (the ring animation most, about
   // 5 %), so their windows overlap rather than follow one another.
-  const measured = await Promise.all([
+  const measured = part === 'quiet' ? [] : await Promise.all([
     measureCpu(server, 'chromium with a blank page, its renderer', null, null),
     measureCpu(server, 'a bare canvas changed every 267 ms (the blink), its renderer', null, null,
                bareCanvas(267)),
@@ -290,9 +298,11 @@ try {
     figure('chromium: the ring animation / a bare canvas changed as often, all its processes',
            rings.total / bare.total, 'times', kRingsOverBareLimit);
   }
-  await measureOtherEngine(server, 'firefox');
-  await measureOtherEngine(server, 'webkit');
-  measureEngine();
+  if (part !== 'quiet') {
+    await measureOtherEngine(server, 'firefox');
+    await measureOtherEngine(server, 'webkit');
+  }
+  if (part !== 'waiting') measureEngine();
 } finally {
   server.close();
   fs.rmSync(bareCanvasFile, { force: true });
