@@ -12,7 +12,7 @@
 // - layout_largest in WebAssembly (node, built as the page is) against the native benchmark.
 // Prints one line a figure with its limit; exits 1 when a figure is over its limit.
 // KOVIR_MEASURE_ONLY=REGEX measures only the processor figures whose names match;
-// KOVIR_MEASURE_PART=quiet or waiting one part of the figures (below).
+// KOVIR_MEASURE_PART=LIST only some parts of the figures (below).
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -98,6 +98,23 @@ async function cpuShare(chromium) {
                              kMeasureSeconds) * 100, shares: shares.join(', ') };
 }
 
+// The page settles before it is measured: the audio device rests after its last tone (two
+// seconds), and what chromium does once a page has come (compiling its WebAssembly again,
+// optimised, which takes longer on a busy processor) ends: two seconds in a row, up to thirty,
+// in which its renderers work less than a twentieth of a processor.
+async function settle(chromium) {
+  await sleep(2000);
+  const pid = chromium.browser.process().pid;
+  for (let quiet = 0, tries = 0; quiet < 2 && tries < 30; ++tries) {
+    const before = {};
+    chromiumSeconds(pid, before);
+    await sleep(1000);
+    const after = {};
+    chromiumSeconds(pid, after);
+    quiet = (after.renderer || 0) - (before.renderer || 0) <= 0.05 ? quiet + 1 : 0;
+  }
+}
+
 // A canvas of the page's size and kind (unless told another size) with nothing but a 20 x 20
 // square drawn again every `ms` milliseconds: what chromium itself costs for showing a change
 // that often.
@@ -131,7 +148,7 @@ async function measureCpu(server, name, limit, reach, html = null) {
   } else {
     await page.goto('about:blank');
   }
-  await sleep(2000);  // the page settles (the audio device rests after its last tone)
+  await settle(chromium);
   const workedBefore = reach ? await page.evaluate(() => KovirPage.programWorkMs()) : 0;
   const share = await cpuShare(chromium);
   const worked = reach ? await page.evaluate(() => KovirPage.programWorkMs()) - workedBefore : 0;
@@ -252,21 +269,21 @@ function measureEngine() {
 const bareCanvasFile = path.join(os.tmpdir(), `kovir-bare-canvas-${process.pid}.html`);
 fs.writeFileSync(bareCanvasFile, bareCanvas(1000 / 60));
 const server = await serveSite({ extra: { '/bare-canvas.html': bareCanvasFile } });
-// KOVIR_MEASURE_PART=quiet measures only the figures of time and size (the sizes, the starts, the
-// engine), which want the machine to themselves; KOVIR_MEASURE_PART=waiting only the processor
-// figures of waiting and animated pages, which count their own processes' time and may run beside
-// other work on other processors.
-const part = process.env.KOVIR_MEASURE_PART || '';
+// KOVIR_MEASURE_PART=LIST (of size, starts, waiting, engine; all of them unless told) measures
+// only those parts: the sizes; the starts (cold loads); the processor figures of waiting and
+// animated pages, which count only their own processes' time and may run beside other work on
+// other processors; the engine in WebAssembly against the native one.
+const parts = new Set((process.env.KOVIR_MEASURE_PART || 'size,starts,waiting,engine').split(','));
 try {
-  if (part !== 'waiting') {
-    measureSize();
+  if (parts.has('size')) measureSize();
+  if (parts.has('starts')) {
     await measureStart(server);
     await measureOneFileStart();
   }
   // The processor figures side by side, each in a chromium of its own that counts only its own
   // processes: together they keep a small part of one core busy (the ring animation most, about
   // 5 %), so their windows overlap rather than follow one another.
-  const measured = part === 'quiet' ? [] : await Promise.all([
+  const measured = !parts.has('waiting') ? [] : await Promise.all([
     measureCpu(server, 'chromium with a blank page, its renderer', null, null),
     measureCpu(server, 'a bare canvas changed every 267 ms (the blink), its renderer', null, null,
                bareCanvas(267)),
@@ -298,11 +315,11 @@ try {
     figure('chromium: the ring animation / a bare canvas changed as often, all its processes',
            rings.total / bare.total, 'times', kRingsOverBareLimit);
   }
-  if (part !== 'quiet') {
+  if (parts.has('waiting')) {
     await measureOtherEngine(server, 'firefox');
     await measureOtherEngine(server, 'webkit');
   }
-  if (part !== 'waiting') measureEngine();
+  if (parts.has('engine')) measureEngine();
 } finally {
   server.close();
   fs.rmSync(bareCanvasFile, { force: true });
