@@ -80,7 +80,10 @@ struct BookRun {
     observers.add(book);
     session.run();
   }
+  // The report's lines of `type`. The report goes on beside the run, so every line given is
+  // asked to be in the file first (as the programs ask before they end).
   std::vector<nlohmann::json> report_lines(const std::string& type) const {
+    if (report.failure()) return {};
     std::vector<nlohmann::json> lines;
     std::istringstream text(read_text(dir.name("report.jsonl")));
     for (std::string line; std::getline(text, line);) {

@@ -105,6 +105,9 @@ TEST_F(Report, LayoutsReRateToTheirRatingsAndTheShownOnesAreThoseTheScreensShowe
       },
       40000, &watched);
   ASSERT_EQ(run.text(1, 25, 29), "O P T I M U M     L A Y O U T");
+  // The last lines go into the file beside the optimum layout screen: every line is there once
+  // the report is asked.
+  ASSERT_EQ(report.failure(), std::nullopt);
 
   const auto all = lines_of(dir / "run.jsonl");
   ASSERT_EQ(all.size(), 1U + 1U + 15U + 1U + 1U);  // run, problem, layouts, study, end
