@@ -2,26 +2,56 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/process/stop_signals.h"
 
 namespace kovir {
 
+namespace {
+#ifdef IOV_MAX
+constexpr std::size_t kMostPieces = IOV_MAX;
+#else
+constexpr std::size_t kMostPieces = 16;  // the least a system may allow
+#endif
+}  // namespace
+
 bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+  return write_all(fd, std::span<const std::string_view>(&bytes, 1));
+}
+
+bool write_all(int fd, std::span<const std::string_view> parts) {
+  std::vector<iovec> pieces;
+  std::size_t next = 0;  // the first part not written whole
+  std::size_t done = 0;  // of its bytes, those written
+  while (next < parts.size()) {
+    pieces.clear();
+    for (std::size_t k = next; k < parts.size() && pieces.size() < kMostPieces; ++k) {
+      const std::string_view part = k == next ? parts[k].substr(done) : parts[k];
+      if (!part.empty()) pieces.push_back({const_cast<char*>(part.data()), part.size()});
+    }
+    if (pieces.empty()) return true;
+    const ssize_t written = ::writev(fd, pieces.data(), static_cast<int>(pieces.size()));
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       if (written == 0) errno = ENOSPC;
       return false;
     }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+    auto left = static_cast<std::size_t>(written);
+    while (next < parts.size() && left >= parts[next].size() - done) {
+      left -= parts[next].size() - done;
+      done = 0;
+      ++next;
+    }
+    done += left;
   }
   return true;
 }

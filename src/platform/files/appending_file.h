@@ -4,6 +4,7 @@
 // holds always ends with a whole piece (a whole JSON line, a whole key of a key script, a whole
 // piece of a printout).
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,9 @@ namespace kovir {
 // Writes every byte to the descriptor, going on after an interrupted write; false with errno set
 // when a write fails (ENOSPC for a write that takes nothing).
 bool write_all(int fd, std::string_view bytes);
+// The same for `parts` one after another, in as few writes as the system's limit of pieces a
+// write allows.
+bool write_all(int fd, std::span<const std::string_view> parts);
 
 class AppendingFile {
  public:

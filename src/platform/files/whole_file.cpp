@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,7 +12,6 @@
 #include <filesystem>
 #include <random>
 #include <stdexcept>
-#include <vector>
 
 #include "platform/files/appending_file.h"
 #include "platform/process/stop_signals.h"
@@ -204,47 +202,11 @@ void write_file_whole(const std::string& path, std::string_view bytes) {
   }
 }
 
-namespace {
-#ifdef IOV_MAX
-constexpr std::size_t kMostPieces = IOV_MAX;
-#else
-constexpr std::size_t kMostPieces = 16;  // the least a system may allow
-#endif
-
-// Writes `parts` one after another, as few calls as the system's limit of pieces a call allows.
-bool write_parts(int fd, std::span<const std::string_view> parts) {
-  std::vector<iovec> pieces;
-  std::size_t next = 0;  // the first part not written whole
-  std::size_t done = 0;  // of its bytes, those written
-  while (next < parts.size()) {
-    pieces.clear();
-    for (std::size_t k = next; k < parts.size() && pieces.size() < kMostPieces; ++k) {
-      const std::string_view part = k == next ? parts[k].substr(done) : parts[k];
-      if (!part.empty()) pieces.push_back({const_cast<char*>(part.data()), part.size()});
-    }
-    if (pieces.empty()) return true;
-    const ssize_t written = ::writev(fd, pieces.data(), static_cast<int>(pieces.size()));
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    auto left = static_cast<std::size_t>(written);
-    while (next < parts.size() && left >= parts[next].size() - done) {
-      left -= parts[next].size() - done;
-      done = 0;
-      ++next;
-    }
-    done += left;
-  }
-  return true;
-}
-}  // namespace
-
 UnnamedFile::UnnamedFile(const std::string& path, std::span<const std::string_view> parts) {
 #ifdef O_TMPFILE
   const int fd = ::open(folder_of(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd < 0) return;
-  if (!write_parts(fd, parts) || ::fsync(fd) != 0) {
+  if (!write_all(fd, parts) || ::fsync(fd) != 0) {
     ::close(fd);
     return;
   }
